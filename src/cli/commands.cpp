@@ -1,0 +1,159 @@
+#include "cli/commands.h"
+
+#include "cli/output.h"
+#include "cli/password_prompt.h"
+#include "disguise/camouflage.h"
+#include "engine/facade.h"
+#include "engine/vaultpaths.h"
+#include "support/language.h"
+#include "support/text.h"
+
+#include <iostream>
+#include <map>
+
+namespace sr::cli {
+
+namespace {
+
+using Path = std::filesystem::path;
+
+Path Absolute(const Path& path) {
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.lexically_normal();
+}
+
+std::string Display(const Path& path) { return text::PathToUtf8(path).value_or(path.string()); }
+
+std::string Display(const std::u16string& value) { return text::Utf16ToUtf8Lossy(value); }
+
+using FacadeCall = int (COperation::*)(Path&, const std::u16string&, int);
+
+// Runs one operation and reports it with the language's success or failure text.
+int Run(FacadeCall call, Path path, PasswordKind kind, int code, const char* successKey,
+        const char* failureKey, bool successNamesPath, const CommonOptions& options) {
+    const auto password = AskPassword(kind, options.passwordFromStdin);
+    if (!password)
+        return kExitUsage;
+    auto& facade = COperation::Instance();
+    if ((facade.*call)(path, *password, code) != 0) {
+        PrintError(Text(failureKey) + facade.GetErrorMessage());
+        return kExitFailure;
+    }
+    const std::string success = Text(successKey);
+    std::cout << (successNamesPath ? FormatMessage(success, Display(path)) : success) << '\n';
+    return kExitSuccess;
+}
+
+void PrintLockList(const std::vector<ENCRYPT_RECORD>& list, bool json) {
+    if (json) {
+        std::cout << '[';
+        for (std::size_t i = 0; i < list.size(); ++i)
+            std::cout << (i ? "," : "") << "{\"path\":" << JsonString(Display(list[i].path))
+                      << ",\"type\":" << JsonString(Display(list[i].type))
+                      << ",\"time\":" << JsonString(Display(list[i].time)) << '}';
+        std::cout << ']';
+        return;
+    }
+    for (const auto& r : list)
+        std::cout << Display(r.time) << "  " << Display(r.type) << "  " << Display(r.path) << '\n';
+}
+
+void PrintDisguiseList(const std::vector<CAMOUFLAGE_RECORD>& list, bool json) {
+    if (json) {
+        std::cout << '[';
+        for (std::size_t i = 0; i < list.size(); ++i)
+            std::cout << (i ? "," : "") << "{\"path\":" << JsonString(Display(list[i].path))
+                      << ",\"disguisedPath\":" << JsonString(Display(list[i].disguisedPath))
+                      << ",\"type\":" << JsonString(Display(list[i].type))
+                      << ",\"time\":" << JsonString(Display(list[i].time)) << '}';
+        std::cout << ']';
+        return;
+    }
+    for (const auto& r : list)
+        std::cout << Display(r.time) << "  " << Display(r.type) << "  " << Display(r.path) << '\n';
+}
+
+} // namespace
+
+int Protect(const Path& root, const CommonOptions& options) {
+    return Run(&COperation::Encrypt, Absolute(root), PasswordKind::New, kProtectRoot,
+               "Messages/MSG0105", "Messages/MSG0104", false, options);
+}
+
+int Unprotect(const Path& root, const CommonOptions& options) {
+    return Run(&COperation::Decrypt, Absolute(root), PasswordKind::Existing, kUnprotectRoot,
+               "Messages/MSG0103", "Messages/MSG0107", true, options);
+}
+
+int Lock(const Path& item, bool withMarker, const CommonOptions& options) {
+    return Run(&COperation::Encrypt, Absolute(item), PasswordKind::New,
+               withMarker ? kLockWithMarker : kLockHidden, "Messages/MSG0105", "Messages/MSG0104",
+               false, options);
+}
+
+int Unlock(const Path& item, const CommonOptions& options) {
+    const Path path = Absolute(item);
+    // A protected root is unlocked whole, anything else as a single item.
+    const int code = vault::IsDriveProtected(path) ? kUnprotectRoot : kUnlockItem;
+    return Run(&COperation::Decrypt, path, PasswordKind::Existing, code, "Messages/MSG0103",
+               "Messages/MSG0107", true, options);
+}
+
+int Disguise(const Path& folder, const std::string& as, const CommonOptions& options) {
+    static const std::map<std::string, int> kCodes = {
+        {"recycle-bin", kDisguiseRecycleBin},
+        {"printers", kDisguisePrinters},
+        {"network-connections", kDisguiseNetworkConnections},
+        {"network-places", kDisguiseNetworkPlaces}};
+    return Run(&COperation::Disguise, Absolute(folder), PasswordKind::New, kCodes.at(as),
+               "Messages/MSG0110", "Messages/MSG0109", false, options);
+}
+
+int Restore(const Path& folder, const CommonOptions& options) {
+    return Run(&COperation::Undisguise, Absolute(folder), PasswordKind::Existing, kRestore,
+               "Messages/MSG0108", "Messages/MSG0112", true, options);
+}
+
+int Status(const std::optional<Path>& root, const CommonOptions& options) {
+    auto& facade = COperation::Instance();
+    facade.RefreshEncryptRecords();
+    facade.RefreshCamouflageRecords();
+    const bool isProtected = root && vault::IsDriveProtected(Absolute(*root));
+    if (options.json) {
+        std::cout << '{';
+        if (root)
+            std::cout << "\"root\":" << JsonString(Display(Absolute(*root)))
+                      << ",\"protected\":" << (isProtected ? "true" : "false") << ',';
+        std::cout << "\"locked\":";
+        PrintLockList(facade.EncryptRecords(), true);
+        std::cout << ",\"disguised\":";
+        PrintDisguiseList(facade.CamouflageRecords(), true);
+        std::cout << "}\n";
+        return kExitSuccess;
+    }
+    if (root)
+        std::cout << Display(Absolute(*root)) << ": " << (isProtected ? "protected" : "not protected")
+                  << "\n\n";
+    std::cout << Text("MainWnd/Locked") << ":\n";
+    PrintLockList(facade.EncryptRecords(), false);
+    std::cout << '\n' << Text("MainWnd/DisguiseValid") << ":\n";
+    PrintDisguiseList(facade.CamouflageRecords(), false);
+    return kExitSuccess;
+}
+
+int History(bool disguise, const CommonOptions& options) {
+    auto& facade = COperation::Instance();
+    if (disguise) {
+        facade.RefreshCamouflageHistory();
+        PrintDisguiseList(facade.CamouflageHistory(), options.json);
+    } else {
+        facade.RefreshEncryptHistory();
+        PrintLockList(facade.EncryptHistory(), options.json);
+    }
+    if (options.json)
+        std::cout << '\n';
+    return kExitSuccess;
+}
+
+} // namespace sr::cli

@@ -1,0 +1,28 @@
+// The tool's commands over the operation facade. Each returns the exit status:
+// 0 on success, 1 when the operation failed, 2 on a usage error.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace sr::cli {
+
+enum ExitStatus { kExitSuccess = 0, kExitFailure = 1, kExitUsage = 2 };
+
+struct CommonOptions {
+    bool passwordFromStdin = false;
+    bool json = false;
+};
+
+int Protect(const std::filesystem::path& root, const CommonOptions& options);
+int Unprotect(const std::filesystem::path& root, const CommonOptions& options);
+int Lock(const std::filesystem::path& item, bool withMarker, const CommonOptions& options);
+int Unlock(const std::filesystem::path& item, const CommonOptions& options);
+int Disguise(const std::filesystem::path& folder, const std::string& as,
+             const CommonOptions& options);
+int Restore(const std::filesystem::path& folder, const CommonOptions& options);
+int Status(const std::optional<std::filesystem::path>& root, const CommonOptions& options);
+int History(bool disguise, const CommonOptions& options);
+
+} // namespace sr::cli

@@ -1,0 +1,48 @@
+#include "cli/output.h"
+
+#include "support/language.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace sr::cli {
+
+std::string Text(const char* key) {
+    return ExpandLineBreaks(CLanguageManager::GetInstance()->GetString(key));
+}
+
+void PrintError(const std::string& message) { std::cerr << message << '\n'; }
+
+std::string JsonString(const std::string& value) {
+    std::string out = "\"";
+    for (const unsigned char c : value) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+} // namespace sr::cli

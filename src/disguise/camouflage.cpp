@@ -1,0 +1,93 @@
+#include "disguise/camouflage.h"
+
+#include "engine/digest.h"
+#include "platform/errors.h"
+#include "platform/fs.h"
+#include "records/records.h"
+#include "support/formats.h"
+#include "support/text.h"
+
+namespace sr {
+
+namespace {
+
+using Path = std::filesystem::path;
+
+std::error_code PlatformError(int code) { return {code, std::system_category()}; }
+
+} // namespace
+
+std::u16string_view CCamouflage::Suffix(int code) {
+    switch (code) {
+    case kDisguiseRecycleBin:
+        return u".{645FF040-5081-101B-9F08-00AA002F954E}";
+    case kDisguisePrinters:
+        return u".{2227A280-3AEA-1069-A2DE-08002B30309D}";
+    case kDisguiseNetworkConnections:
+        return u".{992CFFA0-F557-101A-88EC-00DD010CCC48}";
+    case kDisguiseNetworkPlaces:
+        return u".{208D2C60-3AEA-1069-A2D7-08002B30309D}";
+    default:
+        return {};
+    }
+}
+
+int CCamouflage::Execute(std::filesystem::path& path, const std::u16string& password, int code) {
+    DropTrailingSeparator(path);
+    std::error_code result;
+    if (code >= kDisguiseRecycleBin && code <= kDisguiseNetworkPlaces)
+        result = Disguise(path, password, code);
+    else if (code == kRestore)
+        result = Restore(path, password);
+    if (result)
+        m_errorText = ErrorTextForCode(result, Engine::Disguise, *m_env.language);
+    return ResultCode(result);
+}
+
+std::error_code CCamouflage::Disguise(const Path& folder, const std::u16string& password,
+                                      int code) {
+    // The five-field record lines cannot hold a ";" or a line break faithfully.
+    const auto key = text::PathToUtf16(folder);
+    if (!key || key->find_first_of(u";\r\n") != std::u16string::npos)
+        return MakeError(kUnstorablePath);
+    std::u16string disguised;
+    if (m_env.records->FindCamouflage(*key, disguised))
+        return MakeError(kAlreadyDisguised);
+    // A drive root, a file, a link or a mount point is not a folder to disguise.
+    if (!folder.has_relative_path() || !fs::IsRealDirectoryOn(folder, folder.parent_path()))
+        return MakeError(kNotAFolder);
+
+    const std::u16string newName = *key + std::u16string(Suffix(code));
+    const std::u16string digest = PasswordDigest(password);
+    if (auto ec = fs::RenameNoReplace(folder, text::PathFromUtf16(newName)))
+        return ec;
+    if (auto ec = m_env.records->AddCamouflageRecord(*key, newName, digest, code)) {
+        // No disguised folder is left without its record.
+        fs::RenameNoReplace(text::PathFromUtf16(newName), folder);
+        return ec;
+    }
+    fs::SyncDirectory(folder.parent_path());
+    return m_env.records->AddCamouflageHistory(*key, newName, digest, code);
+}
+
+std::error_code CCamouflage::Restore(const Path& folder, const std::u16string& password) {
+    const auto key = text::PathToUtf16(folder);
+    std::u16string disguised;
+    if (!key || !m_env.records->FindCamouflage(*key, disguised))
+        return MakeError(kNotDisguised);
+    const std::u16string digest = PasswordDigest(password);
+    if (m_env.records->CheckCamouflagePassword(*key, digest) != 0)
+        return MakeError(kWrongPassword);
+    const Path target = MakeUniquePath(folder);
+    const Path disguisedPath = text::PathFromUtf16(disguised);
+    if (!fs::Exists(disguisedPath, false))
+        return PlatformError(platform::ErrorFileNotFound());
+    if (auto ec = fs::RenameNoReplace(disguisedPath, target))
+        return ec;
+    fs::SyncDirectory(target.parent_path());
+    if (auto ec = m_env.records->AddCamouflageRecord(*key, disguised, digest, kRestore))
+        return ec;
+    return m_env.records->AddCamouflageHistory(*key, disguised, digest, kRestore);
+}
+
+} // namespace sr

@@ -1,0 +1,30 @@
+// The disguise engine: renames a folder with a shell class-identifier suffix, so
+// the file manager shows a system object in its place, and renames it back.
+#pragma once
+
+#include "engine/errors.h"
+#include "engine/operation.h"
+
+namespace sr {
+
+class CCamouflage final : public IOperation {
+  public:
+    explicit CCamouflage(const EngineEnvironment& environment) : m_env(environment) {}
+
+    int Initialize() override { return 0; }
+    int Execute(std::filesystem::path& path, const std::u16string& password, int code) override;
+    std::string GetErrorMessage() const override { return m_errorText; }
+
+    // The suffix of a disguise code (5 to 8); empty for any other code.
+    static std::u16string_view Suffix(int code);
+
+  private:
+    std::error_code Disguise(const std::filesystem::path& folder, const std::u16string& password,
+                             int code);
+    std::error_code Restore(const std::filesystem::path& folder, const std::u16string& password);
+
+    const EngineEnvironment& m_env;
+    std::string m_errorText;
+};
+
+} // namespace sr

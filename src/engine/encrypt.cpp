@@ -1,0 +1,349 @@
+#include "engine/encrypt.h"
+
+#include "engine/digest.h"
+#include "platform/errors.h"
+#include "platform/fs.h"
+#include "platform/volumes.h"
+#include "records/records.h"
+#include "support/foldercopy.h"
+#include "support/formats.h"
+#include "support/text.h"
+
+#include <clocale>
+
+namespace sr {
+
+namespace {
+
+using Path = std::filesystem::path;
+
+constexpr const char* kReadmeName = "ZUDUzurede-Readme.txt";
+constexpr const char* kDescriptionName = "Description.ini";
+constexpr const char* kMarkerExtension = ".kvlt";
+
+std::error_code PlatformError(int code) { return {code, std::system_category()}; }
+
+// A rename's failure, with "already exists" reported as the engine's own code.
+std::error_code MoveError(std::error_code ec) {
+    if (ec.value() == platform::ErrorAlreadyExists() && ec.category() == std::system_category())
+        return MakeError(kTargetExists);
+    return ec;
+}
+
+// The path as it goes into the password and record files; nothing when the line
+// files cannot hold it faithfully.
+std::optional<std::u16string> StorableText(const Path& path) {
+    auto textPath = text::PathToUtf16(path);
+    if (textPath && textPath->find_first_of(u"\r\n") != std::u16string::npos)
+        return std::nullopt;
+    return textPath;
+}
+
+bool IsEmptyFolder(const Path& folder) {
+    std::vector<fs::DirEntry> entries;
+    return !fs::ListDirectory(folder, entries) && entries.empty();
+}
+
+bool IsUnder(const Path& path, const Path& ancestor) {
+    const auto relative = path.lexically_relative(ancestor);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+Path Canonical(const Path& path) {
+    std::error_code ec;
+    auto canonical = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path.lexically_normal() : canonical;
+}
+
+Path Marker(const Path& item) {
+    Path marker = item;
+    marker += kMarkerExtension;
+    return marker;
+}
+
+} // namespace
+
+CEncrypt::CEncrypt(const EngineEnvironment& environment)
+    : m_env(environment), m_passwordFilePath(vault::PasswordFilePath()) {}
+
+int CEncrypt::Initialize() {
+    std::setlocale(LC_ALL, "");
+    m_passwords.clear();
+    for (const auto& volume : m_env.volumes->List()) {
+        using platform::DriveType;
+        if (volume.type != DriveType::Removable && volume.type != DriveType::Fixed &&
+            volume.type != DriveType::Remote)
+            continue;
+        auto& map = m_passwords[vault::DriveKey(volume.root)];
+        if (vault::CheckVaultFolders(volume.root))
+            continue; // a damaged vault is refused by the operation that needs it
+        vault::RepairInterruptedRewrite(volume.root);
+        vault::ReadPasswordFile(volume.root / m_passwordFilePath, map);
+    }
+    return 0;
+}
+
+int CEncrypt::Execute(std::filesystem::path& path, const std::u16string& password, int code) {
+    DropTrailingSeparator(path);
+    std::error_code result;
+    switch (code) {
+    case kLockWithMarker:
+    case kLockHidden:
+        result = Lock(path, password, code);
+        break;
+    case kProtectRoot:
+        result = Protect(path, password);
+        break;
+    case kUnlockItem:
+        result = Unlock(path, password);
+        break;
+    case kUnprotectRoot:
+        result = Unprotect(path, password);
+        break;
+    default:
+        break;
+    }
+    if (result)
+        m_errorText = ErrorTextForCode(result, Engine::Lock, *m_env.language);
+    return ResultCode(result);
+}
+
+std::error_code CEncrypt::Lock(const Path& item, const std::u16string& password, int code) {
+    const auto key = StorableText(item);
+    if (!key)
+        return PlatformError(platform::ErrorIllegalByteSequence());
+    if (m_env.records->IsEncrypted(*key))
+        return MakeError(kAlreadyLocked);
+    const auto root = m_env.volumes->DriveRootOf(item);
+    if (!root)
+        return MakeError(kNoVault);
+    // The drive must be one whose passwords are kept before anything moves, so an
+    // item never sits in the vault without its password line.
+    const auto drive = m_passwords.find(vault::DriveKey(*root));
+    if (drive == m_passwords.end())
+        return MakeError(kNoVault);
+    const Path relative = item.lexically_relative(*root);
+    if (relative.empty() || relative == ".")
+        return MakeError(kTargetExists);
+    if (auto ec = vault::CheckVaultFolders(*root))
+        return ec;
+    if (!fs::Exists(item, false))
+        return PlatformError(platform::ErrorFileNotFound());
+    if (!fs::Exists(*root / vault::VaultPath())) {
+        if (auto ec = vault::CreateVault(*root))
+            return ec;
+    }
+    const Path target = *root / vault::VaultPath() / relative;
+    if (auto ec = fs::CreateDirectories(target.parent_path()))
+        return ec;
+    if (fs::Exists(target, false))
+        return MakeError(kTargetExists);
+    if (auto ec = fs::RenameNoReplace(item, target))
+        return MoveError(ec);
+
+    const std::u16string digest = PasswordDigest(password);
+    if (auto ec = vault::AppendPasswordEntry(*root / m_passwordFilePath, *key, digest)) {
+        // Without its password line the item could not be unlocked: put it back.
+        fs::RenameNoReplace(target, item);
+        return ec;
+    }
+    drive->second[*key] = digest;
+
+    if (code == kLockWithMarker)
+        fs::CreateEmptyFileIfMissing(Marker(item));
+    if (!m_env.records->IsEncrypted(*key)) {
+        m_env.records->AddEncryptRecord(*key, code);
+        m_env.records->AddEncryptHistory(*key, code);
+    }
+    fs::SyncDirectory(item.parent_path());
+    fs::SyncDirectory(target.parent_path());
+    return {};
+}
+
+std::error_code CEncrypt::Unlock(const Path& item, const std::u16string& password) {
+    const auto key = StorableText(item);
+    if (!key)
+        return PlatformError(platform::ErrorIllegalByteSequence());
+    const auto root = m_env.volumes->DriveRootOf(item);
+    if (!root)
+        return MakeError(kNoVault);
+    if (auto ec = vault::CheckVaultFolders(*root))
+        return ec;
+    const Path relative = item.lexically_relative(*root);
+    const Path stored = *root / vault::VaultPath() / relative;
+    if (relative.empty() || relative == "." || !fs::Exists(stored, false))
+        return MakeError(kNoVault);
+
+    auto& map = m_passwords[vault::DriveKey(*root)];
+    const auto entry = map.find(*key);
+    const std::u16string digest = PasswordDigest(password);
+    if (entry == map.end() || entry->second.compare(0, digest.size(), digest) != 0)
+        return MakeError(kWrongPassword);
+
+    const Path target = MakeUniquePath(item);
+    if (auto ec = fs::CreateDirectories(target.parent_path()))
+        return ec;
+    if (auto ec = fs::RenameNoReplace(stored, target))
+        return MoveError(ec);
+    // The emptied vault folder goes (only this one level); the item is back
+    // whatever happens to it.
+    if (IsEmptyFolder(stored.parent_path()))
+        fs::RemoveEmptyDirectory(stored.parent_path());
+    // Only our own empty marker is removed, never a user's file of that name.
+    if (fs::IsEmptyRegularFile(Marker(item)))
+        fs::DeleteFile(Marker(item));
+
+    if (m_env.records->IsEncrypted(*key)) {
+        if (auto ec = m_env.records->AddEncryptRecord(*key, kUnlockItem))
+            return ec;
+        if (auto ec = m_env.records->AddEncryptHistory(*key, kUnlockItem))
+            return ec;
+    }
+    map.erase(*key);
+    vault::RewritePasswordFile(*root, map);
+    fs::SyncDirectory(target.parent_path());
+    return {};
+}
+
+bool CEncrypt::IsSystemRoot(const Path& root) const {
+    const Path canonicalRoot = Canonical(root);
+    for (const auto& folder : m_env.systemFolders) {
+        const Path canonicalFolder = Canonical(folder);
+        if (canonicalFolder == canonicalRoot || IsUnder(canonicalFolder, canonicalRoot))
+            return true;
+    }
+    return false;
+}
+
+std::error_code CEncrypt::Protect(const Path& root, const std::u16string& password) {
+    const auto key = StorableText(root);
+    if (!key)
+        return PlatformError(platform::ErrorIllegalByteSequence());
+    if (m_env.records->IsEncrypted(*key))
+        return MakeError(kAlreadyLocked);
+    if (!fs::IsDirectory(root))
+        return PlatformError(platform::ErrorFileNotFound());
+    if (IsSystemRoot(root))
+        return MakeError(kUnsafeRoot);
+    if (auto ec = vault::CheckVaultFolders(root))
+        return ec;
+    const Path local = root / vault::VaultPath();
+    if (fs::Exists(local) && !IsEmptyFolder(local))
+        return MakeError(kTargetExists);
+
+    // What this protect creates is removed again when it fails, so a failed
+    // protect never leaves the root "protected" with a password nobody set.
+    const Path passwordFile = root / m_passwordFilePath;
+    const bool createdTree = !fs::Exists(root / vault::kRecyclerName, false);
+    const bool createdPasswordFile = !fs::Exists(passwordFile, false);
+    auto undo = [&](std::error_code ec) {
+        if (createdTree)
+            vault::RemoveVaultTree(root);
+        else if (createdPasswordFile)
+            fs::DeleteFile(passwordFile);
+        return ec;
+    };
+
+    if (!fs::Exists(local)) {
+        if (auto ec = vault::CreateVault(root))
+            return undo(ec);
+    }
+    const auto driveRoot = m_env.volumes->DriveRootOf(root);
+    const auto drive = driveRoot ? m_passwords.find(vault::DriveKey(*driveRoot)) : m_passwords.end();
+    if (drive == m_passwords.end())
+        return undo(MakeError(kNoVault));
+    const std::u16string digest = PasswordDigest(password);
+    if (auto ec = vault::AppendPasswordEntry(passwordFile, *key, digest))
+        return undo(ec);
+    drive->second[*key] = digest;
+
+    std::vector<fs::DirEntry> entries;
+    if (auto ec = fs::ListDirectory(root, entries))
+        return undo(ec);
+    // The running program's folder stays on the root, whatever its name.
+    Path programTop;
+    if (IsUnder(Canonical(m_env.programFolder), Canonical(root)))
+        programTop = *Canonical(m_env.programFolder).lexically_relative(Canonical(root)).begin();
+    for (const auto& entry : entries) {
+        const Path name = entry.name;
+        const Path source = root / name;
+        const auto nameText = name.string();
+        if (nameText.empty() || nameText.front() == '.' || name == programTop ||
+            text::EqualsIgnoreCase(text::PathToUtf16(name).value_or(u""),
+                                   u"RECYCLER.BIN1") ||
+            source.native().find(Path(vault::kProgramFolderName).native()) !=
+                Path::string_type::npos)
+            continue;
+        fs::RenameNoReplace(source, local / name); // an entry that cannot move stays
+    }
+    DressRoot(root);
+
+    if (!m_env.records->IsEncrypted(*key)) {
+        m_env.records->AddEncryptRecord(*key, kProtectRoot);
+        m_env.records->AddEncryptHistory(*key, kProtectRoot);
+    }
+    fs::SyncDirectory(local);
+    fs::SyncDirectory(root);
+    return {};
+}
+
+void CEncrypt::DressRoot(const Path& root) const {
+    // Nothing here replaces a file of the user's: an entry of the same name that
+    // could not move keeps its content.
+    const Path& program = m_env.programFolder;
+    fs::CopyFile(program / kReadmeName, root / kReadmeName, false);
+    const Path desktopIni = root / "desktop.ini";
+    if (!fs::CopyFile(program / kDescriptionName, desktopIni, false))
+        fs::SetAttributes(desktopIni, fs::AttrHidden | fs::AttrSystem);
+    const Path carried = root / vault::kProgramFolderName;
+    fs::CreateDirectories(carried);
+    CopyFolder(program / vault::kProgramFolderName, carried, true);
+    fs::SetAttributes(root, fs::AttrReadOnly);
+}
+
+std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& password) {
+    if (auto ec = vault::CheckVaultFolders(root))
+        return ec;
+    const Path passwordFile = root / m_passwordFilePath;
+    const Path local = root / vault::VaultPath();
+    const auto stored = vault::ReadLastDigest(passwordFile);
+    if (!stored && fs::Exists(passwordFile, false) && (!fs::Exists(local) || IsEmptyFolder(local))) {
+        // A protect that stopped before writing its password line: nothing is
+        // in the vault, so there is nothing to guard.
+        vault::RemoveVaultTree(root);
+        fs::SyncDirectory(root);
+        return {};
+    }
+    if (!stored || *stored != PasswordDigest(password))
+        return MakeError(kWrongPassword);
+    if (!fs::Exists(local))
+        return MakeError(kNoVault);
+    std::vector<fs::DirEntry> entries;
+    if (auto ec = fs::ListDirectory(local, entries))
+        return ec;
+
+    // The dressing goes first, so a user's own file of the same name comes back
+    // under its own name.
+    for (const char* name : {kReadmeName, "desktop.ini"})
+        fs::DeleteFile(root / name);
+    for (const auto& entry : entries) {
+        const Path source = local / entry.name;
+        if (!fs::Exists(source, false))
+            continue;
+        if (auto ec = fs::RenameNoReplace(source, MakeUniquePath(root / entry.name)))
+            return MoveError(ec); // the rest stays in the vault, and so does the password
+    }
+
+    const auto key = text::PathToUtf16(root).value_or(u"");
+    if (m_env.records->IsEncrypted(key)) {
+        if (auto ec = m_env.records->AddEncryptRecord(key, kUnprotectRoot))
+            return ec;
+        if (auto ec = m_env.records->AddEncryptHistory(key, kUnprotectRoot))
+            return ec;
+    }
+    vault::RemoveVaultTree(root);
+    fs::SyncDirectory(root);
+    return {};
+}
+
+} // namespace sr

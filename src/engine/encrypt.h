@@ -1,0 +1,36 @@
+// The lock engine: locks and unlocks single items, protects and unprotects roots.
+// Every move is a rename within one volume; nothing is copied or enciphered.
+#pragma once
+
+#include "engine/errors.h"
+#include "engine/operation.h"
+#include "engine/vault.h"
+
+namespace sr {
+
+class CEncrypt final : public IOperation {
+  public:
+    explicit CEncrypt(const EngineEnvironment& environment);
+
+    // Loads the password tables of every removable, fixed and remote drive.
+    int Initialize() override;
+    int Execute(std::filesystem::path& path, const std::u16string& password, int code) override;
+    std::string GetErrorMessage() const override { return m_errorText; }
+
+  private:
+    std::error_code Lock(const std::filesystem::path& item, const std::u16string& password,
+                         int code);
+    std::error_code Unlock(const std::filesystem::path& item, const std::u16string& password);
+    std::error_code Protect(const std::filesystem::path& root, const std::u16string& password);
+    std::error_code Unprotect(const std::filesystem::path& root, const std::u16string& password);
+
+    bool IsSystemRoot(const std::filesystem::path& root) const;
+    void DressRoot(const std::filesystem::path& root) const;
+
+    const EngineEnvironment& m_env;
+    std::filesystem::path m_passwordFilePath;
+    vault::PasswordTable m_passwords;
+    std::string m_errorText;
+};
+
+} // namespace sr

@@ -1,0 +1,62 @@
+#include "engine/errors.h"
+
+#include "platform/errors.h"
+#include "support/language.h"
+
+namespace sr {
+
+namespace {
+
+class EngineErrorCategory final : public std::error_category {
+  public:
+    const char* name() const noexcept override { return "strongroom"; }
+    std::string message(int code) const override { return "engine code " + std::to_string(code); }
+};
+
+const char* LanguageKey(int code, Engine engine) {
+    switch (code) {
+    case kWrongPassword:
+        return engine == Engine::Lock ? "Messages/MSG0119" : "Messages/MSG0116";
+    case kAlreadyLocked:
+        return "Messages/MSG0117";
+    case kNoVault:
+        return "Messages/MSG0118";
+    case kAlreadyDisguised:
+        return "Messages/MSG0114";
+    case kNotDisguised:
+        return "Messages/MSG0115";
+    case kTargetExists:
+        return "Messages/MSG0120";
+    case kUnsafeRoot:
+        return "Messages/MSG0122";
+    case kDamagedVault:
+        return "Messages/MSG0123";
+    case kUnstorablePath:
+        return "Messages/MSG0124";
+    case kNotAFolder:
+        return "Messages/MSG0125";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+const std::error_category& EngineCategory() {
+    static const EngineErrorCategory category;
+    return category;
+}
+
+std::error_code MakeError(EngineCode code) { return {code, EngineCategory()}; }
+
+int ResultCode(std::error_code ec) { return ec.value(); }
+
+std::string ErrorTextForCode(std::error_code ec, Engine engine, const CLanguageManager& language) {
+    if (ec.category() == EngineCategory()) {
+        const char* key = LanguageKey(ec.value(), engine);
+        return key ? language.GetString(key) : std::string();
+    }
+    return platform::ErrorText(ec.value());
+}
+
+} // namespace sr

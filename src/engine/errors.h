@@ -1,0 +1,37 @@
+// Result codes of the engines. Engine codes and platform codes travel as one
+// 32-bit result; inside, std::error_code keeps them apart by category.
+#pragma once
+
+#include <string>
+#include <system_error>
+
+namespace sr {
+
+class CLanguageManager;
+
+enum EngineCode : int {
+    kWrongPassword = 86,
+    kAlreadyLocked = 1001,
+    kNoVault = 1002,
+    kAlreadyDisguised = 1003,
+    kNotDisguised = 1004,
+    kTargetExists = 1005,
+    kUnsafeRoot = 1006,      // the root holds the running system or the user's home
+    kDamagedVault = 1007,    // a vault folder is a link, a file or on another file system
+    kUnstorablePath = 1008,  // the path cannot be stored in the record lines
+    kNotAFolder = 1009,      // disguise needs an existing folder that is not a drive root
+};
+
+const std::error_category& EngineCategory();
+std::error_code MakeError(EngineCode code);
+
+// The 32-bit result the facade returns.
+int ResultCode(std::error_code ec);
+
+// Which engine's texts a code takes (the two engines word "wrong password" apart).
+enum class Engine { Lock, Disguise };
+
+// A language text for engine codes, the platform's message for platform codes.
+std::string ErrorTextForCode(std::error_code ec, Engine engine, const CLanguageManager& language);
+
+} // namespace sr

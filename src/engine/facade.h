@@ -1,0 +1,54 @@
+// The one path every operation takes: a fresh engine per call, initialised,
+// executed once, its error text kept for the caller.
+#pragma once
+
+#include "engine/operation.h"
+#include "records/records.h"
+
+#include <memory>
+
+namespace sr {
+
+class COperationFactory {
+  public:
+    static COperationFactory& Instance();
+    // Kind 0 is the lock engine, kind 1 the disguise engine; any other kind gives null.
+    std::unique_ptr<IOperation> CreateOperation(int kind, const EngineEnvironment& environment) const;
+};
+
+class COperation {
+  public:
+    // The program's facade over the default environment.
+    static COperation& Instance();
+    explicit COperation(const EngineEnvironment& environment) : m_env(environment) {}
+
+    int Encrypt(std::filesystem::path& path, const std::u16string& password, int code);
+    int Decrypt(std::filesystem::path& path, const std::u16string& password, int code);
+    int Disguise(std::filesystem::path& path, const std::u16string& password, int code);
+    int Undisguise(std::filesystem::path& path, const std::u16string& password, int code);
+
+    // The text of the last failure (kept until the next failure replaces it).
+    const std::string& GetErrorMessage() const { return m_errorText; }
+
+    // Copies of the record lists for the window's tables.
+    void RefreshEncryptRecords();
+    void RefreshEncryptHistory();
+    void RefreshCamouflageRecords();
+    void RefreshCamouflageHistory();
+    const std::vector<ENCRYPT_RECORD>& EncryptRecords() const { return m_encryptRecords; }
+    const std::vector<ENCRYPT_RECORD>& EncryptHistory() const { return m_encryptHistory; }
+    const std::vector<CAMOUFLAGE_RECORD>& CamouflageRecords() const { return m_camouflageRecords; }
+    const std::vector<CAMOUFLAGE_RECORD>& CamouflageHistory() const { return m_camouflageHistory; }
+
+  private:
+    int Run(int kind, std::filesystem::path& path, const std::u16string& password, int code);
+
+    std::string m_errorText;
+    const EngineEnvironment& m_env;
+    std::vector<ENCRYPT_RECORD> m_encryptRecords;
+    std::vector<ENCRYPT_RECORD> m_encryptHistory;
+    std::vector<CAMOUFLAGE_RECORD> m_camouflageRecords;
+    std::vector<CAMOUFLAGE_RECORD> m_camouflageHistory;
+};
+
+} // namespace sr

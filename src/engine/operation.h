@@ -1,0 +1,59 @@
+// The operation interface every engine implements, and what an engine needs from
+// the rest of the program. Tests hand engines their own environment.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace sr {
+
+class CLanguageManager;
+class CRecordManager;
+namespace platform {
+class VolumeTable;
+}
+
+// Operation codes.
+enum OperationCode : int {
+    kLockWithMarker = 0,
+    kLockHidden = 1,
+    kProtectRoot = 2,
+    kUnlockItem = 3,
+    kUnprotectRoot = 4,
+    kDisguiseRecycleBin = 5,
+    kDisguisePrinters = 6,
+    kDisguiseNetworkConnections = 7,
+    kDisguiseNetworkPlaces = 8,
+    kRestore = 9,
+};
+
+struct EngineEnvironment {
+    const platform::VolumeTable* volumes;
+    CRecordManager* records;
+    const CLanguageManager* language;
+    // The folder of the running program: the files a protected root carries come
+    // from here, and its top-level folder on a root is never moved.
+    std::filesystem::path programFolder;
+    // Folders whose drive, or any ancestor of which, is never protected whole.
+    std::vector<std::filesystem::path> systemFolders;
+};
+
+// The running program's environment: the system's volumes, the user's records,
+// the language beside the executable.
+const EngineEnvironment& DefaultEnvironment();
+
+class IOperation {
+  public:
+    virtual ~IOperation() = default;
+    virtual int Initialize() = 0;
+    // `path` loses one trailing separator (a bare root keeps it) in place.
+    virtual int Execute(std::filesystem::path& path, const std::u16string& password, int code) = 0;
+    // The text of the last failure, UTF-8.
+    virtual std::string GetErrorMessage() const = 0;
+};
+
+// Drops one trailing separator unless the path is a bare root ("E:\", "/").
+void DropTrailingSeparator(std::filesystem::path& path);
+
+} // namespace sr

@@ -1,0 +1,46 @@
+// The vault tree under a root and its password file.
+#pragma once
+
+#include "engine/vaultpaths.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <system_error>
+
+namespace sr::vault {
+
+// Entry key (the locked item's or root's path) to digest.
+using PasswordMap = std::map<std::u16string, std::u16string>;
+// Drive key to that drive's entries.
+using PasswordTable = std::map<std::u16string, PasswordMap>;
+
+// The key under which a drive's entries are kept: its root as text (upper-cased
+// on Windows, where drive letters ignore case).
+std::u16string DriveKey(const Path& root);
+
+// Builds the vault tree under `root`; an existing tree and its password file stay
+// as they are. Fails when a folder of the tree or the password file cannot be made.
+std::error_code CreateVault(const Path& root);
+// Refuses a vault whose folders are links, files or mount points: each existing
+// vault folder must be a real folder on the root's own file system.
+std::error_code CheckVaultFolders(const Path& root);
+// Removes the vault tree (password file, folders, the recycler's desktop.ini);
+// folders that still hold something stay.
+void RemoveVaultTree(const Path& root);
+
+// Lines are split at their last ";" (digests never hold one), so a key that
+// holds ";" reads back whole. A later line wins over an earlier one.
+void ReadPasswordFile(const Path& file, PasswordMap& map);
+// The digest of the last line that has a ";"; nothing when there is none.
+std::optional<std::u16string> ReadLastDigest(const Path& file);
+std::error_code AppendPasswordEntry(const Path& file, const std::u16string& key,
+                                    const std::u16string& digest);
+std::error_code RewritePasswordFile(const Path& root, const PasswordMap& map);
+// Finishes or drops the temporary twin of an interrupted rewrite.
+void RepairInterruptedRewrite(const Path& root);
+
+// The 64 bytes of the recycler folder's desktop.ini.
+std::string_view RecyclerDesktopIni();
+
+} // namespace sr::vault

@@ -1,0 +1,28 @@
+#include "engine/vaultpaths.h"
+
+#include "platform/fs.h"
+
+namespace sr::vault {
+
+Path ContainerPath() {
+    return kVaultFolders[0] / kVaultFolders[1] / kVaultFolders[2] / kVaultFolders[3];
+}
+
+const Path& VaultPath() {
+    static const Path path = ContainerPath() / kVaultFolders[4] / "";
+    return path;
+}
+
+const Path& PasswordFilePath() {
+    static const Path path = ContainerPath() / "kvltpwd.ini";
+    return path;
+}
+
+const Path& TemporaryFilePath() {
+    static const Path path = ContainerPath() / "kvltpwd.tmp";
+    return path;
+}
+
+bool IsDriveProtected(const Path& root) { return fs::Exists(root / PasswordFilePath()); }
+
+} // namespace sr::vault

@@ -1,0 +1,17 @@
+// Platform error codes and their texts.
+#pragma once
+
+#include <string>
+#include <system_error>
+
+namespace sr::platform {
+
+// The platform's own message for a platform error code, UTF-8; empty when it has none.
+std::string ErrorText(int code);
+
+// Platform codes the engine needs to recognise or report.
+int ErrorAlreadyExists();
+int ErrorFileNotFound();
+int ErrorIllegalByteSequence();
+
+} // namespace sr::platform

@@ -1,0 +1,70 @@
+// File-system calls the rest of the program needs, one backend per operating system.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace sr::fs {
+
+using Path = std::filesystem::path;
+
+enum class EntryKind { File, Directory, Symlink, Other };
+
+struct DirEntry {
+    Path::string_type name;
+    EntryKind kind;
+};
+
+// DOS-style attributes; set where the file system has them.
+enum Attribute : std::uint32_t {
+    AttrReadOnly = 0x1,
+    AttrHidden = 0x2,
+    AttrSystem = 0x4,
+};
+
+// True when something exists at `path`. With followFinalLink false a dangling or
+// any symbolic link counts as existing itself.
+bool Exists(const Path& path, bool followFinalLink = true);
+bool IsDirectory(const Path& path);
+// True for a real folder (not a link to one) on the same device as `sameDeviceAs`.
+bool IsRealDirectoryOn(const Path& path, const Path& sameDeviceAs);
+// True for a regular file that is not a symbolic link.
+bool IsRegularFile(const Path& path);
+bool IsEmptyRegularFile(const Path& path);
+
+std::error_code CreateDirectory(const Path& path);
+std::error_code CreateDirectories(const Path& path);
+std::error_code RemoveEmptyDirectory(const Path& path);
+std::error_code DeleteFile(const Path& path);
+
+// Moves `from` to `to`; fails when anything exists at `to`. Never copies.
+std::error_code RenameNoReplace(const Path& from, const Path& to);
+// Moves `from` over `to`, replacing an existing file atomically.
+std::error_code RenameReplace(const Path& from, const Path& to);
+std::error_code CopyFile(const Path& from, const Path& to, bool replace);
+
+// One folder level: names and kinds, hidden entries included, no "." or "..",
+// in the order the system returns them.
+std::error_code ListDirectory(const Path& path, std::vector<DirEntry>& out);
+
+std::error_code SetAttributes(const Path& path, std::uint32_t attributes);
+std::error_code GetAttributes(const Path& path, std::uint32_t& attributes);
+std::error_code MakeOwnerWritable(const Path& path);
+
+std::error_code ReadFile(const Path& path, std::string& bytes);
+// Appends `bytes` (with `prefixIfEmpty` first when the file is new or empty) and
+// flushes the file to disk before returning.
+std::error_code AppendToFile(const Path& path, std::string_view bytes,
+                             std::string_view prefixIfEmpty = {});
+// Creates or truncates `path`, writes `bytes` and flushes the file to disk.
+std::error_code WriteFileFlushed(const Path& path, std::string_view bytes);
+// Creates an empty file unless something already exists there (never truncates).
+std::error_code CreateEmptyFileIfMissing(const Path& path);
+// Flushes a folder's entries to disk (a no-op where the system has no such call).
+std::error_code SyncDirectory(const Path& path);
+
+} // namespace sr::fs

@@ -1,0 +1,19 @@
+#include "platform/errors.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace sr::platform {
+
+std::string ErrorText(int code) {
+    char buffer[256];
+    // The GNU strerror_r returns the text, which may or may not be the buffer.
+    const char* text = ::strerror_r(code, buffer, sizeof buffer);
+    return text ? text : "";
+}
+
+int ErrorAlreadyExists() { return EEXIST; }
+int ErrorFileNotFound() { return ENOENT; }
+int ErrorIllegalByteSequence() { return EILSEQ; }
+
+} // namespace sr::platform

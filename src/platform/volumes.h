@@ -1,0 +1,29 @@
+// The volume table: which drive roots exist and what kind of drive each is.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace sr::platform {
+
+enum class DriveType { Unknown, Removable, Fixed, Remote, CdRom, RamDisk };
+
+struct Volume {
+    std::filesystem::path root;
+    DriveType type;
+};
+
+class VolumeTable {
+  public:
+    virtual ~VolumeTable() = default;
+    virtual std::vector<Volume> List() const = 0;
+    // The drive root that holds `path`, or nothing when no listed volume holds it.
+    virtual std::optional<std::filesystem::path> DriveRootOf(const std::filesystem::path& path) const;
+};
+
+// The running system's volume table.
+std::unique_ptr<VolumeTable> SystemVolumeTable();
+
+} // namespace sr::platform

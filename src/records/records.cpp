@@ -1,0 +1,253 @@
+#include "records/records.h"
+
+#include "platform/fs.h"
+#include "platform/userdirs.h"
+#include "records/recordlines.h"
+#include "support/language.h"
+#include "support/linefile.h"
+#include "support/text.h"
+
+#include <clocale>
+#include <ctime>
+
+namespace sr {
+
+namespace {
+
+constexpr const char* kEncryptRecord = "EncryptRecord";
+constexpr const char* kEncryptHistory = "EncryptHistory";
+constexpr const char* kCamouflageRecord = "CamouflageRecord";
+constexpr const char* kCamouflageHistory = "CamouflageHistory";
+
+constexpr const char* kLabelKeys[] = {
+    "MainWnd/LockType1",  "MainWnd/LockType2",  "MainWnd/LockType3",  "MainWnd/LockType4",
+    "MainWnd/LockType5",  "MainWnd/GuiseType1", "MainWnd/GuiseType2", "MainWnd/GuiseType3",
+    "MainWnd/GuiseType4", "MainWnd/GuiseType5"};
+
+template <typename Record, typename Parse>
+std::error_code ReadList(const std::filesystem::path& file, std::vector<Record>& list,
+                         Parse parse) {
+    list.clear();
+    std::vector<std::u16string> lines;
+    if (auto ec = linefile::ReadLines(file, lines))
+        return ec;
+    for (const auto& line : lines) {
+        if (auto record = parse(line))
+            list.push_back(std::move(*record));
+    }
+    return {};
+}
+
+template <typename Record, typename Format>
+std::error_code SaveList(const std::filesystem::path& folder, const char* stem,
+                         const std::vector<Record>& list, Format format) {
+    if (auto ec = fs::CreateDirectories(folder))
+        return ec;
+    std::vector<std::u16string> lines;
+    for (const auto& record : list)
+        lines.push_back(format(record));
+    return linefile::RewriteLines(folder / (std::string(stem) + ".ini"),
+                                  folder / (std::string(stem) + ".tmp"), lines);
+}
+
+template <typename Record>
+void RemoveFirst(std::vector<Record>& list, const std::u16string& path) {
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (text::EqualsIgnoreCase(it->path, path)) {
+            list.erase(it);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+std::u16string CurrentTimeText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return *text::Utf8ToUtf16(buffer);
+}
+
+CRecordManager& CRecordManager::Instance() {
+    static CRecordManager instance(
+        [] {
+            std::setlocale(LC_ALL, ""); // case-insensitive comparisons follow the user's locale
+            return platform::ApplicationDataFolder() / "KestrelVaultExt";
+        }(),
+        *CLanguageManager::GetInstance());
+    return instance;
+}
+
+CRecordManager::CRecordManager(std::filesystem::path folder, const CLanguageManager& language)
+    : m_folder(std::move(folder)), m_language(language) {
+    LoadEncryptFiles();
+    LoadCamouflageFiles();
+}
+
+std::filesystem::path CRecordManager::FilePath(const char* stem, const char* extension) const {
+    return m_folder / (std::string(stem) + extension);
+}
+
+std::u16string CRecordManager::Label(int code) const {
+    if (code < 0 || code > 9)
+        return {};
+    return text::Utf8ToUtf16(m_language.GetString(kLabelKeys[code])).value_or(u"");
+}
+
+// Creates the folder and finishes a rewrite that stopped between removing the old
+// file and renaming its twin; other leftover twins are dropped.
+void CRecordManager::PrepareFamily(const char* recordStem, const char* historyStem) {
+    fs::CreateDirectories(m_folder);
+    for (const char* stem : {recordStem, historyStem}) {
+        const auto ini = FilePath(stem, ".ini");
+        const auto tmp = FilePath(stem, ".tmp");
+        if (fs::Exists(tmp) && !fs::Exists(ini))
+            fs::RenameNoReplace(tmp, ini);
+        if (fs::Exists(tmp))
+            fs::DeleteFile(tmp);
+    }
+}
+
+std::error_code CRecordManager::LoadEncryptFiles() {
+    PrepareFamily(kEncryptRecord, kEncryptHistory);
+    const auto first = ReadEncryptFile(kRecord);
+    const auto second = ReadEncryptFile(kHistory);
+    return first ? first : second;
+}
+
+std::error_code CRecordManager::LoadCamouflageFiles() {
+    PrepareFamily(kCamouflageRecord, kCamouflageHistory);
+    const auto first = ReadCamouflageFile(kRecord);
+    const auto second = ReadCamouflageFile(kHistory);
+    return first ? first : second;
+}
+
+std::error_code CRecordManager::ReadEncryptFile(int kind) {
+    if (kind != kRecord && kind != kHistory)
+        return {};
+    return ReadList(FilePath(kind == kRecord ? kEncryptRecord : kEncryptHistory, ".ini"),
+                    kind == kRecord ? m_encryptRecords : m_encryptHistory,
+                    recordlines::ParseEncrypt);
+}
+
+std::error_code CRecordManager::ReadCamouflageFile(int kind) {
+    if (kind != kRecord && kind != kHistory)
+        return {};
+    return ReadList(FilePath(kind == kRecord ? kCamouflageRecord : kCamouflageHistory, ".ini"),
+                    kind == kRecord ? m_camouflageRecords : m_camouflageHistory,
+                    recordlines::ParseCamouflage);
+}
+
+std::error_code CRecordManager::AddEncryptRecord(const std::u16string& path, int code) {
+    if (code == 3 || code == 4) {
+        RemoveFirst(m_encryptRecords, path);
+        return SaveEncryptRecords();
+    }
+    const ENCRYPT_RECORD record{Label(code), path, CurrentTimeText()};
+    if (auto ec = linefile::AppendLine(FilePath(kEncryptRecord, ".ini"),
+                                       recordlines::FormatEncrypt(record)))
+        return ec;
+    m_encryptRecords.push_back(record);
+    return {};
+}
+
+std::error_code CRecordManager::AddEncryptHistory(const std::u16string& path, int code) {
+    const ENCRYPT_RECORD record{Label(code), path, CurrentTimeText()};
+    m_encryptHistory.push_back(record);
+    return linefile::AppendLine(FilePath(kEncryptHistory, ".ini"),
+                                recordlines::FormatEncrypt(record));
+}
+
+std::error_code CRecordManager::AddCamouflageRecord(const std::u16string& path,
+                                                    const std::u16string& disguisedPath,
+                                                    const std::u16string& passwordDigest,
+                                                    int code) {
+    if (code == 9) {
+        RemoveFirst(m_camouflageRecords, path);
+        return SaveCamouflageRecords();
+    }
+    const CAMOUFLAGE_RECORD record{Label(code), path, disguisedPath, CurrentTimeText(),
+                                   passwordDigest};
+    // Like the lock record, the entry is kept only once it is on disk, so memory
+    // never lists a folder whose disguise was undone after a failed write.
+    if (auto ec = linefile::AppendLine(FilePath(kCamouflageRecord, ".ini"),
+                                       recordlines::FormatCamouflage(record)))
+        return ec;
+    m_camouflageRecords.push_back(record);
+    return {};
+}
+
+std::error_code CRecordManager::AddCamouflageHistory(const std::u16string& path,
+                                                     const std::u16string& disguisedPath,
+                                                     const std::u16string& passwordDigest,
+                                                     int code) {
+    const CAMOUFLAGE_RECORD record{Label(code), path, disguisedPath, CurrentTimeText(),
+                                   passwordDigest};
+    m_camouflageHistory.push_back(record);
+    return linefile::AppendLine(FilePath(kCamouflageHistory, ".ini"),
+                                recordlines::FormatCamouflage(record));
+}
+
+bool CRecordManager::IsEncrypted(const std::u16string& path) const {
+    for (const auto& record : m_encryptRecords) {
+        if (text::EqualsIgnoreCase(record.path, path))
+            return true;
+    }
+    return false;
+}
+
+bool CRecordManager::FindCamouflage(const std::u16string& path,
+                                    std::u16string& disguisedPath) const {
+    for (const auto& record : m_camouflageRecords) {
+        if (text::EqualsIgnoreCase(record.path, path)) {
+            disguisedPath = record.disguisedPath;
+            return true;
+        }
+    }
+    return false;
+}
+
+int CRecordManager::CheckCamouflagePassword(const std::u16string& path,
+                                            const std::u16string& passwordDigest) const {
+    for (const auto& record : m_camouflageRecords) {
+        if (text::EqualsIgnoreCase(record.path, path) &&
+            text::EqualsIgnoreCase(record.passwordDigest, passwordDigest))
+            return 0;
+    }
+    return 86;
+}
+
+int CRecordManager::GetEncryptRecords(int kind, std::vector<ENCRYPT_RECORD>& out) const {
+    if (kind == kRecord)
+        out = m_encryptRecords;
+    else if (kind == kHistory)
+        out = m_encryptHistory;
+    return 0;
+}
+
+int CRecordManager::GetCamouflageRecords(int kind, std::vector<CAMOUFLAGE_RECORD>& out) const {
+    if (kind == kRecord)
+        out = m_camouflageRecords;
+    else if (kind == kHistory)
+        out = m_camouflageHistory;
+    return 0;
+}
+
+std::error_code CRecordManager::SaveEncryptRecords() {
+    return SaveList(m_folder, kEncryptRecord, m_encryptRecords, recordlines::FormatEncrypt);
+}
+
+std::error_code CRecordManager::SaveCamouflageRecords() {
+    return SaveList(m_folder, kCamouflageRecord, m_camouflageRecords,
+                    recordlines::FormatCamouflage);
+}
+
+} // namespace sr

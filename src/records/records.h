@@ -1,0 +1,84 @@
+// The per-user record and history files of locked and disguised items.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace sr {
+
+class CLanguageManager;
+
+struct ENCRYPT_RECORD {
+    std::u16string type;
+    std::u16string path;
+    std::u16string time;
+};
+
+struct CAMOUFLAGE_RECORD {
+    std::u16string type;
+    std::u16string path;
+    std::u16string disguisedPath;
+    std::u16string time;
+    std::u16string passwordDigest;
+};
+
+// Which list of a family: the current records or the history.
+enum RecordKind { kRecord = 0, kHistory = 1 };
+
+class CRecordManager {
+  public:
+    // The program's instance over the user's application-data folder.
+    static CRecordManager& Instance();
+
+    // A manager over `folder`, labelling entries with `language`'s texts.
+    CRecordManager(std::filesystem::path folder, const CLanguageManager& language);
+    CRecordManager(const CRecordManager&) = delete;
+    CRecordManager& operator=(const CRecordManager&) = delete;
+
+    std::error_code LoadEncryptFiles();
+    std::error_code LoadCamouflageFiles();
+    std::error_code ReadEncryptFile(int kind);
+    std::error_code ReadCamouflageFile(int kind);
+
+    std::error_code AddEncryptRecord(const std::u16string& path, int code);
+    std::error_code AddEncryptHistory(const std::u16string& path, int code);
+    std::error_code AddCamouflageRecord(const std::u16string& path,
+                                        const std::u16string& disguisedPath,
+                                        const std::u16string& passwordDigest, int code);
+    std::error_code AddCamouflageHistory(const std::u16string& path,
+                                         const std::u16string& disguisedPath,
+                                         const std::u16string& passwordDigest, int code);
+
+    bool IsEncrypted(const std::u16string& path) const;
+    bool FindCamouflage(const std::u16string& path, std::u16string& disguisedPath) const;
+    // 0 when an entry has both this path and this digest, else 86.
+    int CheckCamouflagePassword(const std::u16string& path,
+                                const std::u16string& passwordDigest) const;
+
+    int GetEncryptRecords(int kind, std::vector<ENCRYPT_RECORD>& out) const;
+    int GetCamouflageRecords(int kind, std::vector<CAMOUFLAGE_RECORD>& out) const;
+
+    std::error_code SaveEncryptRecords();
+    std::error_code SaveCamouflageRecords();
+
+    const std::filesystem::path& Folder() const { return m_folder; }
+
+  private:
+    std::u16string Label(int code) const;
+    std::filesystem::path FilePath(const char* stem, const char* extension) const;
+    void PrepareFamily(const char* recordStem, const char* historyStem);
+
+    std::filesystem::path m_folder;
+    const CLanguageManager& m_language;
+    std::vector<ENCRYPT_RECORD> m_encryptRecords;
+    std::vector<ENCRYPT_RECORD> m_encryptHistory;
+    std::vector<CAMOUFLAGE_RECORD> m_camouflageRecords;
+    std::vector<CAMOUFLAGE_RECORD> m_camouflageHistory;
+};
+
+// Local time as "YYYY-MM-DD hh:mm:ss".
+std::u16string CurrentTimeText();
+
+} // namespace sr

@@ -1,0 +1,54 @@
+#include "support/formats.h"
+
+#include "platform/fs.h"
+
+#include <cstdio>
+
+namespace sr {
+
+std::string FormatSize(std::int64_t bytes) {
+    struct Unit {
+        std::int64_t size;
+        const char* name;
+    };
+    static constexpr Unit kUnits[] = {
+        {std::int64_t(1) << 40, " TB"},
+        {std::int64_t(1) << 30, " GB"},
+        {std::int64_t(1) << 20, " MB"},
+        {std::int64_t(1) << 10, " KB"},
+    };
+    char buffer[64];
+    for (const auto& unit : kUnits) {
+        if (bytes >= unit.size) {
+            std::snprintf(buffer, sizeof buffer, "%.2f%s",
+                          static_cast<double>(bytes) / static_cast<double>(unit.size), unit.name);
+            return buffer;
+        }
+    }
+    std::snprintf(buffer, sizeof buffer, "%d Bytes", static_cast<std::int32_t>(bytes));
+    return buffer;
+}
+
+std::filesystem::path MakeUniquePath(const std::filesystem::path& path) {
+    // A dangling link counts as taken: a rename onto it would fail.
+    if (!fs::Exists(path, false))
+        return path;
+    // The extension starts at the last dot of the name, as the Windows path splitter
+    // sees it: "my.data" numbers as "my(1).data".
+    using String = std::filesystem::path::string_type;
+    const String name = path.filename().native();
+    auto dot = name.rfind('.');
+    if (dot == String::npos)
+        dot = name.size();
+    const String stem = name.substr(0, dot);
+    const String extension = name.substr(dot);
+    for (unsigned n = 1;; ++n) {
+        const std::string number = "(" + std::to_string(n) + ")";
+        const auto candidate =
+            path.parent_path() / (stem + String(number.begin(), number.end()) + extension);
+        if (!fs::Exists(candidate, false))
+            return candidate;
+    }
+}
+
+} // namespace sr

@@ -1,0 +1,17 @@
+// Size texts and free names.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace sr {
+
+// "1.50 KB", "14.91 GB", "1023 Bytes": units of 1,024 with two decimals.
+std::string FormatSize(std::int64_t bytes);
+
+// `path` itself when nothing exists there, otherwise the first free variant with a
+// number in parentheses before the extension: "b(1)", "report(2).txt", "my(1).data".
+std::filesystem::path MakeUniquePath(const std::filesystem::path& path);
+
+} // namespace sr

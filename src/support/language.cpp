@@ -1,0 +1,93 @@
+#include "support/language.h"
+
+#include "platform/userdirs.h"
+#include "support/ini.h"
+#include "support/text.h"
+
+namespace sr {
+
+namespace {
+
+constexpr const char* kDefaultLanguage = "/English";
+
+std::pair<std::string, std::string> SplitAtFirstEquals(const std::string& line) {
+    const auto eq = line.find('=');
+    if (eq == std::string::npos)
+        return {line, line};
+    return {line.substr(0, eq), line.substr(eq + 1)};
+}
+
+} // namespace
+
+CLanguageManager* CLanguageManager::GetInstance() {
+    static CLanguageManager instance(platform::ExecutableFolder());
+    return &instance;
+}
+
+CLanguageManager::CLanguageManager(const std::filesystem::path& applicationDirectory) {
+    const std::string directory = text::PathToUtf8(applicationDirectory.generic_string())
+                                      .value_or(applicationDirectory.generic_string());
+    m_configPath = text::PathFromUtf8(directory + "/config.ini");
+    m_languageFolder = directory + "/Languages/";
+    ReadLanguage();
+    LoadLanguageList();
+    LoadStrings();
+}
+
+void CLanguageManager::ReadLanguage() {
+    m_language = ini::GetValue(m_configPath, "DefaultLanguage", "Default", kDefaultLanguage, 64);
+}
+
+void CLanguageManager::LoadLanguageList() {
+    for (const auto& line : ini::GetSectionLines(m_configPath, "Languages", 10240)) {
+        auto [id, name] = SplitAtFirstEquals(ini::CutToCharacters(line, 127));
+        m_languages.push_back({std::move(id), std::move(name)});
+    }
+}
+
+void CLanguageManager::LoadStrings() {
+    m_strings.clear();
+    const auto file = text::PathFromUtf8(m_languageFolder + m_language + ".ini");
+    for (const auto& fullName : ini::GetSectionNames(file, 1024)) {
+        const std::string section = ini::CutToCharacters(fullName, 255);
+        auto& entries = m_strings[section];
+        for (const auto& line : ini::GetSectionLines(file, section, 10240)) {
+            auto [name, value] = SplitAtFirstEquals(ini::CutToCharacters(line, 1023));
+            entries.emplace(std::move(name), std::move(value)); // the first text read stays
+        }
+    }
+}
+
+std::string CLanguageManager::GetString(std::string_view key) const {
+    const std::string fullKey = ini::CutToCharacters(key, 63);
+    const auto slash = fullKey.rfind('/');
+    const std::string section = slash == std::string::npos ? fullKey : fullKey.substr(0, slash);
+    const std::string name = slash == std::string::npos ? std::string() : fullKey.substr(slash + 1);
+    const auto s = m_strings.find(section);
+    if (s == m_strings.end())
+        return {};
+    const auto e = s->second.find(name);
+    return e == s->second.end() ? std::string() : e->second;
+}
+
+void CLanguageManager::SetLanguage(const std::string& id) {
+    ini::WriteValue(m_configPath, "DefaultLanguage", "Default", id); // a failure keeps the old one
+    ReadLanguage();
+    LoadStrings();
+}
+
+std::string ExpandLineBreaks(std::string textIn) {
+    for (std::size_t at = textIn.find("\\n"); at != std::string::npos; at = textIn.find("\\n", at))
+        textIn.replace(at, 2, "\n");
+    return textIn;
+}
+
+std::string FormatMessage(const std::string& format, const std::string& argument) {
+    std::string out = format;
+    const auto at = out.find("%s");
+    if (at != std::string::npos)
+        out.replace(at, 2, argument);
+    return out;
+}
+
+} // namespace sr

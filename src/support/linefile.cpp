@@ -1,0 +1,60 @@
+#include "support/linefile.h"
+
+#include "platform/fs.h"
+#include "support/text.h"
+
+namespace sr::linefile {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xFF\xFE";
+
+std::string EncodeLine(std::u16string_view line) {
+    std::u16string withEnd(line);
+    withEnd += u"\r\n";
+    return text::EncodeUtf16Le(withEnd);
+}
+
+} // namespace
+
+std::error_code AppendLine(const std::filesystem::path& file, std::u16string_view line) {
+    return fs::AppendToFile(file, EncodeLine(line), kByteOrderMark);
+}
+
+std::error_code ReadLines(const std::filesystem::path& file, std::vector<std::u16string>& lines) {
+    lines.clear();
+    std::string bytes;
+    if (auto ec = fs::ReadFile(file, bytes))
+        return ec;
+    std::string_view view = bytes;
+    if (view.substr(0, 2) == kByteOrderMark)
+        view.remove_prefix(2);
+    const std::u16string content = text::DecodeUtf16Le(view);
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find(u'\n', start);
+        const bool terminated = end != std::u16string::npos;
+        if (!terminated)
+            end = content.size();
+        std::u16string line = content.substr(start, end - start);
+        if (!line.empty() && line.back() == u'\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        start = terminated ? end + 1 : end;
+    }
+    return {};
+}
+
+std::error_code RewriteLines(const std::filesystem::path& file, const std::filesystem::path& twin,
+                             const std::vector<std::u16string>& lines) {
+    std::string bytes(kByteOrderMark);
+    for (const auto& line : lines)
+        bytes += EncodeLine(line);
+    if (auto ec = fs::WriteFileFlushed(twin, bytes))
+        return ec;
+    if (auto ec = fs::RenameReplace(twin, file))
+        return ec;
+    return fs::SyncDirectory(file.parent_path());
+}
+
+} // namespace sr::linefile

@@ -1,0 +1,166 @@
+#include "support/text.h"
+
+#include <cwctype>
+
+namespace sr::text {
+
+namespace {
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// Decodes UTF-16; malformed units give U+FFFD and clear `faithful`.
+std::string FromUtf16(std::u16string_view in, bool& faithful) {
+    faithful = true;
+    std::string out;
+    out.reserve(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        char32_t cp = in[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
+            in[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            faithful = false;
+            cp = 0xFFFD;
+        }
+        AppendUtf8(out, cp);
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<std::u16string> Utf8ToUtf16(std::string_view in) {
+    std::u16string out;
+    out.reserve(in.size());
+    for (std::size_t i = 0; i < in.size();) {
+        const auto byte = static_cast<unsigned char>(in[i]);
+        int extra = 0;
+        char32_t cp = 0;
+        if (byte < 0x80) {
+            cp = byte;
+        } else if ((byte & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = byte & 0x1F;
+        } else if ((byte & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = byte & 0x0F;
+        } else if ((byte & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = byte & 0x07;
+        } else {
+            return std::nullopt;
+        }
+        if (extra > 0 && i + extra >= in.size())
+            return std::nullopt;
+        for (int k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(in[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return std::nullopt;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kMinimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return std::nullopt;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+        i += 1 + extra;
+    }
+    return out;
+}
+
+std::optional<std::string> Utf16ToUtf8(std::u16string_view utf16) {
+    bool faithful = true;
+    std::string out = FromUtf16(utf16, faithful);
+    if (!faithful)
+        return std::nullopt;
+    return out;
+}
+
+std::string Utf16ToUtf8Lossy(std::u16string_view utf16) {
+    bool faithful = true;
+    return FromUtf16(utf16, faithful);
+}
+
+#ifdef _WIN32
+std::optional<std::u16string> PathToUtf16(const std::filesystem::path& path) {
+    const std::wstring& native = path.native();
+    return std::u16string(native.begin(), native.end());
+}
+std::filesystem::path PathFromUtf16(std::u16string_view text) {
+    return std::wstring(text.begin(), text.end());
+}
+std::filesystem::path PathFromUtf8(std::string_view text) {
+    const auto wide = Utf8ToUtf16(text);
+    return wide ? PathFromUtf16(*wide) : std::filesystem::path();
+}
+std::optional<std::string> PathToUtf8(const std::filesystem::path& path) {
+    const auto wide = PathToUtf16(path);
+    return Utf16ToUtf8(*wide);
+}
+#else
+std::optional<std::u16string> PathToUtf16(const std::filesystem::path& path) {
+    return Utf8ToUtf16(path.native());
+}
+std::filesystem::path PathFromUtf16(std::u16string_view text) {
+    return Utf16ToUtf8Lossy(text);
+}
+std::filesystem::path PathFromUtf8(std::string_view text) { return std::string(text); }
+std::optional<std::string> PathToUtf8(const std::filesystem::path& path) {
+    if (!Utf8ToUtf16(path.native()))
+        return std::nullopt;
+    return path.native();
+}
+#endif
+
+std::string EncodeUtf16Le(std::u16string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+}
+
+std::u16string DecodeUtf16Le(std::string_view bytes) {
+    std::u16string text;
+    text.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                             (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    return text;
+}
+
+bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+} // namespace sr::text

@@ -1,0 +1,32 @@
+// The one place where text changes encoding: UTF-8, UTF-16 and native paths.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sr::text {
+
+// Strict conversions: malformed input gives nothing rather than altered text.
+std::optional<std::u16string> Utf8ToUtf16(std::string_view utf8);
+std::optional<std::string> Utf16ToUtf8(std::u16string_view utf16);
+// Lossy conversion for display only: malformed units become U+FFFD.
+std::string Utf16ToUtf8Lossy(std::u16string_view utf16);
+
+// A path as UTF-16 text for the line files and the digest; nothing when the path
+// cannot be written as text faithfully (a Linux name that is not UTF-8).
+std::optional<std::u16string> PathToUtf16(const std::filesystem::path& path);
+std::optional<std::string> PathToUtf8(const std::filesystem::path& path);
+std::filesystem::path PathFromUtf16(std::u16string_view text);
+std::filesystem::path PathFromUtf8(std::string_view text);
+
+// UTF-16LE byte serialisation for the line files.
+std::string EncodeUtf16Le(std::u16string_view text);
+std::u16string DecodeUtf16Le(std::string_view bytes);
+
+// Case-insensitive comparison of the C runtime's current locale, as the record
+// comparisons of paths and digests use it.
+bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b);
+
+} // namespace sr::text

@@ -1,0 +1,95 @@
+#include "core/temp_drive.h"
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace sr::test {
+
+namespace fsys = std::filesystem;
+
+TempFolder::TempFolder() {
+    static std::atomic<int> counter{0};
+    m_path = fsys::temp_directory_path() /
+             ("strongroom-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fsys::remove_all(m_path);
+    fsys::create_directories(m_path);
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ec;
+    // Folders the tests made read-only must not stop the clean-up.
+    for (auto it = fsys::recursive_directory_iterator(m_path, ec);
+         it != fsys::recursive_directory_iterator(); it.increment(ec))
+        fsys::permissions(it->path(), fsys::perms::owner_all, fsys::perm_options::add, ec);
+    fsys::remove_all(m_path, ec);
+}
+
+World::World(int driveCount, platform::DriveType type) {
+    for (int i = 0; i < driveCount; ++i) {
+        const Path root = temp.path() / ("drive" + std::to_string(i));
+        fsys::create_directories(root);
+        volumes.volumes.push_back({root, type});
+    }
+    programFolder = temp.path() / "program";
+    fsys::create_directories(programFolder / "KestrelVaultExt");
+    fsys::copy(STRONGROOM_DIST_DIR, programFolder, fsys::copy_options::recursive |
+                                                       fsys::copy_options::overwrite_existing);
+    WriteText(programFolder / "ZUDUzurede-Readme.txt", "readme");
+    WriteText(programFolder / "Description.ini", "[.ShellClassInfo]\r\nIconResource=x\r\n");
+    WriteText(programFolder / "KestrelVaultExt" / "payload.txt", "payload");
+    recordsFolder = temp.path() / "appdata" / "KestrelVaultExt";
+    language = std::make_unique<CLanguageManager>(programFolder);
+    m_records = std::make_unique<CRecordManager>(recordsFolder, *language);
+    m_env = EngineEnvironment{&volumes, m_records.get(), language.get(), programFolder,
+                              {temp.path() / "home"}};
+    m_facade = std::make_unique<COperation>(m_env);
+}
+
+std::unique_ptr<CRecordManager> World::ReloadRecords() const {
+    return std::make_unique<CRecordManager>(recordsFolder, *language);
+}
+
+int World::Run(int code, Path path, const std::u16string& password) {
+    switch (code) {
+    case 0:
+    case 1:
+    case 2:
+        return m_facade->Encrypt(path, password, code);
+    case 3:
+    case 4:
+        return m_facade->Decrypt(path, password, code);
+    case 9:
+        return m_facade->Undisguise(path, password, code);
+    default:
+        return m_facade->Disguise(path, password, code);
+    }
+}
+
+void WriteText(const Path& file, const std::string& content) {
+    fsys::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << content;
+}
+
+std::string ReadText(const Path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+std::vector<std::string> Manifest(const Path& root) {
+    std::vector<std::string> entries;
+    for (const auto& entry : fsys::recursive_directory_iterator(root)) {
+        std::string line = entry.path().lexically_relative(root).string();
+        if (entry.is_regular_file() && !entry.is_symlink())
+            line += " = " + ReadText(entry.path());
+        entries.push_back(line);
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+} // namespace sr::test

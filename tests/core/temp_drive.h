@@ -1,0 +1,70 @@
+// Temporary folders declared as drives through the injected volume table, with
+// their own records folder and the shipped language files.
+#pragma once
+
+#include "engine/facade.h"
+#include "records/records.h"
+#include "platform/volumes.h"
+#include "support/language.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sr::test {
+
+using Path = std::filesystem::path;
+
+class FakeVolumeTable final : public platform::VolumeTable {
+  public:
+    std::vector<platform::Volume> volumes;
+    std::vector<platform::Volume> List() const override { return volumes; }
+};
+
+// A fresh temporary folder, removed with everything below it at the end.
+class TempFolder {
+  public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const Path& path() const { return m_path; }
+
+  private:
+    Path m_path;
+};
+
+// One test world: drives under a temporary folder, a program folder beside them
+// with the shipped files, the user's records folder, and a facade over them.
+class World {
+  public:
+    explicit World(int driveCount = 1,
+                   platform::DriveType type = platform::DriveType::Removable);
+
+    Path drive(int index = 0) const { return volumes.volumes.at(index).root; }
+    COperation& facade() { return *m_facade; }
+    CRecordManager& records() { return *m_records; }
+    // A new record manager reading the same folder, as a second start would.
+    std::unique_ptr<CRecordManager> ReloadRecords() const;
+
+    int Run(int code, Path path, const std::u16string& password);
+
+    TempFolder temp;
+    FakeVolumeTable volumes;
+    Path programFolder;
+    Path recordsFolder;
+    std::unique_ptr<CLanguageManager> language;
+
+  private:
+    std::unique_ptr<CRecordManager> m_records;
+    EngineEnvironment m_env;
+    std::unique_ptr<COperation> m_facade;
+};
+
+void WriteText(const Path& file, const std::string& content);
+std::string ReadText(const Path& file);
+// Sorted relative paths of everything below `root`, with file contents.
+std::vector<std::string> Manifest(const Path& root);
+
+} // namespace sr::test
