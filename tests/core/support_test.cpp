@@ -1,0 +1,128 @@
+#include "core/temp_drive.h"
+#include "platform/fs.h"
+#include "support/foldercopy.h"
+#include "support/formats.h"
+#include "support/ini.h"
+#include "support/linefile.h"
+#include "support/text.h"
+
+#include <gtest/gtest.h>
+
+using namespace sr;
+using sr::test::ReadText;
+using sr::test::TempFolder;
+using sr::test::WriteText;
+
+TEST(FormatSize, UnitsOf1024WithTwoDecimals) {
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {0, "0 Bytes"},
+        {1023, "1023 Bytes"},
+        {1024, "1.00 KB"},
+        {1536, "1.50 KB"},
+        {1048575, "1024.00 KB"},
+        {1048576, "1.00 MB"},
+        {16008609792, "14.91 GB"},
+        {1099511627775, "1024.00 GB"},
+        {3000592982016, "2.73 TB"},
+        {-5, "-5 Bytes"},
+    };
+    for (const auto& [bytes, expected] : cases)
+        EXPECT_EQ(FormatSize(bytes), expected) << bytes;
+}
+
+TEST(MakeUniquePath, NumbersBeforeTheExtension) {
+    TempFolder temp;
+    const auto& t = temp.path();
+    EXPECT_EQ(MakeUniquePath(t / "free"), t / "free");
+    std::filesystem::create_directories(t / "b");
+    std::filesystem::create_directories(t / "b(1)");
+    EXPECT_EQ(MakeUniquePath(t / "b"), t / "b(2)");
+    WriteText(t / "report.txt", "x");
+    EXPECT_EQ(MakeUniquePath(t / "report.txt"), t / "report(1).txt");
+    std::filesystem::create_directories(t / "my.data");
+    EXPECT_EQ(MakeUniquePath(t / "my.data"), t / "my(1).data");
+    // A dangling link takes its name: a rename onto it would fail.
+    std::filesystem::create_symlink(t / "nowhere", t / "link");
+    EXPECT_EQ(MakeUniquePath(t / "link"), t / "link(1)");
+}
+
+TEST(CopyFolder, CopiesTreeAndNeverReplaces) {
+    TempFolder temp;
+    const auto src = temp.path() / "src";
+    const auto dst = temp.path() / "dst";
+    WriteText(src / "a.txt", "new");
+    WriteText(src / ".hidden", "h");
+    WriteText(src / "sub" / "deep.txt", "deep");
+    WriteText(dst / "a.txt", "old");
+    std::filesystem::permissions(dst / "a.txt", std::filesystem::perms::owner_read);
+    EXPECT_TRUE(CopyFolder(src, dst, true));
+    EXPECT_EQ(ReadText(dst / "a.txt"), "old");
+    EXPECT_TRUE((std::filesystem::status(dst / "a.txt").permissions() &
+                 std::filesystem::perms::owner_write) != std::filesystem::perms::none);
+    EXPECT_EQ(ReadText(dst / ".hidden"), "h");
+    EXPECT_EQ(ReadText(dst / "sub" / "deep.txt"), "deep");
+
+    EXPECT_FALSE(CopyFolder(temp.path() / "missing", temp.path() / "out", true));
+    EXPECT_FALSE(std::filesystem::exists(temp.path() / "out"));
+}
+
+TEST(Text, StrictConversionsReportWhatCannotBeKept) {
+    EXPECT_EQ(text::Utf8ToUtf16("Grüße 密码 \xF0\x9F\x94\x92"), u"Grüße 密码 \U0001F512");
+    for (const char* bad : {"\xFF", "\xC3", "\xE2\x82", "\xC0\x80", "\xED\xA0\x80"})
+        EXPECT_FALSE(text::Utf8ToUtf16(bad)) << bad;
+    EXPECT_FALSE(text::Utf16ToUtf8(std::u16string(1, char16_t(0xD800))));
+    EXPECT_FALSE(text::PathToUtf16(std::filesystem::path("bad\xFFname")));
+}
+
+TEST(LineFile, Utf16LeWithByteOrderMarkAndCrLf) {
+    TempFolder temp;
+    const auto file = temp.path() / "list.ini";
+    ASSERT_FALSE(linefile::AppendLine(file, u"a;é"));
+    ASSERT_FALSE(linefile::AppendLine(file, u"b"));
+    EXPECT_EQ(ReadText(file), std::string("\xFF\xFE" "a\0;\0\xE9\0\r\0\n\0b\0\r\0\n\0", 18));
+    std::vector<std::u16string> lines;
+    ASSERT_FALSE(linefile::ReadLines(file, lines));
+    EXPECT_EQ(lines, (std::vector<std::u16string>{u"a;é", u"b"}));
+
+    // Other writers: no byte-order mark, bare LF, no final line end.
+    WriteText(file, std::string("x\0\n\0y\0", 6));
+    ASSERT_FALSE(linefile::ReadLines(file, lines));
+    EXPECT_EQ(lines, (std::vector<std::u16string>{u"x", u"y"}));
+
+    ASSERT_FALSE(linefile::RewriteLines(file, temp.path() / "list.tmp", {u"z"}));
+    EXPECT_EQ(ReadText(file), std::string("\xFF\xFEz\0\r\0\n\0", 8));
+    EXPECT_FALSE(std::filesystem::exists(temp.path() / "list.tmp"));
+    ASSERT_FALSE(linefile::RewriteLines(file, temp.path() / "list.tmp", {}));
+    EXPECT_EQ(ReadText(file), "\xFF\xFE");
+}
+
+TEST(Ini, ProfileSemantics) {
+    TempFolder temp;
+    const auto file = temp.path() / "a.ini";
+    WriteText(file, "\xEF\xBB\xBF[Main]\nKey = value = more \n; comment\nDup=first\nDup=second\n"
+                    "\n[Other]\nx=1\n");
+    EXPECT_EQ(ini::GetValue(file, "main", "KEY", "d", 64), "value = more");
+    EXPECT_EQ(ini::GetValue(file, "Main", "missing", "d", 64), "d");
+    EXPECT_EQ(ini::GetValue(temp.path() / "none.ini", "Main", "Key", "/English", 64), "/English");
+    EXPECT_EQ(ini::GetValue(file, "Main", "Key", "", 4), "val");
+    EXPECT_EQ(ini::GetSectionNames(file, 1024), (std::vector<std::string>{"Main", "Other"}));
+    EXPECT_EQ(ini::GetSectionLines(file, "Main", 10240),
+              (std::vector<std::string>{"Key = value = more", "Dup=first", "Dup=second"}));
+    // A buffer too small for every section name keeps those that fit.
+    EXPECT_EQ(ini::GetSectionNames(file, 7), (std::vector<std::string>{"Main"}));
+
+    ASSERT_FALSE(ini::WriteValue(file, "Other", "x", "2"));
+    ASSERT_FALSE(ini::WriteValue(file, "New", "k", "v"));
+    EXPECT_EQ(ini::GetValue(file, "Other", "x", "", 64), "2");
+    EXPECT_EQ(ini::GetValue(file, "New", "k", "", 64), "v");
+    EXPECT_EQ(ini::GetValue(file, "Main", "Dup", "", 64), "first");
+    EXPECT_EQ(ReadText(file).substr(0, 3), "\xEF\xBB\xBF");
+
+    // UTF-16LE with a byte-order mark reads the same, and stays UTF-16LE when written.
+    const auto wide = temp.path() / "w.ini";
+    WriteText(wide, "\xFF\xFE" + text::EncodeUtf16Le(u"[S]\r\nk=日本\r\n"));
+    EXPECT_EQ(ini::GetValue(wide, "S", "k", "", 64), "日本");
+    ASSERT_FALSE(ini::WriteValue(wide, "S", "k", "中文"));
+    EXPECT_EQ(ReadText(wide).substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(ini::GetValue(wide, "S", "k", "", 64), "中文");
+}

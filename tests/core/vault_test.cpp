@@ -1,0 +1,98 @@
+#include "core/temp_drive.h"
+#include "engine/digest.h"
+#include "engine/vault.h"
+#include "platform/fs.h"
+#include "support/linefile.h"
+
+#include <gtest/gtest.h>
+
+using namespace sr;
+using sr::test::ReadText;
+using sr::test::World;
+using sr::test::WriteText;
+
+TEST(VaultPaths, NamesAsTheyStandOnDisk) {
+    EXPECT_EQ(vault::VaultPath().generic_string(),
+              "RECYCLER.BIN1/MICROSOFT-7701091-6666888-16826688/$$$/"
+              "com8.{21EC2020-3AEA-1069-A2DD-08002B30309D}/local/");
+    EXPECT_EQ(vault::PasswordFilePath().generic_string(),
+              "RECYCLER.BIN1/MICROSOFT-7701091-6666888-16826688/$$$/"
+              "com8.{21EC2020-3AEA-1069-A2DD-08002B30309D}/kvltpwd.ini");
+    EXPECT_EQ(vault::TemporaryFilePath().filename(), "kvltpwd.tmp");
+}
+
+TEST(VaultPaths, ProtectedMeansThePasswordFileExists) {
+    World world;
+    const auto root = world.drive();
+    std::filesystem::create_directories(root / vault::VaultPath());
+    EXPECT_FALSE(vault::IsDriveProtected(root));
+    WriteText(root / vault::PasswordFilePath(), "");
+    EXPECT_TRUE(vault::IsDriveProtected(root));
+}
+
+TEST(Vault, CreationKeepsExistingContentAndRewritesDesktopIni) {
+    World world;
+    const auto root = world.drive();
+    ASSERT_FALSE(vault::CreateVault(root));
+    EXPECT_EQ(vault::RecyclerDesktopIni().size(), 64u);
+    EXPECT_EQ(ReadText(root / "RECYCLER.BIN1" / "desktop.ini"),
+              "[.ShellClassInfo]\r\r\nCLSID={645FF040-5081-101B-9F08-00AA002F954E}");
+    EXPECT_EQ(ReadText(root / vault::PasswordFilePath()), "");
+    WriteText(root / vault::VaultPath() / "kept", "k");
+    WriteText(root / vault::PasswordFilePath(), "lines");
+    WriteText(root / "RECYCLER.BIN1" / "desktop.ini", "changed");
+    ASSERT_FALSE(vault::CreateVault(root));
+    EXPECT_EQ(ReadText(root / vault::VaultPath() / "kept"), "k");
+    EXPECT_EQ(ReadText(root / vault::PasswordFilePath()), "lines");
+    EXPECT_EQ(ReadText(root / "RECYCLER.BIN1" / "desktop.ini"), vault::RecyclerDesktopIni());
+}
+
+TEST(PasswordFile, ReadingRules) {
+    World world;
+    const auto file = world.drive() / "pw.ini";
+    for (const auto* line : {u"E:\\a;FIRST", u"no separator", u"E:\\a;SECOND", u"E:\\b;",
+                             u"E:\\semi;colon;DIGEST"})
+        ASSERT_FALSE(linefile::AppendLine(file, line));
+    vault::PasswordMap map;
+    vault::ReadPasswordFile(file, map);
+    EXPECT_EQ(map.size(), 3u);
+    EXPECT_EQ(map[u"E:\\a"], u"SECOND");
+    EXPECT_EQ(map[u"E:\\b"], u"");
+    EXPECT_EQ(map[u"E:\\semi;colon"], u"DIGEST");
+    EXPECT_EQ(vault::ReadLastDigest(file), u"DIGEST");
+    EXPECT_FALSE(vault::ReadLastDigest(world.drive() / "missing"));
+}
+
+TEST(PasswordFile, InterruptedRewriteRepair) {
+    World world;
+    const auto root = world.drive();
+    ASSERT_FALSE(vault::CreateVault(root));
+    const auto file = root / vault::PasswordFilePath();
+    const auto twin = root / vault::TemporaryFilePath();
+    // A twin beside a missing file is a finished rewrite: it becomes the file.
+    ASSERT_FALSE(linefile::RewriteLines(twin, root / "scratch", {u"K;D"}));
+    std::filesystem::remove(file);
+    vault::RepairInterruptedRewrite(root);
+    EXPECT_FALSE(fs::Exists(twin));
+    EXPECT_EQ(vault::ReadLastDigest(file), u"D");
+    // Beside a whole file a twin may be cut short: the file stays, the twin goes.
+    WriteText(twin, "\xFF\xFE" "c\0u\0");
+    vault::RepairInterruptedRewrite(root);
+    EXPECT_FALSE(fs::Exists(twin));
+    EXPECT_EQ(vault::ReadLastDigest(file), u"D");
+}
+
+TEST(LockEngine, DrivesOutsideThePasswordTableAreRefusedBeforeAnythingMoves) {
+    for (auto type : {platform::DriveType::CdRom, platform::DriveType::RamDisk,
+                      platform::DriveType::Unknown}) {
+        World world(1, type);
+        WriteText(world.drive() / "item", "x");
+        EXPECT_EQ(world.Run(0, world.drive() / "item", u"pw"), 1002);
+        EXPECT_EQ(world.facade().GetErrorMessage(),
+                  world.language->GetString("Messages/MSG0118"));
+        EXPECT_EQ(ReadText(world.drive() / "item"), "x");
+        EXPECT_FALSE(fs::Exists(world.drive() / "RECYCLER.BIN1"));
+        EXPECT_EQ(world.Run(2, world.drive(), u"pw"), 1002);
+        EXPECT_FALSE(vault::IsDriveProtected(world.drive()));
+    }
+}
