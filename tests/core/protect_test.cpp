@@ -1,0 +1,167 @@
+#include "core/temp_drive.h"
+#include "engine/digest.h"
+#include "engine/vault.h"
+#include "platform/fs.h"
+#include "support/linefile.h"
+#include "support/text.h"
+
+#include <gtest/gtest.h>
+
+using namespace sr;
+using sr::test::Manifest;
+using sr::test::ReadText;
+using sr::test::World;
+using sr::test::WriteText;
+
+namespace {
+
+void FillRoot(const std::filesystem::path& root) {
+    WriteText(root / "docs" / "a.txt", "a");
+    WriteText(root / "docs" / "sub" / "b.bin", std::string("\0\1\2", 3));
+    WriteText(root / "a.txt", "top");
+    WriteText(root / ".hidden", "dot");
+    WriteText(root / "Grüße 密码", "unicode");
+    std::filesystem::create_directories(root / "empty");
+}
+
+} // namespace
+
+TEST(Protect, RoundTripBringsBackEveryByte) {
+    World world;
+    const auto root = world.drive();
+    FillRoot(root);
+    const auto before = Manifest(root);
+    ASSERT_EQ(world.Run(2, root, u"pw"), 0);
+
+    // The top level shows the dressing, the vault and what is never moved.
+    std::vector<std::string> top;
+    for (const auto& e : std::filesystem::directory_iterator(root))
+        top.push_back(e.path().filename().string());
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, (std::vector<std::string>{".hidden", "KestrelVaultExt", "RECYCLER.BIN1",
+                                             "ZUDUzurede-Readme.txt", "desktop.ini"}));
+    EXPECT_EQ(ReadText(root / "KestrelVaultExt" / "payload.txt"), "payload");
+    EXPECT_TRUE(vault::IsDriveProtected(root));
+    EXPECT_TRUE(world.records().IsEncrypted(*text::PathToUtf16(root)));
+
+    EXPECT_EQ(world.Run(4, root, u"wrong"), 86);
+    EXPECT_EQ(world.Run(2, root, u"pw"), 1001);
+    ASSERT_EQ(world.Run(4, root, u"pw"), 0);
+    auto after = Manifest(root);
+    std::erase_if(after, [](const std::string& e) { return e.starts_with("KestrelVaultExt"); });
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(world.records().IsEncrypted(*text::PathToUtf16(root)));
+}
+
+TEST(Protect, RefusesAFilledVaultAndRestoresUnderFreeNames) {
+    World world;
+    const auto root = world.drive();
+    WriteText(root / "report.txt", "old");
+    ASSERT_EQ(world.Run(2, root, u"pw"), 0);
+    WriteText(root / "report.txt", "new");
+    ASSERT_EQ(world.Run(4, root, u"pw"), 0);
+    EXPECT_EQ(ReadText(root / "report.txt"), "new");
+    EXPECT_EQ(ReadText(root / "report(1).txt"), "old");
+
+    World filled;
+    WriteText(filled.drive() / vault::VaultPath() / "x", "x");
+    WriteText(filled.drive() / "y", "y");
+    EXPECT_EQ(filled.Run(2, filled.drive(), u"pw"), 1005);
+    EXPECT_EQ(ReadText(filled.drive() / "y"), "y");
+    EXPECT_FALSE(vault::IsDriveProtected(filled.drive()));
+}
+
+TEST(Protect, OnlyTheLastPasswordLineDecides) {
+    World world;
+    const auto root = world.drive();
+    ASSERT_EQ(world.Run(2, root, u"first"), 0);
+    ASSERT_FALSE(linefile::AppendLine(root / vault::PasswordFilePath(),
+                                      u"other;" + PasswordDigest(u"second")));
+    EXPECT_EQ(world.Run(4, root, u"first"), 86);
+    EXPECT_EQ(world.Run(4, root, u"second"), 0);
+}
+
+TEST(Protect, AFailedOrInterruptedProtectLeavesNoPasswordNobodySet) {
+    // Interrupted after creating the vault, before the password line: an
+    // unprotect finds nothing to guard and clears it.
+    World world;
+    const auto root = world.drive();
+    WriteText(root / "keep", "k");
+    ASSERT_FALSE(vault::CreateVault(root));
+    ASSERT_TRUE(vault::IsDriveProtected(root));
+    EXPECT_EQ(world.Run(4, root, u"anything"), 0);
+    EXPECT_FALSE(fs::Exists(root / "RECYCLER.BIN1"));
+    EXPECT_EQ(ReadText(root / "keep"), "k");
+
+    // A protect that fails removes the vault it made.
+    World cdrom(1, platform::DriveType::CdRom);
+    EXPECT_EQ(cdrom.Run(2, cdrom.drive(), u"pw"), 1002);
+    EXPECT_FALSE(fs::Exists(cdrom.drive() / "RECYCLER.BIN1"));
+}
+
+TEST(Protect, InterruptedMovesAreFinishedByUnprotect) {
+    World world;
+    const auto root = world.drive();
+    FillRoot(root);
+    const auto before = Manifest(root);
+    // As a protect killed half-way leaves it: vault, password line, some entries moved.
+    ASSERT_FALSE(vault::CreateVault(root));
+    ASSERT_FALSE(vault::AppendPasswordEntry(root / vault::PasswordFilePath(),
+                                            *text::PathToUtf16(root), PasswordDigest(u"pw")));
+    std::filesystem::rename(root / "docs", root / vault::VaultPath() / "docs");
+    ASSERT_EQ(world.Run(4, root, u"pw"), 0);
+    EXPECT_EQ(Manifest(root), before);
+}
+
+TEST(Protect, NeverMovesTheRunningProgramsFolder) {
+    World world;
+    const auto root = world.drive();
+    WriteText(root / "MyTools" / "Strongroom", "exe");
+    WriteText(root / "data", "d");
+    const auto program = root / "MyTools";
+    sr::EngineEnvironment env{&world.volumes, &world.records(), world.language.get(), program,
+                              {}};
+    COperation facade(env);
+    std::filesystem::path path = root;
+    ASSERT_EQ(facade.Encrypt(path, u"pw", 2), 0);
+    EXPECT_EQ(ReadText(root / "MyTools" / "Strongroom"), "exe");
+    EXPECT_FALSE(fs::Exists(root / "data"));
+}
+
+TEST(Protect, RefusesTheSystemAndHomeRoots) {
+    World world;
+    const auto home = world.temp.path() / "home";
+    std::filesystem::create_directories(home / "me");
+    world.volumes.volumes.push_back({world.temp.path(), platform::DriveType::Fixed});
+    for (const auto& root : {world.temp.path(), home}) {
+        EXPECT_EQ(world.Run(2, root, u"pw"), 1006);
+        EXPECT_EQ(world.facade().GetErrorMessage(),
+                  world.language->GetString("Messages/MSG0122"));
+        EXPECT_FALSE(vault::IsDriveProtected(root));
+    }
+    EXPECT_TRUE(fs::Exists(home / "me"));
+}
+
+TEST(Protect, RefusesVaultFoldersThatAreLinksOrFiles) {
+    for (int variant = 0; variant < 3; ++variant) {
+        World world;
+        const auto root = world.drive();
+        const auto outside = world.temp.path() / "outside";
+        std::filesystem::create_directories(outside);
+        WriteText(root / "data", "d");
+        const auto recycler = root / "RECYCLER.BIN1";
+        if (variant == 0) {
+            std::filesystem::create_directory_symlink(outside, recycler);
+        } else if (variant == 1) {
+            WriteText(recycler, "file");
+        } else {
+            ASSERT_FALSE(vault::CreateVault(root));
+            std::filesystem::remove_all(root / vault::VaultPath());
+            std::filesystem::create_directory_symlink(outside, root / vault::VaultPath().parent_path());
+        }
+        EXPECT_EQ(world.Run(2, root, u"pw"), 1007) << variant;
+        EXPECT_EQ(world.Run(0, root / "data", u"pw"), 1007) << variant;
+        EXPECT_EQ(ReadText(root / "data"), "d");
+        EXPECT_TRUE(std::filesystem::is_empty(outside));
+    }
+}
