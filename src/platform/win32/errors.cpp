@@ -23,8 +23,14 @@ std::string ErrorText(int code) {
     return utf8;
 }
 
-int ErrorAlreadyExists() { return ERROR_ALREADY_EXISTS; }
-int ErrorFileNotFound() { return ERROR_FILE_NOT_FOUND; }
-int ErrorIllegalByteSequence() { return ERROR_NO_UNICODE_TRANSLATION; }
+int ErrorAlreadyExists() {
+    return ERROR_ALREADY_EXISTS;
+}
+int ErrorFileNotFound() {
+    return ERROR_FILE_NOT_FOUND;
+}
+int ErrorIllegalByteSequence() {
+    return ERROR_NO_UNICODE_TRANSLATION;
+}
 
 } // namespace sr::platform

@@ -26,9 +26,13 @@ std::filesystem::path WindowsFolder() {
 
 } // namespace
 
-std::filesystem::path ApplicationDataFolder() { return ShellFolder(CSIDL_APPDATA); }
+std::filesystem::path ApplicationDataFolder() {
+    return ShellFolder(CSIDL_APPDATA);
+}
 
-std::filesystem::path HomeFolder() { return ShellFolder(CSIDL_PROFILE); }
+std::filesystem::path HomeFolder() {
+    return ShellFolder(CSIDL_PROFILE);
+}
 
 std::filesystem::path ExecutableFolder() {
     // The name is cut to the buffer's size when it does not fit: grow until it does.

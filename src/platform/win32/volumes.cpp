@@ -25,7 +25,9 @@ DriveType Classify(UINT driveType) {
     }
 }
 
-bool IsAsciiLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+bool IsAsciiLetter(wchar_t c) {
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
+}
 
 class LogicalDrives final : public VolumeTable {
   public:
@@ -56,6 +58,8 @@ class LogicalDrives final : public VolumeTable {
 
 } // namespace
 
-std::unique_ptr<VolumeTable> SystemVolumeTable() { return std::make_unique<LogicalDrives>(); }
+std::unique_ptr<VolumeTable> SystemVolumeTable() {
+    return std::make_unique<LogicalDrives>();
+}
 
 } // namespace sr::platform
