@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Runs the built strongroom-cli on real file systems mounted for the test (ext4 on a
+# loop device, exFAT through exfat-fuse, NTFS through ntfs-3g) and proves that
+# protect/unprotect, lock/unlock and disguise/restore bring back every byte.
+# Exit 77 (skipped) where the machine cannot mount.
+set -uo pipefail
+
+CLI=${1:?usage: cli_filesystems.sh PATH/TO/strongroom-cli}
+SKIP=77
+if [ "$(id -u)" -ne 0 ]; then echo "SKIP: mounting test images needs root"; exit $SKIP; fi
+[ -e /dev/fuse ] || { echo "SKIP: no /dev/fuse"; exit $SKIP; }
+
+WORK=$(mktemp -d /tmp/strongroom-fs.XXXXXX)
+export XDG_DATA_HOME=$WORK/appdata
+MOUNT=$WORK/mnt
+LOOP=""
+failures=0
+tested=0
+
+cleanup() {
+  mountpoint -q "$MOUNT" && umount "$MOUNT"
+  [ -n "$LOOP" ] && losetup -d "$LOOP" 2>/dev/null
+  LOOP=""
+}
+trap 'cleanup; rm -rf "$WORK"' EXIT
+
+fail() { echo "FAIL [$FS]: $*"; failures=$((failures + 1)); }
+
+manifest() {
+  # The program folder a protect leaves, and the vault tree an item unlock
+  # leaves, are the program's own.
+  (cd "$1" && find . -mindepth 1 ! -path './KestrelVaultExt*' ! -path './RECYCLER.BIN1*' \
+       -printf '%y %p\n' | LC_ALL=C sort &&
+     find . -type f ! -path './KestrelVaultExt*' ! -path './RECYCLER.BIN1*' -print0 |
+       LC_ALL=C sort -z | xargs -0r sha256sum)
+}
+
+fill() {
+  mkdir -p "$1/docs/sub" "$1/empty folder"
+  printf 'alpha' > "$1/docs/a.txt"
+  head -c 70000 /dev/urandom > "$1/docs/sub/blob.bin"
+  printf 'top' > "$1/notes.txt"
+  printf 'dot' > "$1/.hidden"
+  printf 'unicode' > "$1/Grüße 密码.txt"
+  mkdir -p "$1/my.data" && printf 'x' > "$1/my.data/inner"
+}
+
+run_cli() { printf '%s\n' "$1" | "$CLI" --password-stdin "${@:2}"; }
+
+mount_fs() {
+  local img=$WORK/$FS.img
+  rm -f "$img"; truncate -s 64M "$img"; mkdir -p "$MOUNT"
+  case $FS in
+    ext4) mkfs.ext4 -q "$img" && mount -o loop "$img" "$MOUNT" ;;
+    exfat) mkfs.exfat -L TEST "$img" >/dev/null && LOOP=$(losetup -f --show "$img") &&
+             mount.exfat-fuse "$LOOP" "$MOUNT" >/dev/null ;;
+    ntfs) mkfs.ntfs -F -q -L TEST "$img" && LOOP=$(losetup -f --show "$img") &&
+            ntfs-3g "$LOOP" "$MOUNT" ;;
+  esac
+}
+
+for FS in ext4 exfat ntfs; do
+  if ! mount_fs 2>/dev/null; then
+    echo "SKIP [$FS]: cannot mount a test image here"
+    cleanup; continue
+  fi
+  tested=$((tested + 1))
+  [ "$FS" = ext4 ] && rm -rf "$MOUNT/lost+found"
+  ROOT=$MOUNT
+  fill "$ROOT"
+  before=$(manifest "$ROOT")
+
+  # Protect, check the top level, a wrong password, then unprotect.
+  run_cli secret protect "$ROOT" >/dev/null || fail "protect"
+  [ -f "$ROOT/RECYCLER.BIN1/MICROSOFT-7701091-6666888-16826688/\$\$\$/com8.{21EC2020-3AEA-1069-A2DD-08002B30309D}/kvltpwd.ini" ] ||
+    fail "no password file"
+  [ -e "$ROOT/docs" ] && fail "docs still on the root"
+  [ -e "$ROOT/.hidden" ] || fail ".hidden was moved"
+  run_cli wrong unprotect "$ROOT" >/dev/null 2>&1; [ $? -eq 1 ] || fail "wrong password accepted"
+  run_cli secret unlock "$ROOT" >/dev/null || fail "unprotect"
+  [ -e "$ROOT/RECYCLER.BIN1" ] && fail "vault left behind"
+  [ "$(manifest "$ROOT")" = "$before" ] || fail "protect round trip changed the content"
+
+  # Lock with and without marker, then unlock.
+  run_cli pw lock "$ROOT/docs" >/dev/null || fail "lock docs"
+  [ -f "$ROOT/docs.kvlt" ] || fail "no marker"
+  run_cli pw lock --no-marker "$ROOT/my.data" >/dev/null || fail "lock my.data"
+  [ -e "$ROOT/my.data.kvlt" ] && fail "marker for --no-marker"
+  "$CLI" status --json | grep -q '"locked":\[{' || fail "status lists no lock"
+  run_cli pw unlock "$ROOT/docs" >/dev/null || fail "unlock docs"
+  run_cli pw unlock "$ROOT/my.data" >/dev/null || fail "unlock my.data"
+  [ "$(manifest "$ROOT" | grep -v kvlt)" = "$before" ] || fail "lock round trip changed the content"
+
+  # Disguise and restore.
+  run_cli pw disguise "$ROOT/docs" --as printers >/dev/null || fail "disguise"
+  [ -d "$ROOT/docs.{2227A280-3AEA-1069-A2DE-08002B30309D}" ] || fail "not disguised"
+  run_cli pw restore "$ROOT/docs" >/dev/null || fail "restore"
+  [ "$(manifest "$ROOT")" = "$before" ] || fail "disguise round trip changed the content"
+
+  echo "ok [$FS]"
+  cleanup
+done
+
+[ $tested -gt 0 ] || { echo "SKIP: no file system could be mounted"; exit $SKIP; }
+echo "$tested file systems tested, $failures failures"
+[ $failures -eq 0 ]
