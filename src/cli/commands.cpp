@@ -10,6 +10,7 @@
 
 #include <iostream>
 #include <map>
+#include <type_traits>
 
 namespace sr::cli {
 
@@ -23,9 +24,13 @@ Path Absolute(const Path& path) {
     return ec ? path : absolute.lexically_normal();
 }
 
-std::string Display(const Path& path) { return text::PathToUtf8(path).value_or(path.string()); }
+std::string Display(const Path& path) {
+    return text::PathToUtf8(path).value_or(path.string());
+}
 
-std::string Display(const std::u16string& value) { return text::Utf16ToUtf8Lossy(value); }
+std::string Display(const std::u16string& value) {
+    return text::Utf16ToUtf8Lossy(value);
+}
 
 using FacadeCall = int (COperation::*)(Path&, const std::u16string&, int);
 
@@ -45,33 +50,23 @@ int Run(FacadeCall call, Path path, PasswordKind kind, int code, const char* suc
     return kExitSuccess;
 }
 
-void PrintLockList(const std::vector<ENCRYPT_RECORD>& list, bool json) {
-    if (json) {
-        std::cout << '[';
-        for (std::size_t i = 0; i < list.size(); ++i)
-            std::cout << (i ? "," : "") << "{\"path\":" << JsonString(Display(list[i].path))
-                      << ",\"type\":" << JsonString(Display(list[i].type))
-                      << ",\"time\":" << JsonString(Display(list[i].time)) << '}';
-        std::cout << ']';
+template <typename Record> void PrintList(const std::vector<Record>& list, bool json) {
+    constexpr bool kDisguise = std::is_same_v<Record, CAMOUFLAGE_RECORD>;
+    if (!json) {
+        for (const auto& r : list)
+            std::cout << Display(r.time) << "  " << Display(r.type) << "  " << Display(r.path)
+                      << '\n';
         return;
     }
-    for (const auto& r : list)
-        std::cout << Display(r.time) << "  " << Display(r.type) << "  " << Display(r.path) << '\n';
-}
-
-void PrintDisguiseList(const std::vector<CAMOUFLAGE_RECORD>& list, bool json) {
-    if (json) {
-        std::cout << '[';
-        for (std::size_t i = 0; i < list.size(); ++i)
-            std::cout << (i ? "," : "") << "{\"path\":" << JsonString(Display(list[i].path))
-                      << ",\"disguisedPath\":" << JsonString(Display(list[i].disguisedPath))
-                      << ",\"type\":" << JsonString(Display(list[i].type))
-                      << ",\"time\":" << JsonString(Display(list[i].time)) << '}';
-        std::cout << ']';
-        return;
+    std::cout << '[';
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        std::cout << (i ? "," : "") << "{\"path\":" << JsonString(Display(list[i].path));
+        if constexpr (kDisguise)
+            std::cout << ",\"disguisedPath\":" << JsonString(Display(list[i].disguisedPath));
+        std::cout << ",\"type\":" << JsonString(Display(list[i].type))
+                  << ",\"time\":" << JsonString(Display(list[i].time)) << '}';
     }
-    for (const auto& r : list)
-        std::cout << Display(r.time) << "  " << Display(r.type) << "  " << Display(r.path) << '\n';
+    std::cout << ']';
 }
 
 } // namespace
@@ -126,19 +121,19 @@ int Status(const std::optional<Path>& root, const CommonOptions& options) {
             std::cout << "\"root\":" << JsonString(Display(Absolute(*root)))
                       << ",\"protected\":" << (isProtected ? "true" : "false") << ',';
         std::cout << "\"locked\":";
-        PrintLockList(facade.EncryptRecords(), true);
+        PrintList(facade.EncryptRecords(), true);
         std::cout << ",\"disguised\":";
-        PrintDisguiseList(facade.CamouflageRecords(), true);
+        PrintList(facade.CamouflageRecords(), true);
         std::cout << "}\n";
         return kExitSuccess;
     }
     if (root)
-        std::cout << Display(Absolute(*root)) << ": " << (isProtected ? "protected" : "not protected")
-                  << "\n\n";
+        std::cout << Display(Absolute(*root)) << ": "
+                  << (isProtected ? "protected" : "not protected") << "\n\n";
     std::cout << Text("MainWnd/Locked") << ":\n";
-    PrintLockList(facade.EncryptRecords(), false);
+    PrintList(facade.EncryptRecords(), false);
     std::cout << '\n' << Text("MainWnd/DisguiseValid") << ":\n";
-    PrintDisguiseList(facade.CamouflageRecords(), false);
+    PrintList(facade.CamouflageRecords(), false);
     return kExitSuccess;
 }
 
@@ -146,10 +141,10 @@ int History(bool disguise, const CommonOptions& options) {
     auto& facade = COperation::Instance();
     if (disguise) {
         facade.RefreshCamouflageHistory();
-        PrintDisguiseList(facade.CamouflageHistory(), options.json);
+        PrintList(facade.CamouflageHistory(), options.json);
     } else {
         facade.RefreshEncryptHistory();
-        PrintLockList(facade.EncryptHistory(), options.json);
+        PrintList(facade.EncryptHistory(), options.json);
     }
     if (options.json)
         std::cout << '\n';

@@ -1,10 +1,9 @@
 // strongroom-cli: protect, unlock, lock and disguise from the command line, with
 // the same engine, texts and record files as the window.
 #include "cli/commands.h"
+#include "support/text.h"
 
 #include <CLI/CLI.hpp>
-
-#include "support/text.h"
 
 namespace {
 
@@ -38,8 +37,8 @@ int RunTool(int argc, char** argv) {
     disguise->add_option("FOLDER", folder, "Folder to disguise")->required();
     disguise->add_option("--as", as, "System object to show")
         ->required()
-        ->check(CLI::IsMember(
-            {"recycle-bin", "printers", "network-connections", "network-places"}));
+        ->check(
+            CLI::IsMember({"recycle-bin", "printers", "network-connections", "network-places"}));
     auto* restore = app.add_subcommand("restore", "Restore a disguised folder");
     restore->add_option("FOLDER", folder, "Folder as it was named before disguising")->required();
     auto* status = app.add_subcommand("status", "Show locked and disguised items");
@@ -89,5 +88,7 @@ int wmain(int argc, wchar_t** wargv) {
     return RunTool(argc, argv.data());
 }
 #else
-int main(int argc, char** argv) { return RunTool(argc, argv); }
+int main(int argc, char** argv) {
+    return RunTool(argc, argv);
+}
 #endif

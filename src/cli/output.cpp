@@ -11,7 +11,9 @@ std::string Text(const char* key) {
     return ExpandLineBreaks(CLanguageManager::GetInstance()->GetString(key));
 }
 
-void PrintError(const std::string& message) { std::cerr << message << '\n'; }
+void PrintError(const std::string& message) {
+    std::cerr << message << '\n';
+}
 
 std::string JsonString(const std::string& value) {
     std::string out = "\"";

@@ -13,7 +13,9 @@ namespace {
 
 using Path = std::filesystem::path;
 
-std::error_code PlatformError(int code) { return {code, std::system_category()}; }
+std::error_code PlatformError(int code) {
+    return {code, std::system_category()};
+}
 
 } // namespace
 

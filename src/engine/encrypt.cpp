@@ -21,7 +21,9 @@ constexpr const char* kReadmeName = "ZUDUzurede-Readme.txt";
 constexpr const char* kDescriptionName = "Description.ini";
 constexpr const char* kMarkerExtension = ".kvlt";
 
-std::error_code PlatformError(int code) { return {code, std::system_category()}; }
+std::error_code PlatformError(int code) {
+    return {code, std::system_category()};
+}
 
 // A rename's failure, with "already exists" reported as the engine's own code.
 std::error_code MoveError(std::error_code ec) {
@@ -249,7 +251,8 @@ std::error_code CEncrypt::Protect(const Path& root, const std::u16string& passwo
             return undo(ec);
     }
     const auto driveRoot = m_env.volumes->DriveRootOf(root);
-    const auto drive = driveRoot ? m_passwords.find(vault::DriveKey(*driveRoot)) : m_passwords.end();
+    const auto drive =
+        driveRoot ? m_passwords.find(vault::DriveKey(*driveRoot)) : m_passwords.end();
     if (drive == m_passwords.end())
         return undo(MakeError(kNoVault));
     const std::u16string digest = PasswordDigest(password);
@@ -269,8 +272,7 @@ std::error_code CEncrypt::Protect(const Path& root, const std::u16string& passwo
         const Path source = root / name;
         const auto nameText = name.string();
         if (nameText.empty() || nameText.front() == '.' || name == programTop ||
-            text::EqualsIgnoreCase(text::PathToUtf16(name).value_or(u""),
-                                   u"RECYCLER.BIN1") ||
+            text::EqualsIgnoreCase(text::PathToUtf16(name).value_or(u""), u"RECYCLER.BIN1") ||
             source.native().find(Path(vault::kProgramFolderName).native()) !=
                 Path::string_type::npos)
             continue;
@@ -307,7 +309,8 @@ std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& pass
     const Path passwordFile = root / m_passwordFilePath;
     const Path local = root / vault::VaultPath();
     const auto stored = vault::ReadLastDigest(passwordFile);
-    if (!stored && fs::Exists(passwordFile, false) && (!fs::Exists(local) || IsEmptyFolder(local))) {
+    if (!stored && fs::Exists(passwordFile, false) &&
+        (!fs::Exists(local) || IsEmptyFolder(local))) {
         // A protect that stopped before writing its password line: nothing is
         // in the vault, so there is nothing to guard.
         vault::RemoveVaultTree(root);

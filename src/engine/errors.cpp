@@ -47,9 +47,13 @@ const std::error_category& EngineCategory() {
     return category;
 }
 
-std::error_code MakeError(EngineCode code) { return {code, EngineCategory()}; }
+std::error_code MakeError(EngineCode code) {
+    return {code, EngineCategory()};
+}
 
-int ResultCode(std::error_code ec) { return ec.value(); }
+int ResultCode(std::error_code ec) {
+    return ec.value();
+}
 
 std::string ErrorTextForCode(std::error_code ec, Engine engine, const CLanguageManager& language) {
     if (ec.category() == EngineCategory()) {

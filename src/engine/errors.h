@@ -16,10 +16,10 @@ enum EngineCode : int {
     kAlreadyDisguised = 1003,
     kNotDisguised = 1004,
     kTargetExists = 1005,
-    kUnsafeRoot = 1006,      // the root holds the running system or the user's home
-    kDamagedVault = 1007,    // a vault folder is a link, a file or on another file system
-    kUnstorablePath = 1008,  // the path cannot be stored in the record lines
-    kNotAFolder = 1009,      // disguise needs an existing folder that is not a drive root
+    kUnsafeRoot = 1006,     // the root holds the running system or the user's home
+    kDamagedVault = 1007,   // a vault folder is a link, a file or on another file system
+    kUnstorablePath = 1008, // the path cannot be stored in the record lines
+    kNotAFolder = 1009,     // disguise needs an existing folder that is not a drive root
 };
 
 const std::error_category& EngineCategory();

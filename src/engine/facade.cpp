@@ -10,8 +10,8 @@ COperationFactory& COperationFactory::Instance() {
     return factory;
 }
 
-std::unique_ptr<IOperation> COperationFactory::CreateOperation(
-    int kind, const EngineEnvironment& environment) const {
+std::unique_ptr<IOperation>
+COperationFactory::CreateOperation(int kind, const EngineEnvironment& environment) const {
     switch (kind) {
     case 0:
         return std::make_unique<CEncrypt>(environment);
@@ -47,13 +47,16 @@ int COperation::Decrypt(std::filesystem::path& path, const std::u16string& passw
 int COperation::Disguise(std::filesystem::path& path, const std::u16string& password, int code) {
     return Run(1, path, password, code);
 }
-int COperation::Undisguise(std::filesystem::path& path, const std::u16string& password,
-                           int code) {
+int COperation::Undisguise(std::filesystem::path& path, const std::u16string& password, int code) {
     return Run(1, path, password, code);
 }
 
-void COperation::RefreshEncryptRecords() { m_env.records->GetEncryptRecords(kRecord, m_encryptRecords); }
-void COperation::RefreshEncryptHistory() { m_env.records->GetEncryptRecords(kHistory, m_encryptHistory); }
+void COperation::RefreshEncryptRecords() {
+    m_env.records->GetEncryptRecords(kRecord, m_encryptRecords);
+}
+void COperation::RefreshEncryptHistory() {
+    m_env.records->GetEncryptRecords(kHistory, m_encryptHistory);
+}
 void COperation::RefreshCamouflageRecords() {
     m_env.records->GetCamouflageRecords(kRecord, m_camouflageRecords);
 }

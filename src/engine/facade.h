@@ -13,7 +13,8 @@ class COperationFactory {
   public:
     static COperationFactory& Instance();
     // Kind 0 is the lock engine, kind 1 the disguise engine; any other kind gives null.
-    std::unique_ptr<IOperation> CreateOperation(int kind, const EngineEnvironment& environment) const;
+    std::unique_ptr<IOperation> CreateOperation(int kind,
+                                                const EngineEnvironment& environment) const;
 };
 
 class COperation {

@@ -9,10 +9,9 @@ namespace sr {
 
 const EngineEnvironment& DefaultEnvironment() {
     static const auto volumes = platform::SystemVolumeTable();
-    static const EngineEnvironment environment{volumes.get(), &CRecordManager::Instance(),
-                                               CLanguageManager::GetInstance(),
-                                               platform::ExecutableFolder(),
-                                               platform::SystemFolders()};
+    static const EngineEnvironment environment{
+        volumes.get(), &CRecordManager::Instance(), CLanguageManager::GetInstance(),
+        platform::ExecutableFolder(), platform::SystemFolders()};
     return environment;
 }
 

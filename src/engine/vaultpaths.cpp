@@ -23,6 +23,8 @@ const Path& TemporaryFilePath() {
     return path;
 }
 
-bool IsDriveProtected(const Path& root) { return fs::Exists(root / PasswordFilePath()); }
+bool IsDriveProtected(const Path& root) {
+    return fs::Exists(root / PasswordFilePath());
+}
 
 } // namespace sr::vault

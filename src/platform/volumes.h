@@ -20,7 +20,8 @@ class VolumeTable {
     virtual ~VolumeTable() = default;
     virtual std::vector<Volume> List() const = 0;
     // The drive root that holds `path`, or nothing when no listed volume holds it.
-    virtual std::optional<std::filesystem::path> DriveRootOf(const std::filesystem::path& path) const;
+    virtual std::optional<std::filesystem::path>
+    DriveRootOf(const std::filesystem::path& path) const;
 };
 
 // The running system's volume table.

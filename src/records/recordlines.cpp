@@ -49,7 +49,8 @@ std::optional<CAMOUFLAGE_RECORD> ParseCamouflage(std::u16string_view line) {
     for (auto at = rest.find(u';'); at != std::u16string::npos; at = rest.find(u';', at + 1)) {
         if (!split)
             split = at;
-        if (std::u16string_view(rest).substr(at + 1).starts_with(std::u16string_view(rest).substr(0, at))) {
+        if (std::u16string_view(rest).substr(at + 1).starts_with(
+                std::u16string_view(rest).substr(0, at))) {
             split = at;
             break;
         }

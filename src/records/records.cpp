@@ -50,8 +50,7 @@ std::error_code SaveList(const std::filesystem::path& folder, const char* stem,
                                   folder / (std::string(stem) + ".tmp"), lines);
 }
 
-template <typename Record>
-void RemoveFirst(std::vector<Record>& list, const std::u16string& path) {
+template <typename Record> void RemoveFirst(std::vector<Record>& list, const std::u16string& path) {
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (text::EqualsIgnoreCase(it->path, path)) {
             list.erase(it);

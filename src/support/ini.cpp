@@ -82,7 +82,7 @@ bool IsContent(std::string_view line) {
 
 // Lines [first, last) of the first section with this name.
 std::optional<std::pair<std::size_t, std::size_t>> FindSection(const Document& doc,
-                                                                std::string_view section) {
+                                                               std::string_view section) {
     for (std::size_t i = 0; i < doc.lines.size(); ++i) {
         const auto name = SectionName(doc.lines[i]);
         if (!name || !SameName(*name, section))
@@ -100,7 +100,8 @@ std::optional<std::size_t> FindKey(const Document& doc, std::pair<std::size_t, s
     for (std::size_t i = range.first; i < range.second; ++i) {
         const std::string_view line = doc.lines[i];
         const auto eq = line.find('=');
-        if (IsContent(line) && eq != std::string_view::npos && SameName(Trim(line.substr(0, eq)), key))
+        if (IsContent(line) && eq != std::string_view::npos &&
+            SameName(Trim(line.substr(0, eq)), key))
             return i;
     }
     return std::nullopt;

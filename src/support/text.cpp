@@ -126,7 +126,9 @@ std::optional<std::u16string> PathToUtf16(const std::filesystem::path& path) {
 std::filesystem::path PathFromUtf16(std::u16string_view text) {
     return Utf16ToUtf8Lossy(text);
 }
-std::filesystem::path PathFromUtf8(std::string_view text) { return std::string(text); }
+std::filesystem::path PathFromUtf8(std::string_view text) {
+    return std::string(text);
+}
 std::optional<std::string> PathToUtf8(const std::filesystem::path& path) {
     if (!Utf8ToUtf16(path.native()))
         return std::nullopt;

@@ -11,12 +11,7 @@ using sr::test::ReadText;
 using sr::test::World;
 using sr::test::WriteText;
 
-namespace {
-
-std::u16string U(const std::filesystem::path& p) { return *text::PathToUtf16(p); }
-std::u16string U(const std::string& s) { return *text::Utf8ToUtf16(s); }
-
-} // namespace
+using sr::test::U;
 
 TEST(Disguise, RenamesWithTheSuffixAndRecordsFiveFields) {
     World world;

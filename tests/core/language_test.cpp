@@ -66,8 +66,8 @@ TEST(ShippedLanguages, EveryFileHasEveryKeyWithMatchingFormats) {
     const auto config = dist / "config.ini";
     const auto languages = ini::GetSectionLines(config, "Languages", 10240);
     ASSERT_EQ(languages.size(), 11u);
-    const char* expected[] = {"English", "French", "Deutsche", "Spain", "Italy", "Netherlands",
-                              "Portugal", "Turkey", "Japan", "zh-TW", "zh-CN"};
+    const char* expected[] = {"English",  "French", "Deutsche", "Spain", "Italy", "Netherlands",
+                              "Portugal", "Turkey", "Japan",    "zh-TW", "zh-CN"};
     for (std::size_t i = 0; i < languages.size(); ++i)
         EXPECT_NE(languages[i].substr(0, languages[i].find('=')).find(expected[i]),
                   std::string::npos);

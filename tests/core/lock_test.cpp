@@ -14,10 +14,9 @@ using sr::test::ReadText;
 using sr::test::World;
 using sr::test::WriteText;
 
-namespace {
+using sr::test::U;
 
-std::u16string U(const std::filesystem::path& p) { return *text::PathToUtf16(p); }
-std::u16string U(const std::string& s) { return *text::Utf8ToUtf16(s); }
+namespace {
 
 std::string Utf16File(std::u16string content) {
     return "\xFF\xFE" + text::EncodeUtf16Le(content);

@@ -119,8 +119,7 @@ TEST(Protect, NeverMovesTheRunningProgramsFolder) {
     WriteText(root / "MyTools" / "Strongroom", "exe");
     WriteText(root / "data", "d");
     const auto program = root / "MyTools";
-    sr::EngineEnvironment env{&world.volumes, &world.records(), world.language.get(), program,
-                              {}};
+    sr::EngineEnvironment env{&world.volumes, &world.records(), world.language.get(), program, {}};
     COperation facade(env);
     std::filesystem::path path = root;
     ASSERT_EQ(facade.Encrypt(path, u"pw", 2), 0);
@@ -135,8 +134,7 @@ TEST(Protect, RefusesTheSystemAndHomeRoots) {
     world.volumes.volumes.push_back({world.temp.path(), platform::DriveType::Fixed});
     for (const auto& root : {world.temp.path(), home}) {
         EXPECT_EQ(world.Run(2, root, u"pw"), 1006);
-        EXPECT_EQ(world.facade().GetErrorMessage(),
-                  world.language->GetString("Messages/MSG0122"));
+        EXPECT_EQ(world.facade().GetErrorMessage(), world.language->GetString("Messages/MSG0122"));
         EXPECT_FALSE(vault::IsDriveProtected(root));
     }
     EXPECT_TRUE(fs::Exists(home / "me"));
@@ -157,7 +155,8 @@ TEST(Protect, RefusesVaultFoldersThatAreLinksOrFiles) {
         } else {
             ASSERT_FALSE(vault::CreateVault(root));
             std::filesystem::remove_all(root / vault::VaultPath());
-            std::filesystem::create_directory_symlink(outside, root / vault::VaultPath().parent_path());
+            std::filesystem::create_directory_symlink(outside,
+                                                      root / vault::VaultPath().parent_path());
         }
         EXPECT_EQ(world.Run(2, root, u"pw"), 1007) << variant;
         EXPECT_EQ(world.Run(0, root / "data", u"pw"), 1007) << variant;

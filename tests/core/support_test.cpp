@@ -79,7 +79,9 @@ TEST(LineFile, Utf16LeWithByteOrderMarkAndCrLf) {
     const auto file = temp.path() / "list.ini";
     ASSERT_FALSE(linefile::AppendLine(file, u"a;é"));
     ASSERT_FALSE(linefile::AppendLine(file, u"b"));
-    EXPECT_EQ(ReadText(file), std::string("\xFF\xFE" "a\0;\0\xE9\0\r\0\n\0b\0\r\0\n\0", 18));
+    EXPECT_EQ(ReadText(file), std::string("\xFF\xFE"
+                                          "a\0;\0\xE9\0\r\0\n\0b\0\r\0\n\0",
+                                          18));
     std::vector<std::u16string> lines;
     ASSERT_FALSE(linefile::ReadLines(file, lines));
     EXPECT_EQ(lines, (std::vector<std::u16string>{u"a;é", u"b"}));

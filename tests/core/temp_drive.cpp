@@ -1,5 +1,7 @@
 #include "core/temp_drive.h"
 
+#include "support/text.h"
+
 #include <algorithm>
 #include <atomic>
 #include <fstream>
@@ -35,16 +37,16 @@ World::World(int driveCount, platform::DriveType type) {
     }
     programFolder = temp.path() / "program";
     fsys::create_directories(programFolder / "KestrelVaultExt");
-    fsys::copy(STRONGROOM_DIST_DIR, programFolder, fsys::copy_options::recursive |
-                                                       fsys::copy_options::overwrite_existing);
+    fsys::copy(STRONGROOM_DIST_DIR, programFolder,
+               fsys::copy_options::recursive | fsys::copy_options::overwrite_existing);
     WriteText(programFolder / "ZUDUzurede-Readme.txt", "readme");
     WriteText(programFolder / "Description.ini", "[.ShellClassInfo]\r\nIconResource=x\r\n");
     WriteText(programFolder / "KestrelVaultExt" / "payload.txt", "payload");
     recordsFolder = temp.path() / "appdata" / "KestrelVaultExt";
     language = std::make_unique<CLanguageManager>(programFolder);
     m_records = std::make_unique<CRecordManager>(recordsFolder, *language);
-    m_env = EngineEnvironment{&volumes, m_records.get(), language.get(), programFolder,
-                              {temp.path() / "home"}};
+    m_env = EngineEnvironment{
+        &volumes, m_records.get(), language.get(), programFolder, {temp.path() / "home"}};
     m_facade = std::make_unique<COperation>(m_env);
 }
 
@@ -66,6 +68,13 @@ int World::Run(int code, Path path, const std::u16string& password) {
     default:
         return m_facade->Disguise(path, password, code);
     }
+}
+
+std::u16string U(const Path& path) {
+    return *text::PathToUtf16(path);
+}
+std::u16string U(const std::string& utf8) {
+    return *text::Utf8ToUtf16(utf8);
 }
 
 void WriteText(const Path& file, const std::string& content) {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "engine/facade.h"
-#include "records/records.h"
 #include "platform/volumes.h"
+#include "records/records.h"
 #include "support/language.h"
 
 #include <filesystem>
@@ -39,8 +39,7 @@ class TempFolder {
 // with the shipped files, the user's records folder, and a facade over them.
 class World {
   public:
-    explicit World(int driveCount = 1,
-                   platform::DriveType type = platform::DriveType::Removable);
+    explicit World(int driveCount = 1, platform::DriveType type = platform::DriveType::Removable);
 
     Path drive(int index = 0) const { return volumes.volumes.at(index).root; }
     COperation& facade() { return *m_facade; }
@@ -61,6 +60,10 @@ class World {
     EngineEnvironment m_env;
     std::unique_ptr<COperation> m_facade;
 };
+
+// Paths and UTF-8 texts as the UTF-16 the records hold.
+std::u16string U(const Path& path);
+std::u16string U(const std::string& utf8);
 
 void WriteText(const Path& file, const std::string& content);
 std::string ReadText(const Path& file);

@@ -50,8 +50,8 @@ TEST(Vault, CreationKeepsExistingContentAndRewritesDesktopIni) {
 TEST(PasswordFile, ReadingRules) {
     World world;
     const auto file = world.drive() / "pw.ini";
-    for (const auto* line : {u"E:\\a;FIRST", u"no separator", u"E:\\a;SECOND", u"E:\\b;",
-                             u"E:\\semi;colon;DIGEST"})
+    for (const auto* line :
+         {u"E:\\a;FIRST", u"no separator", u"E:\\a;SECOND", u"E:\\b;", u"E:\\semi;colon;DIGEST"})
         ASSERT_FALSE(linefile::AppendLine(file, line));
     vault::PasswordMap map;
     vault::ReadPasswordFile(file, map);
@@ -76,20 +76,20 @@ TEST(PasswordFile, InterruptedRewriteRepair) {
     EXPECT_FALSE(fs::Exists(twin));
     EXPECT_EQ(vault::ReadLastDigest(file), u"D");
     // Beside a whole file a twin may be cut short: the file stays, the twin goes.
-    WriteText(twin, "\xFF\xFE" "c\0u\0");
+    WriteText(twin, "\xFF\xFE"
+                    "c\0u\0");
     vault::RepairInterruptedRewrite(root);
     EXPECT_FALSE(fs::Exists(twin));
     EXPECT_EQ(vault::ReadLastDigest(file), u"D");
 }
 
 TEST(LockEngine, DrivesOutsideThePasswordTableAreRefusedBeforeAnythingMoves) {
-    for (auto type : {platform::DriveType::CdRom, platform::DriveType::RamDisk,
-                      platform::DriveType::Unknown}) {
+    for (auto type :
+         {platform::DriveType::CdRom, platform::DriveType::RamDisk, platform::DriveType::Unknown}) {
         World world(1, type);
         WriteText(world.drive() / "item", "x");
         EXPECT_EQ(world.Run(0, world.drive() / "item", u"pw"), 1002);
-        EXPECT_EQ(world.facade().GetErrorMessage(),
-                  world.language->GetString("Messages/MSG0118"));
+        EXPECT_EQ(world.facade().GetErrorMessage(), world.language->GetString("Messages/MSG0118"));
         EXPECT_EQ(ReadText(world.drive() / "item"), "x");
         EXPECT_FALSE(fs::Exists(world.drive() / "RECYCLER.BIN1"));
         EXPECT_EQ(world.Run(2, world.drive(), u"pw"), 1002);

@@ -6,7 +6,9 @@
 
 namespace sr::platform {
 
-bool StdinIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+bool StdinIsTerminal() {
+    return ::isatty(STDIN_FILENO) == 1;
+}
 
 std::optional<std::string> ReadSecretLine() {
     termios saved{};

@@ -12,8 +12,14 @@ std::string ErrorText(int code) {
     return text ? text : "";
 }
 
-int ErrorAlreadyExists() { return EEXIST; }
-int ErrorFileNotFound() { return ENOENT; }
-int ErrorIllegalByteSequence() { return EILSEQ; }
+int ErrorAlreadyExists() {
+    return EEXIST;
+}
+int ErrorFileNotFound() {
+    return ENOENT;
+}
+int ErrorIllegalByteSequence() {
+    return EILSEQ;
+}
 
 } // namespace sr::platform

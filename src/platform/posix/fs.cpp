@@ -16,8 +16,12 @@ namespace sr::fs {
 
 namespace {
 
-std::error_code LastError() { return {errno, std::system_category()}; }
-std::error_code Ok() { return {}; }
+std::error_code LastError() {
+    return {errno, std::system_category()};
+}
+std::error_code Ok() {
+    return {};
+}
 
 constexpr const char* kNtfsAttributes = "system.ntfs_attrib_be";
 
@@ -129,8 +133,7 @@ std::error_code CopyFile(const Path& from, const Path& to, bool replace) {
     std::string bytes;
     if (auto ec = ReadFile(from, bytes))
         return ec;
-    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL),
-                  0666));
+    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL), 0666));
     if (out.fd < 0)
         return LastError();
     if (auto ec = WriteAll(out.fd, bytes))
@@ -191,7 +194,7 @@ std::error_code SetAttributes(const Path& path, std::uint32_t attributes) {
         for (int i = 0; i < 4; ++i)
             be[i] = static_cast<unsigned char>(ntfs >> (24 - 8 * i));
         return ::setxattr(path.c_str(), kNtfsAttributes, be, sizeof be, 0) == 0 ? Ok()
-                                                                               : LastError();
+                                                                                : LastError();
     }
     // Elsewhere the file system has no such attributes; POSIX permissions stay as they are.
     return Exists(path) ? Ok() : std::error_code(ENOENT, std::system_category());

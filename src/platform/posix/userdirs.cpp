@@ -26,6 +26,8 @@ std::filesystem::path ExecutableFolder() {
     return ec ? std::filesystem::current_path(ec) : exe.parent_path();
 }
 
-std::vector<std::filesystem::path> SystemFolders() { return {"/", "/usr", "/etc", HomeFolder()}; }
+std::vector<std::filesystem::path> SystemFolders() {
+    return {"/", "/usr", "/etc", HomeFolder()};
+}
 
 } // namespace sr::platform

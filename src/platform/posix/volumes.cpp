@@ -58,7 +58,7 @@ bool IsRemovableBlockDevice(const std::string& source) {
 }
 
 DriveType Classify(const std::string& fsType, const std::string& source) {
-    static const std::set<std::string> remote = {"nfs",  "nfs4",       "cifs", "smb3",
+    static const std::set<std::string> remote = {"nfs",   "nfs4",       "cifs", "smb3",
                                                  "smbfs", "fuse.sshfs", "9p",   "afs"};
     static const std::set<std::string> optical = {"iso9660", "udf"};
     static const std::set<std::string> ram = {"tmpfs", "ramfs"};
@@ -102,6 +102,8 @@ class MountInfoVolumes final : public VolumeTable {
 
 } // namespace
 
-std::unique_ptr<VolumeTable> SystemVolumeTable() { return std::make_unique<MountInfoVolumes>(); }
+std::unique_ptr<VolumeTable> SystemVolumeTable() {
+    return std::make_unique<MountInfoVolumes>();
+}
 
 } // namespace sr::platform

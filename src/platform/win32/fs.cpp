@@ -1,6 +1,7 @@
 #include "platform/fs.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <windows.h>
 
 // windows.h maps these names to their ...W functions; here they name ours.

@@ -1,5 +1,6 @@
 #include "platform/volumes.h"
 
+#include <cwchar>
 #include <cwctype>
 #include <string>
 #include <windows.h>
