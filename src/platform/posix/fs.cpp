@@ -88,19 +88,6 @@ std::error_code CreateDirectory(const Path& path) {
     return ::mkdir(path.c_str(), 0777) == 0 ? Ok() : LastError();
 }
 
-std::error_code CreateDirectories(const Path& path) {
-    if (IsDirectory(path))
-        return Ok();
-    const Path parent = path.parent_path();
-    if (!parent.empty() && parent != path) {
-        if (auto ec = CreateDirectories(parent))
-            return ec;
-    }
-    if (::mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && IsDirectory(path)))
-        return Ok();
-    return LastError();
-}
-
 std::error_code RemoveEmptyDirectory(const Path& path) {
     return ::rmdir(path.c_str()) == 0 ? Ok() : LastError();
 }

@@ -146,20 +146,6 @@ std::error_code CreateDirectory(const Path& path) {
     return ::CreateDirectoryW(path.c_str(), nullptr) ? Ok() : LastError();
 }
 
-std::error_code CreateDirectories(const Path& path) {
-    if (IsDirectory(path))
-        return Ok();
-    const Path parent = path.parent_path();
-    if (!parent.empty() && parent != path) {
-        if (auto ec = CreateDirectories(parent))
-            return ec;
-    }
-    if (::CreateDirectoryW(path.c_str(), nullptr))
-        return Ok();
-    const auto ec = LastError();
-    return ec.value() == ERROR_ALREADY_EXISTS && IsDirectory(path) ? Ok() : ec;
-}
-
 std::error_code RemoveEmptyDirectory(const Path& path) {
     return ::RemoveDirectoryW(path.c_str()) ? Ok() : LastError();
 }
