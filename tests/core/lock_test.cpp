@@ -6,7 +6,10 @@
 #include "support/text.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 using namespace sr;
@@ -140,16 +143,39 @@ TEST(Lock, TrailingSeparatorIsDroppedOnceButARootKeepsIt) {
     EXPECT_TRUE(world.records().IsEncrypted(U(world.drive() / "dir")));
 }
 
+namespace {
+
+// Makes a file refuse writes, for root too (the immutable flag), or for its owner.
+bool MakeUnwritable(const std::filesystem::path& file, bool on) {
+    if (::geteuid() != 0) {
+        std::filesystem::permissions(file, on ? std::filesystem::perms::owner_read
+                                              : std::filesystem::perms::owner_all);
+        return true;
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    int flags = 0;
+    bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return done;
+}
+
+} // namespace
+
 TEST(Lock, AFailedPasswordWriteBringsTheItemBack) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root ignores the read-only mode this test relies on";
     World world;
     const auto root = world.drive();
     ASSERT_FALSE(vault::CreateVault(root));
     WriteText(root / "item", "x");
-    std::filesystem::permissions(root / vault::PasswordFilePath(),
-                                 std::filesystem::perms::owner_read);
-    EXPECT_EQ(world.Run(0, root / "item", u"pw"), EACCES);
+    const auto passwordFile = root / vault::PasswordFilePath();
+    if (!MakeUnwritable(passwordFile, true))
+        GTEST_SKIP() << "this file system cannot make a file unwritable for root";
+    const int result = world.Run(0, root / "item", u"pw");
+    MakeUnwritable(passwordFile, false);
+    EXPECT_TRUE(result == EACCES || result == EPERM) << result;
     EXPECT_EQ(ReadText(root / "item"), "x");
     EXPECT_FALSE(fs::Exists(root / vault::VaultPath() / "item"));
+    EXPECT_FALSE(fs::Exists(root / "item.kvlt"));
 }
