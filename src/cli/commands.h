@@ -24,5 +24,7 @@ int Disguise(const std::filesystem::path& folder, const std::string& as,
 int Restore(const std::filesystem::path& folder, const CommonOptions& options);
 int Status(const std::optional<std::filesystem::path>& root, const CommonOptions& options);
 int History(bool disguise, const CommonOptions& options);
+// The disks and their partitions; only removable disks unless `all`.
+int Drives(bool all, const CommonOptions& options);
 
 } // namespace sr::cli

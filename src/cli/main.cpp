@@ -23,6 +23,7 @@ int RunTool(int argc, char** argv) {
     std::optional<std::string> statusRoot;
     bool noMarker = false;
     bool disguiseHistory = false;
+    bool allDrives = false;
 
     auto* protect = app.add_subcommand("protect", "Move a drive's top level into its vault");
     protect->add_option("ROOT", root, "Drive root or folder to protect")->required();
@@ -47,6 +48,9 @@ int RunTool(int argc, char** argv) {
     auto* history = app.add_subcommand("history", "Show the lock or disguise history");
     history->add_flag("--disguise", disguiseHistory, "The disguise history");
     history->add_flag("--json", options.json, "Machine-readable output");
+    auto* drives = app.add_subcommand("drives", "List the disks with their partitions");
+    drives->add_flag("--all", allDrives, "Include disks that are not removable");
+    drives->add_flag("--json", options.json, "Machine-readable output");
 
     const auto P = [](const std::string& utf8) { return sr::text::PathFromUtf8(utf8); };
     try {
@@ -70,6 +74,8 @@ int RunTool(int argc, char** argv) {
         return Restore(P(folder), options);
     if (*status)
         return Status(statusRoot ? std::optional(P(*statusRoot)) : std::nullopt, options);
+    if (*drives)
+        return Drives(allDrives, options);
     return History(disguiseHistory, options);
 }
 

@@ -65,6 +65,13 @@ for FS in ext4 exfat ntfs; do
     cleanup; continue
   fi
   tested=$((tested + 1))
+  # The image's loop device is a fixed disk whose volume has the mount point as root.
+  "$CLI" drives --all --json | python3 -c '
+import json, sys
+disks = json.load(sys.stdin)
+sys.exit(not any(e["root"] == sys.argv[1] and not d["removable"]
+                 for d in disks for e in d["entries"]))' "$MOUNT" || fail "drives --all does not list the image"
+  "$CLI" drives | grep -qF "$MOUNT" && fail "drives lists a fixed disk"
   [ "$FS" = ext4 ] && rm -rf "$MOUNT/lost+found"
   ROOT=$MOUNT
   fill "$ROOT"

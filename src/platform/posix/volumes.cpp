@@ -1,8 +1,8 @@
 #include "platform/volumes.h"
 
-#include <fstream>
+#include "platform/posix/sysfs.h"
+
 #include <set>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -11,32 +11,8 @@ namespace sr::platform {
 
 namespace {
 
-// mountinfo escapes blanks, tabs, newlines and backslashes as octal.
-std::string Unescape(const std::string& field) {
-    std::string out;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            const std::string digits = field.substr(i + 1, 3);
-            if (digits.size() == 3 && digits.find_first_not_of("01234567") == std::string::npos) {
-                out.push_back(static_cast<char>(std::stoi(digits, nullptr, 8)));
-                i += 3;
-                continue;
-            }
-        }
-        out.push_back(field[i]);
-    }
-    return out;
-}
-
-std::string ReadSmallFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::string value;
-    std::getline(in, value);
-    return value;
-}
-
-// A block device counts as removable when sysfs says so or when its disk hangs on
-// a bus that carries plug-in drives (USB hard drives report themselves fixed).
+// A block device counts as removable when its disk holds removable media or hangs
+// on a bus that carries plug-in drives.
 bool IsRemovableBlockDevice(const std::string& source) {
     struct stat st;
     if (::stat(source.c_str(), &st) != 0 || !S_ISBLK(st.st_mode))
@@ -49,12 +25,7 @@ bool IsRemovableBlockDevice(const std::string& source) {
         return false;
     if (std::filesystem::exists(sys / "partition"))
         sys = sys.parent_path();
-    if (ReadSmallFile(sys / "removable") == "1")
-        return true;
-    const std::string device = sys.string();
-    return device.find("/usb") != std::string::npos || device.find("/mmc") != std::string::npos ||
-           device.find("/firewire") != std::string::npos ||
-           device.find("/ieee1394") != std::string::npos;
+    return posix::IsPlugInDisk(sys);
 }
 
 DriveType Classify(const std::string& fsType, const std::string& source) {
@@ -77,21 +48,12 @@ class MountInfoVolumes final : public VolumeTable {
   public:
     std::vector<Volume> List() const override {
         std::vector<Volume> volumes;
-        std::ifstream in("/proc/self/mountinfo");
-        std::string line;
-        while (std::getline(in, line)) {
-            // id parent major:minor root mountpoint options [optional...] - type source superopts
-            std::istringstream fields(line);
-            std::string id, parent, dev, root, mountPoint, options, field;
-            fields >> id >> parent >> dev >> root >> mountPoint >> options;
-            while (fields >> field && field != "-") {
-            }
-            std::string fsType, source;
-            fields >> fsType >> source;
-            const DriveType type = Classify(fsType, Unescape(source));
+        for (const auto& mount : posix::ReadMountInfo("/proc/self/mountinfo")) {
+            const std::string& source = mount.source;
+            const DriveType type = Classify(mount.fsType, source);
             if (type == DriveType::Unknown && source.rfind("/dev/", 0) != 0)
                 continue; // pseudo file systems are not drives
-            const std::filesystem::path point = Unescape(mountPoint);
+            const std::filesystem::path& point = mount.mountPoint;
             // A later mount on the same point hides the earlier one.
             std::erase_if(volumes, [&](const Volume& v) { return v.root == point; });
             volumes.push_back({point, type});

@@ -1,0 +1,82 @@
+#include "platform/posix/sysfs.h"
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+namespace sr::platform::posix {
+
+namespace {
+
+// mountinfo escapes blanks, tabs, newlines and backslashes as octal.
+std::string Unescape(const std::string& field) {
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            const std::string digits = field.substr(i + 1, 3);
+            if (digits.find_first_not_of("01234567") == std::string::npos) {
+                out.push_back(static_cast<char>(std::stoi(digits, nullptr, 8)));
+                i += 3;
+                continue;
+            }
+        }
+        out.push_back(field[i]);
+    }
+    return out;
+}
+
+bool IsFireWireNode(const std::string& component) {
+    return component.size() > 2 && component.compare(0, 2, "fw") == 0 &&
+           std::isdigit(static_cast<unsigned char>(component[2]));
+}
+
+} // namespace
+
+std::vector<MountEntry> ReadMountInfo(const std::filesystem::path& file) {
+    std::vector<MountEntry> entries;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        // id parent major:minor root mountpoint options [optional...] - type source superopts
+        std::istringstream fields(line);
+        std::string id, parent, options, field;
+        MountEntry entry;
+        std::string mountPoint;
+        fields >> id >> parent >> entry.deviceNumber >> entry.root >> mountPoint >> options;
+        while (fields >> field && field != "-") {
+        }
+        fields >> entry.fsType >> entry.source;
+        entry.root = Unescape(entry.root);
+        entry.mountPoint = Unescape(mountPoint);
+        entry.source = Unescape(entry.source);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::string ReadFirstLine(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string value;
+    std::getline(in, value);
+    return value;
+}
+
+bool IsPlugInDisk(const std::filesystem::path& diskFolder) {
+    if (ReadFirstLine(diskFolder / "removable") == "1")
+        return true;
+    // The device path below devices/ names every bus the disk hangs on.
+    bool belowDevices = false;
+    for (const auto& component : diskFolder) {
+        const std::string name = component.string();
+        if (!belowDevices) {
+            belowDevices = name == "devices";
+            continue;
+        }
+        if (name.starts_with("usb") || name.starts_with("mmc") || name == "firewire" ||
+            name == "ieee1394" || IsFireWireNode(name))
+            return true;
+    }
+    return false;
+}
+
+} // namespace sr::platform::posix

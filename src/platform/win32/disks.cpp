@@ -1,0 +1,275 @@
+#include "platform/disks.h"
+
+#include "platform/win32/wide.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+#include <windows.h>
+#include <winioctl.h>
+
+namespace sr::platform {
+
+namespace {
+
+// The mount manager's interface (mountmgr.h, which MinGW does not ship).
+constexpr DWORD kQueryPoints = 0x6D0008;
+constexpr DWORD kCheckUnprocessedVolumes = 0x6D4028;
+
+struct MountPoint {
+    ULONG SymbolicLinkNameOffset;
+    USHORT SymbolicLinkNameLength;
+    ULONG UniqueIdOffset;
+    USHORT UniqueIdLength;
+    ULONG DeviceNameOffset;
+    USHORT DeviceNameLength;
+};
+
+struct MountPoints {
+    ULONG Size;
+    ULONG NumberOfMountPoints;
+    MountPoint MountPoints[1];
+};
+
+constexpr wchar_t kMountManager[] = L"\\\\.\\MountPointManager";
+constexpr wchar_t kDriveLetterPrefix[] = L"\\DosDevices\\";
+constexpr DWORD kFirstListSize = 24608;
+constexpr DWORD kListGrowth = 24576;
+constexpr DWORD kDeviceQueryInputSize = 1048;
+constexpr DWORD kDeviceQueryOutputSize = 8192;
+constexpr DWORD kExtentsSize = 800;
+constexpr DWORD kLayoutSize = 8192;
+constexpr std::size_t kMaxLinkText = 259;
+
+class Handle {
+  public:
+    explicit Handle(HANDLE handle) : m_handle(handle) {}
+    ~Handle() {
+        if (valid())
+            ::CloseHandle(m_handle);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    bool valid() const { return m_handle != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return m_handle; }
+
+  private:
+    HANDLE m_handle;
+};
+
+Handle OpenDevice(const std::wstring& name, DWORD access = GENERIC_READ | GENERIC_WRITE) {
+    return Handle(::CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
+}
+
+Handle OpenPhysicalDrive(std::uint32_t disk) {
+    return OpenDevice(L"\\\\.\\PhysicalDrive" + std::to_wstring(disk));
+}
+
+bool Control(const Handle& device, DWORD code, const void* in, DWORD inSize, void* out,
+             DWORD outSize) {
+    DWORD returned = 0;
+    return ::DeviceIoControl(device.get(), code, const_cast<void*>(in), inSize, out, outSize,
+                             &returned, nullptr) != 0;
+}
+
+template <typename Result> bool Query(const Handle& device, DWORD code, Result& result) {
+    return Control(device, code, nullptr, 0, &result, sizeof result);
+}
+
+std::wstring TextAt(const std::vector<BYTE>& buffer, ULONG offset, USHORT bytes) {
+    if (std::size_t{offset} + bytes > buffer.size())
+        return {};
+    return std::wstring(reinterpret_cast<const wchar_t*>(buffer.data() + offset),
+                        bytes / sizeof(wchar_t));
+}
+
+const MountPoint& MountPointAt(const std::vector<BYTE>& buffer, ULONG index) {
+    return reinterpret_cast<const MountPoints*>(buffer.data())->MountPoints[index];
+}
+
+// Whether every mount point of `count` lies inside the buffer.
+bool HoldsMountPoints(const std::vector<BYTE>& buffer, ULONG count) {
+    return offsetof(MountPoints, MountPoints) + std::size_t{count} * sizeof(MountPoint) <=
+           buffer.size();
+}
+
+// The drive letter ("E:") the mount manager links to `device`, or nothing.
+std::wstring FindDriveLetter(const std::wstring& prefix, const std::wstring& device) {
+    Handle manager = OpenDevice(kMountManager, GENERIC_ALL);
+    if (!manager.valid())
+        return {};
+    Control(manager, kCheckUnprocessedVolumes, nullptr, 0, nullptr, 0);
+    const DWORD nameBytes = static_cast<DWORD>(device.size() * sizeof(wchar_t));
+    if (sizeof(MountPoint) + nameBytes > kDeviceQueryInputSize)
+        return {};
+    std::vector<BYTE> input(kDeviceQueryInputSize);
+    auto* query = reinterpret_cast<MountPoint*>(input.data());
+    query->DeviceNameOffset = sizeof(MountPoint);
+    query->DeviceNameLength = static_cast<USHORT>(nameBytes);
+    std::memcpy(input.data() + sizeof(MountPoint), device.data(), nameBytes);
+    std::vector<BYTE> output(kDeviceQueryOutputSize);
+    if (!Control(manager, kQueryPoints, input.data(), kDeviceQueryInputSize, output.data(),
+                 kDeviceQueryOutputSize))
+        return {};
+    const ULONG count = reinterpret_cast<const MountPoints*>(output.data())->NumberOfMountPoints;
+    if (!HoldsMountPoints(output, count))
+        return {};
+    const std::string prefix8 = win32::WideToUtf8(prefix);
+    for (ULONG i = 0; i < count; ++i) {
+        const MountPoint& point = MountPointAt(output, i);
+        std::string link = win32::WideToUtf8(
+            TextAt(output, point.SymbolicLinkNameOffset, point.SymbolicLinkNameLength));
+        link.resize(std::min(link.size(), kMaxLinkText));
+        if (link.find(prefix8) != std::string::npos)
+            return std::wstring(link.begin() + std::min(link.size(), prefix8.size()), link.end());
+    }
+    return {};
+}
+
+// The partition's position from the disk's partition table.
+void ReadLayoutExtent(VolumeFacts& volume) {
+    Handle disk = OpenDevice(L"\\\\.\\PHYSICALDRIVE" + std::to_wstring(volume.diskNumber));
+    if (!disk.valid())
+        return;
+    std::vector<BYTE> buffer(kLayoutSize);
+    if (!Control(disk, IOCTL_DISK_GET_DRIVE_LAYOUT, nullptr, 0, buffer.data(), kLayoutSize))
+        return;
+    const auto* layout = reinterpret_cast<const DRIVE_LAYOUT_INFORMATION*>(buffer.data());
+    const std::size_t room = (kLayoutSize - offsetof(DRIVE_LAYOUT_INFORMATION, PartitionEntry)) /
+                             sizeof(PARTITION_INFORMATION);
+    for (DWORD i = 0; i < layout->PartitionCount && i < room; ++i) {
+        const PARTITION_INFORMATION& entry = layout->PartitionEntry[i];
+        if (entry.StartingOffset.QuadPart != 0 && entry.PartitionNumber != 0 &&
+            entry.PartitionNumber == volume.partitionNumber) {
+            volume.startingOffset = entry.StartingOffset.QuadPart;
+            volume.partitionLength = entry.PartitionLength.QuadPart;
+            return;
+        }
+    }
+}
+
+// Position, type, file system, label, disk and sizes of one volume; nothing when
+// its device cannot be opened.
+std::optional<VolumeFacts> ReadVolumeFacts(const std::wstring& volumePath) {
+    Handle device = OpenDevice(volumePath.substr(0, volumePath.size() - 1));
+    if (!device.valid())
+        return std::nullopt;
+    VolumeFacts volume;
+    volume.device = volumePath;
+    PARTITION_INFORMATION partition{};
+    const bool havePartition = Query(device, IOCTL_DISK_GET_PARTITION_INFO, partition);
+    bool haveExtent = false;
+    if (havePartition) {
+        volume.startingOffset = partition.StartingOffset.QuadPart;
+        volume.partitionLength = partition.PartitionLength.QuadPart;
+        volume.partitionType = partition.PartitionType;
+    } else {
+        std::vector<BYTE> extents(kExtentsSize);
+        haveExtent = Control(device, IOCTL_VOLUME_GET_VOLUME_DISK_EXTENTS, nullptr, 0,
+                             extents.data(), kExtentsSize);
+        const auto* list = reinterpret_cast<const VOLUME_DISK_EXTENTS*>(extents.data());
+        if (haveExtent && list->NumberOfDiskExtents > 0) {
+            volume.startingOffset = list->Extents[0].StartingOffset.QuadPart;
+            volume.partitionLength = list->Extents[0].ExtentLength.QuadPart;
+        }
+    }
+    wchar_t label[128] = {};
+    wchar_t fileSystem[32] = {};
+    if (::GetVolumeInformationW(volumePath.c_str(), label, 128, nullptr, nullptr, nullptr,
+                                fileSystem, 32)) {
+        volume.label = win32::WideToUtf8(label);
+        volume.fileSystem = win32::WideToUtf8(fileSystem);
+    }
+    STORAGE_DEVICE_NUMBER number{};
+    if (Query(device, IOCTL_STORAGE_GET_DEVICE_NUMBER, number)) {
+        volume.diskNumber = number.DeviceNumber;
+        volume.partitionNumber = number.PartitionNumber;
+    }
+    if (!havePartition && !haveExtent && volume.diskNumber != kUnknownNumber)
+        ReadLayoutExtent(volume);
+    ULARGE_INTEGER total{}, free{};
+    if (::GetDiskFreeSpaceExW(volumePath.c_str(), nullptr, &total, &free))
+        volume.sizes = VolumeSizes{static_cast<std::int64_t>(total.QuadPart),
+                                   static_cast<std::int64_t>(free.QuadPart)};
+    return volume;
+}
+
+class MountManagerDisks final : public DiskFacts {
+  public:
+    bool ReadVolumes(std::vector<VolumeFacts>& volumes) override {
+        Handle manager = OpenDevice(kMountManager);
+        if (!manager.valid())
+            return false;
+        std::vector<BYTE> buffer;
+        if (!QueryAllPoints(manager, buffer))
+            return true; // the list opened but could not be read: no volumes
+        const ULONG count =
+            reinterpret_cast<const MountPoints*>(buffer.data())->NumberOfMountPoints;
+        if (!HoldsMountPoints(buffer, count))
+            return true;
+        std::wstring lastDevice;
+        for (ULONG i = 0; i < count; ++i) {
+            const MountPoint& point = MountPointAt(buffer, i);
+            if (point.SymbolicLinkNameOffset == 0)
+                continue;
+            std::wstring link =
+                TextAt(buffer, point.SymbolicLinkNameOffset, point.SymbolicLinkNameLength);
+            // Volume GUID links ("\??\Volume{...}"), not drive-letter links ("\DosDevices\E:").
+            const bool guidLink = (link.size() > 1 && link[1] == L'?') ||
+                                  (link.size() > 2 && (link[2] == L'?' || link[2] == L'\\'));
+            if (!guidLink)
+                continue;
+            const std::wstring device =
+                TextAt(buffer, point.DeviceNameOffset, point.DeviceNameLength);
+            if (device.find(L"Harddisk") == std::wstring::npos || device == lastDevice)
+                continue;
+            lastDevice = device;
+            link[1] = L'\\';
+            auto volume = ReadVolumeFacts(link + L"\\");
+            if (!volume)
+                continue;
+            const std::wstring letter = FindDriveLetter(kDriveLetterPrefix, device);
+            if (!letter.empty())
+                volume->root = std::wstring{letter[0], L':', L'\\'};
+            volumes.push_back(std::move(*volume));
+        }
+        return true;
+    }
+
+    std::optional<DiskGeometry> ReadGeometry(std::uint32_t disk) override {
+        Handle device = OpenPhysicalDrive(disk);
+        DISK_GEOMETRY geometry{};
+        if (!device.valid() || !Query(device, IOCTL_DISK_GET_DRIVE_GEOMETRY, geometry))
+            return std::nullopt;
+        DiskGeometry result;
+        result.cylinders = geometry.Cylinders.QuadPart;
+        result.tracksPerCylinder = geometry.TracksPerCylinder;
+        result.sectorsPerTrack = geometry.SectorsPerTrack;
+        result.bytesPerSector = geometry.BytesPerSector;
+        result.removable = geometry.MediaType == RemovableMedia;
+        return result;
+    }
+
+  private:
+    // All mount points, growing the buffer while the system asks for more room.
+    static bool QueryAllPoints(const Handle& manager, std::vector<BYTE>& buffer) {
+        const MountPoint everything{};
+        for (DWORD size = kFirstListSize;; size += kListGrowth) {
+            buffer.assign(size, 0);
+            if (Control(manager, kQueryPoints, &everything, sizeof everything, buffer.data(), size))
+                return true;
+            const DWORD error = ::GetLastError();
+            if (error != ERROR_INSUFFICIENT_BUFFER && error != ERROR_MORE_DATA)
+                return false;
+        }
+    }
+};
+
+} // namespace
+
+std::unique_ptr<DiskFacts> SystemDiskFacts() {
+    return std::make_unique<MountManagerDisks>();
+}
+
+} // namespace sr::platform
