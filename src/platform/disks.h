@@ -62,6 +62,11 @@ class DiskFacts {
     virtual std::optional<DiskGeometry> ReadGeometry(std::uint32_t disk) = 0;
 };
 
+// GPT partition types have no 8-bit code; the well-known ones ("ebd0a0a2-b9e5-...",
+// any case) get the MBR code of the same role (basic data 0x07, Linux 0x83...),
+// others 0.
+std::uint8_t MbrTypeOfGptType(std::string guid);
+
 // The running system's disks.
 std::unique_ptr<DiskFacts> SystemDiskFacts();
 

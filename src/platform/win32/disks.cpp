@@ -2,6 +2,7 @@
 
 #include "platform/win32/wide.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ constexpr DWORD kDeviceQueryOutputSize = 8192;
 constexpr DWORD kExtentsSize = 800;
 constexpr DWORD kLayoutSize = 8192;
 constexpr std::size_t kMaxLinkText = 259;
+constexpr DWORD kDescriptorSize = 1024;
 
 class Handle {
   public:
@@ -127,6 +129,51 @@ std::wstring FindDriveLetter(const std::wstring& prefix, const std::wstring& dev
     return {};
 }
 
+std::string GuidText(const GUID& guid) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%08lx-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x",
+                  static_cast<unsigned long>(guid.Data1), guid.Data2, guid.Data3, guid.Data4[0],
+                  guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5],
+                  guid.Data4[6], guid.Data4[7]);
+    return text;
+}
+
+// Position and type of a partition that the MBR-only query does not answer for:
+// a GPT partition gets the MBR code of its type's role, so that data partitions
+// with file systems other than NTFS and FAT are listed too.
+bool ReadPartitionEx(const Handle& device, VolumeFacts& volume) {
+    PARTITION_INFORMATION_EX partition{};
+    if (!Query(device, IOCTL_DISK_GET_PARTITION_INFO_EX, partition))
+        return false;
+    volume.startingOffset = partition.StartingOffset.QuadPart;
+    volume.partitionLength = partition.PartitionLength.QuadPart;
+    if (partition.PartitionStyle == PARTITION_STYLE_GPT)
+        volume.partitionType = MbrTypeOfGptType(GuidText(partition.Gpt.PartitionType));
+    else if (partition.PartitionStyle == PARTITION_STYLE_MBR)
+        volume.partitionType = partition.Mbr.PartitionType;
+    return true;
+}
+
+// USB hard drives report fixed media; the bus they hang on tells they can be unplugged.
+bool OnPlugInBus(const Handle& disk) {
+    STORAGE_PROPERTY_QUERY query{};
+    query.PropertyId = StorageDeviceProperty;
+    query.QueryType = PropertyStandardQuery;
+    std::vector<BYTE> buffer(kDescriptorSize);
+    if (!Control(disk, IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof query, buffer.data(),
+                 kDescriptorSize))
+        return false;
+    switch (reinterpret_cast<const STORAGE_DEVICE_DESCRIPTOR*>(buffer.data())->BusType) {
+    case BusTypeUsb:
+    case BusType1394:
+    case BusTypeSd:
+    case BusTypeMmc:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The partition's position from the disk's partition table.
 void ReadLayoutExtent(VolumeFacts& volume) {
     Handle disk = OpenDevice(L"\\\\.\\PHYSICALDRIVE" + std::to_wstring(volume.diskNumber));
@@ -158,13 +205,16 @@ std::optional<VolumeFacts> ReadVolumeFacts(const std::wstring& volumePath) {
     VolumeFacts volume;
     volume.device = volumePath;
     PARTITION_INFORMATION partition{};
-    const bool havePartition = Query(device, IOCTL_DISK_GET_PARTITION_INFO, partition);
-    bool haveExtent = false;
+    bool havePartition = Query(device, IOCTL_DISK_GET_PARTITION_INFO, partition);
     if (havePartition) {
         volume.startingOffset = partition.StartingOffset.QuadPart;
         volume.partitionLength = partition.PartitionLength.QuadPart;
         volume.partitionType = partition.PartitionType;
     } else {
+        havePartition = ReadPartitionEx(device, volume);
+    }
+    bool haveExtent = false;
+    if (!havePartition) {
         std::vector<BYTE> extents(kExtentsSize);
         haveExtent = Control(device, IOCTL_VOLUME_GET_VOLUME_DISK_EXTENTS, nullptr, 0,
                              extents.data(), kExtentsSize);
@@ -247,7 +297,7 @@ class MountManagerDisks final : public DiskFacts {
         result.tracksPerCylinder = geometry.TracksPerCylinder;
         result.sectorsPerTrack = geometry.SectorsPerTrack;
         result.bytesPerSector = geometry.BytesPerSector;
-        result.removable = geometry.MediaType == RemovableMedia;
+        result.removable = geometry.MediaType == RemovableMedia || OnPlugInBus(device);
         return result;
     }
 
