@@ -39,8 +39,7 @@ template <typename Number> Number ParseNumber(const std::string& text, int base 
 
 struct SysDisk {
     std::string name;
-    stdfs::path folder; // symbolic links resolved
-    std::string deviceNumber;
+    stdfs::path folder;                         // symbolic links resolved
     std::tuple<bool, unsigned, unsigned> order; // loop devices last, then major, minor
     std::int64_t bytes = 0;
     std::uint32_t bytesPerSector = 512;
@@ -55,20 +54,20 @@ std::optional<SysDisk> ReadDisk(const stdfs::path& link) {
     if (ec)
         return std::nullopt;
     const bool loop = disk.name.starts_with("loop");
-    // Optical and floppy drives are not hard disks; RAM disks, device-mapper and
-    // RAID devices show their contents again.
+    // Optical and floppy drives are not hard disks; virtual devices other than
+    // loop devices are memory (ram, zram) or show other disks' contents again
+    // (device-mapper, RAID).
     if (disk.name.starts_with("sr") || disk.name.starts_with("fd") ||
         (!loop && disk.folder.string().find("/devices/virtual/") != std::string::npos))
         return std::nullopt;
     disk.bytes = ParseNumber<std::int64_t>(ReadFirstLine(disk.folder / "size")) * kSysfsUnit;
     if (disk.bytes <= 0) // no medium, or a loop device with nothing attached
         return std::nullopt;
-    disk.deviceNumber = ReadFirstLine(disk.folder / "dev");
-    const auto colon = disk.deviceNumber.find(':');
-    disk.order = {loop, ParseNumber<unsigned>(disk.deviceNumber.substr(0, colon)),
-                  colon == std::string::npos
-                      ? 0u
-                      : ParseNumber<unsigned>(disk.deviceNumber.substr(colon + 1))};
+    const std::string deviceNumber = ReadFirstLine(disk.folder / "dev");
+    const auto colon = deviceNumber.find(':');
+    disk.order = {
+        loop, ParseNumber<unsigned>(deviceNumber.substr(0, colon)),
+        colon == std::string::npos ? 0u : ParseNumber<unsigned>(deviceNumber.substr(colon + 1))};
     const auto sectorSize =
         ParseNumber<std::uint32_t>(ReadFirstLine(disk.folder / "queue/logical_block_size"));
     if (sectorSize > 0)
