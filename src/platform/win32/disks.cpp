@@ -1,9 +1,9 @@
 #include "platform/disks.h"
 
+#include "platform/mountpoints.h"
 #include "platform/win32/wide.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -13,34 +13,18 @@ namespace sr::platform {
 
 namespace {
 
-// The mount manager's interface (mountmgr.h, which MinGW does not ship).
+// The mount manager's controls (mountmgr.h, which MinGW does not ship).
 constexpr DWORD kQueryPoints = 0x6D0008;
 constexpr DWORD kCheckUnprocessedVolumes = 0x6D4028;
 
-struct MountPoint {
-    ULONG SymbolicLinkNameOffset;
-    USHORT SymbolicLinkNameLength;
-    ULONG UniqueIdOffset;
-    USHORT UniqueIdLength;
-    ULONG DeviceNameOffset;
-    USHORT DeviceNameLength;
-};
-
-struct MountPoints {
-    ULONG Size;
-    ULONG NumberOfMountPoints;
-    MountPoint MountPoints[1];
-};
-
 constexpr wchar_t kMountManager[] = L"\\\\.\\MountPointManager";
-constexpr wchar_t kDriveLetterPrefix[] = L"\\DosDevices\\";
+constexpr char16_t kDriveLetterPrefix[] = u"\\DosDevices\\";
 constexpr DWORD kFirstListSize = 24608;
 constexpr DWORD kListGrowth = 24576;
 constexpr DWORD kDeviceQueryInputSize = 1048;
 constexpr DWORD kDeviceQueryOutputSize = 8192;
 constexpr DWORD kExtentsSize = 800;
 constexpr DWORD kLayoutSize = 8192;
-constexpr std::size_t kMaxLinkText = 259;
 constexpr DWORD kDescriptorSize = 1024;
 
 class Handle {
@@ -79,54 +63,27 @@ template <typename Result> bool Query(const Handle& device, DWORD code, Result& 
     return Control(device, code, nullptr, 0, &result, sizeof result);
 }
 
-std::wstring TextAt(const std::vector<BYTE>& buffer, ULONG offset, USHORT bytes) {
-    if (std::size_t{offset} + bytes > buffer.size())
-        return {};
-    return std::wstring(reinterpret_cast<const wchar_t*>(buffer.data() + offset),
-                        bytes / sizeof(wchar_t));
+// wchar_t is UTF-16 on Windows.
+std::wstring Wide(const std::u16string& text) {
+    return std::wstring(text.begin(), text.end());
 }
 
-const MountPoint& MountPointAt(const std::vector<BYTE>& buffer, ULONG index) {
-    return reinterpret_cast<const MountPoints*>(buffer.data())->MountPoints[index];
-}
-
-// Whether every mount point of `count` lies inside the buffer.
-bool HoldsMountPoints(const std::vector<BYTE>& buffer, ULONG count) {
-    return offsetof(MountPoints, MountPoints) + std::size_t{count} * sizeof(MountPoint) <=
-           buffer.size();
+std::u16string Utf16(const std::wstring& text) {
+    return std::u16string(text.begin(), text.end());
 }
 
 // The drive letter ("E:") the mount manager links to `device`, or nothing.
-std::wstring FindDriveLetter(const std::wstring& prefix, const std::wstring& device) {
+std::wstring FindDriveLetter(std::u16string_view prefix, const std::wstring& device) {
     Handle manager = OpenDevice(kMountManager, GENERIC_ALL);
     if (!manager.valid())
         return {};
     Control(manager, kCheckUnprocessedVolumes, nullptr, 0, nullptr, 0);
-    const DWORD nameBytes = static_cast<DWORD>(device.size() * sizeof(wchar_t));
-    if (sizeof(MountPoint) + nameBytes > kDeviceQueryInputSize)
-        return {};
-    std::vector<BYTE> input(kDeviceQueryInputSize);
-    auto* query = reinterpret_cast<MountPoint*>(input.data());
-    query->DeviceNameOffset = sizeof(MountPoint);
-    query->DeviceNameLength = static_cast<USHORT>(nameBytes);
-    std::memcpy(input.data() + sizeof(MountPoint), device.data(), nameBytes);
+    const auto input = mountmgr::DeviceQuery(Utf16(device), kDeviceQueryInputSize);
     std::vector<BYTE> output(kDeviceQueryOutputSize);
-    if (!Control(manager, kQueryPoints, input.data(), kDeviceQueryInputSize, output.data(),
-                 kDeviceQueryOutputSize))
+    if (input.empty() || !Control(manager, kQueryPoints, input.data(), kDeviceQueryInputSize,
+                                  output.data(), kDeviceQueryOutputSize))
         return {};
-    const ULONG count = reinterpret_cast<const MountPoints*>(output.data())->NumberOfMountPoints;
-    if (!HoldsMountPoints(output, count))
-        return {};
-    const std::string prefix8 = win32::WideToUtf8(prefix);
-    for (ULONG i = 0; i < count; ++i) {
-        const MountPoint& point = MountPointAt(output, i);
-        std::string link = win32::WideToUtf8(
-            TextAt(output, point.SymbolicLinkNameOffset, point.SymbolicLinkNameLength));
-        link.resize(std::min(link.size(), kMaxLinkText));
-        if (link.find(prefix8) != std::string::npos)
-            return std::wstring(link.begin() + std::min(link.size(), prefix8.size()), link.end());
-    }
-    return {};
+    return Wide(mountmgr::LinkAfter(output, prefix));
 }
 
 std::string GuidText(const GUID& guid) {
@@ -254,32 +211,11 @@ class MountManagerDisks final : public DiskFacts {
         std::vector<BYTE> buffer;
         if (!QueryAllPoints(manager, buffer))
             return true; // the list opened but could not be read: no volumes
-        const ULONG count =
-            reinterpret_cast<const MountPoints*>(buffer.data())->NumberOfMountPoints;
-        if (!HoldsMountPoints(buffer, count))
-            return true;
-        std::wstring lastDevice;
-        for (ULONG i = 0; i < count; ++i) {
-            const MountPoint& point = MountPointAt(buffer, i);
-            if (point.SymbolicLinkNameOffset == 0)
-                continue;
-            std::wstring link =
-                TextAt(buffer, point.SymbolicLinkNameOffset, point.SymbolicLinkNameLength);
-            // Volume GUID links ("\??\Volume{...}"), not drive-letter links ("\DosDevices\E:").
-            const bool guidLink = (link.size() > 1 && link[1] == L'?') ||
-                                  (link.size() > 2 && (link[2] == L'?' || link[2] == L'\\'));
-            if (!guidLink)
-                continue;
-            const std::wstring device =
-                TextAt(buffer, point.DeviceNameOffset, point.DeviceNameLength);
-            if (device.find(L"Harddisk") == std::wstring::npos || device == lastDevice)
-                continue;
-            lastDevice = device;
-            link[1] = L'\\';
-            auto volume = ReadVolumeFacts(link + L"\\");
+        for (const auto& link : mountmgr::HardDiskVolumes(buffer)) {
+            auto volume = ReadVolumeFacts(Wide(link.volumePath));
             if (!volume)
                 continue;
-            const std::wstring letter = FindDriveLetter(kDriveLetterPrefix, device);
+            const std::wstring letter = FindDriveLetter(kDriveLetterPrefix, Wide(link.device));
             if (!letter.empty())
                 volume->root = std::wstring{letter[0], L':', L'\\'};
             volumes.push_back(std::move(*volume));
@@ -304,7 +240,7 @@ class MountManagerDisks final : public DiskFacts {
   private:
     // All mount points, growing the buffer while the system asks for more room.
     static bool QueryAllPoints(const Handle& manager, std::vector<BYTE>& buffer) {
-        const MountPoint everything{};
+        const mountmgr::MountPoint everything{};
         for (DWORD size = kFirstListSize;; size += kListGrowth) {
             buffer.assign(size, 0);
             if (Control(manager, kQueryPoints, &everything, sizeof everything, buffer.data(), size))
