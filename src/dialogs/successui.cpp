@@ -1,0 +1,93 @@
+#include "dialogs/successui.h"
+
+#include "dialogs/styles.h"
+#include "dialogs/texts.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace sr::ui {
+
+namespace {
+QPushButton* MakeButton(QWidget* bar, const QString& text, int left) {
+    auto* button = new QPushButton(text, bar);
+    button->setFlat(true);
+    button->setGeometry(left, 5, 100, 40);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(kDarkButtonStyle);
+    button->setFont(Calibri(13, true));
+    return button;
+}
+} // namespace
+
+CSuccessUI::CSuccessUI(QWidget* parent) : CFramelessDialog(QSize(600, 250), parent) {
+    auto* titleBar = new QLabel(this);
+    titleBar->setMinimumHeight(40);
+    titleBar->setStyleSheet(kTitleBarStyle);
+    auto* title = new QLabel(ui::Text("MainWnd/RegisterTitle"), titleBar);
+    title->setGeometry(150, 10, 300, 30);
+    title->setAlignment(Qt::AlignCenter);
+    title->setFont(Calibri(12, true));
+    title->setStyleSheet(kTitleTextStyle);
+
+    auto* icon = new QLabel(this);
+    icon->setMinimumSize(80, 80);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(QPixmap(":/image/information.png"));
+    m_message = new QLabel(this);
+    m_message->setMinimumHeight(60);
+    m_message->setWordWrap(true);
+    m_message->setFont(Calibri(13, true));
+    auto* body = new QHBoxLayout;
+    body->addWidget(icon);
+    body->addWidget(m_message, 1);
+
+    auto* buttonBar = new QLabel(this);
+    buttonBar->setMinimumHeight(60);
+    auto* ok = MakeButton(buttonBar, ui::Text("MainWnd/OK"), 150);
+    auto* open = MakeButton(buttonBar, ui::Text("MainWnd/Open"), 300);
+    connect(ok, &QPushButton::clicked, this, &CSuccessUI::btnCloseSlot);
+    connect(open, &QPushButton::clicked, this, &CSuccessUI::btnOpenFolder);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(titleBar);
+    layout->addLayout(body, 1);
+    layout->addWidget(buttonBar);
+}
+
+void CSuccessUI::SetContent(const QString& text, const QString& path) {
+    m_message->setText(text);
+    m_path = path;
+}
+
+QString CSuccessUI::Text() const {
+    return m_message->text();
+}
+
+QString CSuccessUI::FolderToOpen() const {
+    const QFileInfo info(m_path);
+    return info.isDir() ? m_path : info.absolutePath();
+}
+
+void CSuccessUI::btnCloseSlot() {
+    close();
+}
+
+void CSuccessUI::btnOpenFolder() {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(FolderToOpen()));
+    close();
+}
+
+void CSuccessUI::closeEvent(QCloseEvent* event) {
+    event->accept();
+}
+
+} // namespace sr::ui
