@@ -40,16 +40,6 @@ QLineEdit* AddPasswordField(QWidget* body, QRect geometry) {
     return field;
 }
 
-QPushButton* AddButton(QWidget* bar, const QString& text, int left) {
-    auto* button = new QPushButton(text, bar);
-    button->setFlat(true);
-    button->setGeometry(left, 2, 120, 40);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(ui::kDarkButtonStyle);
-    button->setFont(ui::Calibri(13, true));
-    return button;
-}
-
 QString DriveCaption(const QString& drivePath) {
     return ui::Text("MainWnd/LockFileFolder") + ":" + QDir::toNativeSeparators(drivePath);
 }
@@ -82,8 +72,10 @@ QWidget* DRUI::BuildPanel(int bodyHeight, QWidget*& body, const char* confirmSlo
 
     auto* buttonBar = new QLabel;
     buttonBar->setMinimumHeight(40);
-    auto* confirm = AddButton(buttonBar, ui::Text("MainWnd/UnLock"), 170);
-    auto* cancel = AddButton(buttonBar, ui::Text("MainWnd/Cancel"), 340);
+    auto* confirm = ui::DarkButton(buttonBar, ui::Text("MainWnd/UnLock"), {170, 2, 120, 40},
+                                   ui::Calibri(13, true));
+    auto* cancel = ui::DarkButton(buttonBar, ui::Text("MainWnd/Cancel"), {340, 2, 120, 40},
+                                  ui::Calibri(13, true));
     confirm->setObjectName("confirmButton");
     cancel->setObjectName("cancelButton");
     connect(confirm, SIGNAL(clicked()), this, confirmSlot);

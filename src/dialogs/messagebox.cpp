@@ -13,16 +13,6 @@ namespace sr::ui {
 
 namespace {
 constexpr int kWidth = 400;
-
-QPushButton* MakeButton(QWidget* bar, const QString& text, int left) {
-    auto* button = new QPushButton(text, bar);
-    button->setFlat(true);
-    button->setGeometry(left, 5, 80, 25);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(kDarkButtonStyle);
-    button->setFont(Calibri(12));
-    return button;
-}
 } // namespace
 
 CMessageBox::CMessageBox(QWidget* parent) : CFramelessDialog(QSize(kWidth, 150), parent) {
@@ -55,8 +45,9 @@ CMessageBox::CMessageBox(QWidget* parent) : CFramelessDialog(QSize(kWidth, 150),
     auto* buttonBar = new QLabel(this);
     buttonBar->setMinimumHeight(40);
     buttonBar->setStyleSheet(kButtonBarStyle);
-    m_ok = MakeButton(buttonBar, ui::Text("MainWnd/OK"), kWidth / 3);
-    m_cancel = MakeButton(buttonBar, ui::Text("MainWnd/Cancel"), kWidth / 4 + 100);
+    m_ok = DarkButton(buttonBar, ui::Text("MainWnd/OK"), {kWidth / 3, 5, 80, 25}, Calibri(12));
+    m_cancel = DarkButton(buttonBar, ui::Text("MainWnd/Cancel"), {kWidth / 4 + 100, 5, 80, 25},
+                          Calibri(12));
     connect(m_ok, &QPushButton::clicked, this, &CMessageBox::btnSlotOK);
     connect(m_cancel, &QPushButton::clicked, this, &CMessageBox::btnSlotNO);
 

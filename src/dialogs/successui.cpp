@@ -14,17 +14,7 @@
 
 namespace sr::ui {
 
-namespace {
-QPushButton* MakeButton(QWidget* bar, const QString& text, int left) {
-    auto* button = new QPushButton(text, bar);
-    button->setFlat(true);
-    button->setGeometry(left, 5, 100, 40);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(kDarkButtonStyle);
-    button->setFont(Calibri(13, true));
-    return button;
-}
-} // namespace
+namespace {} // namespace
 
 CSuccessUI::CSuccessUI(QWidget* parent) : CFramelessDialog(QSize(600, 250), parent) {
     auto* titleBar = new QLabel(this);
@@ -50,8 +40,9 @@ CSuccessUI::CSuccessUI(QWidget* parent) : CFramelessDialog(QSize(600, 250), pare
 
     auto* buttonBar = new QLabel(this);
     buttonBar->setMinimumHeight(60);
-    auto* ok = MakeButton(buttonBar, ui::Text("MainWnd/OK"), 150);
-    auto* open = MakeButton(buttonBar, ui::Text("MainWnd/Open"), 300);
+    auto* ok = DarkButton(buttonBar, ui::Text("MainWnd/OK"), {150, 5, 100, 40}, Calibri(13, true));
+    auto* open =
+        DarkButton(buttonBar, ui::Text("MainWnd/Open"), {300, 5, 100, 40}, Calibri(13, true));
     connect(ok, &QPushButton::clicked, this, &CSuccessUI::btnCloseSlot);
     connect(open, &QPushButton::clicked, this, &CSuccessUI::btnOpenFolder);
 

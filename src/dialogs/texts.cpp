@@ -1,6 +1,9 @@
 #include "dialogs/texts.h"
 
+#include "dialogs/styles.h"
 #include "support/language.h"
+
+#include <QPushButton>
 
 namespace sr::ui {
 
@@ -25,6 +28,16 @@ QFont Calibri(int points, bool bold) {
     QFont font("Calibri", points);
     font.setBold(bold);
     return font;
+}
+
+QPushButton* DarkButton(QWidget* parent, const QString& text, QRect geometry, const QFont& font) {
+    auto* button = new QPushButton(text, parent);
+    button->setFlat(true);
+    button->setGeometry(geometry);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(kDarkButtonStyle);
+    button->setFont(font);
+    return button;
 }
 
 } // namespace sr::ui

@@ -2,8 +2,12 @@
 #pragma once
 
 #include <QFont>
+#include <QRect>
 #include <QString>
 #include <string_view>
+
+class QPushButton;
+class QWidget;
 
 namespace sr {
 class CLanguageManager;
@@ -21,5 +25,8 @@ QString Text(std::string_view key);
 
 // "Calibri" at the given size; Carlito stands in where Calibri is missing.
 QFont Calibri(int points, bool bold = false);
+
+// A flat button in the dark style with the pointing-hand cursor.
+QPushButton* DarkButton(QWidget* parent, const QString& text, QRect geometry, const QFont& font);
 
 } // namespace sr::ui
