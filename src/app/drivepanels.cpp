@@ -6,6 +6,7 @@
 #include "dialogs/styles.h"
 #include "dialogs/successui.h"
 #include "dialogs/texts.h"
+#include "dialogs/widgets.h"
 #include "engine/facade.h"
 #include "engine/operation.h"
 #include "engine/vaultpaths.h"
@@ -22,24 +23,6 @@ namespace sr::app {
 
 namespace {
 
-QLabel* AddLabel(QWidget* body, const QString& text, QRect geometry) {
-    auto* label = new QLabel(text, body);
-    label->setGeometry(geometry);
-    label->setWordWrap(true);
-    label->setStyleSheet("color: black;");
-    label->setFont(ui::Calibri(12));
-    return label;
-}
-
-QLineEdit* AddPasswordField(QWidget* body, QRect geometry) {
-    auto* field = new QLineEdit(body);
-    field->setGeometry(geometry);
-    field->setEchoMode(QLineEdit::Password);
-    field->setStyleSheet(ui::kPasswordFieldStyle);
-    field->setFont(ui::Calibri(12));
-    return field;
-}
-
 QString DriveCaption(const QString& drivePath) {
     return ui::Text("MainWnd/LockFileFolder") + ":" + QDir::toNativeSeparators(drivePath);
 }
@@ -53,15 +36,7 @@ QWidget* DRUI::BuildPanel(int bodyHeight, QWidget*& body, const char* confirmSlo
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* titleBar = new QLabel;
-    titleBar->setMinimumSize(width(), 40);
-    titleBar->setStyleSheet(ui::kTitleBarStyle);
-    auto* title = new QLabel(ui::Text("MainWnd/RegisterTitle"), titleBar);
-    title->setGeometry(150, 10, 300, 30);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(ui::kTitleTextStyle);
-    title->setFont(ui::Calibri(12, true));
-    layout->addWidget(titleBar);
+    layout->addWidget(ui::TitleBar(ui::Text("MainWnd/RegisterTitle"), width()));
 
     body = new QLabel;
     body->setMinimumHeight(bodyHeight);
@@ -92,9 +67,9 @@ QWidget* DRUI::BuildUnlockPanel() {
     QWidget* body = nullptr;
     QWidget* panel = BuildPanel(200, body, SLOT(btnShortCutUnLockSlot()));
     panel->setObjectName("unlockPanel");
-    AddLabel(body, ui::Text("MainWnd/InputPassword"), {0, 40, 200, 35});
-    m_password = AddPasswordField(body, {200, 40, 200, 35});
-    AddLabel(body, DriveCaption(WithoutMarkerExtension(m_drivePath)), {0, 90, 800, 35})
+    ui::BodyLabel(body, ui::Text("MainWnd/InputPassword"), {0, 40, 200, 35});
+    m_password = ui::PasswordField(body, {200, 40, 200, 35});
+    ui::BodyLabel(body, DriveCaption(WithoutMarkerExtension(m_drivePath)), {0, 90, 800, 35})
         ->setObjectName("driveCaption");
     return panel;
 }
@@ -103,11 +78,12 @@ QWidget* DRUI::BuildProtectPanel() {
     QWidget* body = nullptr;
     QWidget* panel = BuildPanel(150, body, SLOT(btnProUSBExtLockSlot()));
     panel->setObjectName("protectPanel");
-    AddLabel(body, ui::Text("MainWnd/InputPassword"), {0, 30, 200, 35});
-    m_password = AddPasswordField(body, {200, 30, 200, 35});
-    AddLabel(body, ui::Text("MainWnd/ComfirmPassword"), {0, 70, 200, 35});
-    m_confirmPassword = AddPasswordField(body, {200, 70, 200, 35});
-    AddLabel(body, DriveCaption(m_drivePath), {0, 120, 800, 35})->setObjectName("driveCaption");
+    ui::BodyLabel(body, ui::Text("MainWnd/InputPassword"), {0, 30, 200, 35});
+    m_password = ui::PasswordField(body, {200, 30, 200, 35});
+    ui::BodyLabel(body, ui::Text("MainWnd/ComfirmPassword"), {0, 70, 200, 35});
+    m_confirmPassword = ui::PasswordField(body, {200, 70, 200, 35});
+    ui::BodyLabel(body, DriveCaption(m_drivePath), {0, 120, 800, 35})
+        ->setObjectName("driveCaption");
     return panel;
 }
 
@@ -125,15 +101,7 @@ void DRUI::btnShortCutUnLockSlot() {
                     QString::fromStdString(m_facade.GetErrorMessage()));
         return;
     }
-    // The format's line breaks are expanded before the path goes in, so a
-    // backslash-n inside a Windows path stays as it is.
-    const QString shown = QDir::toNativeSeparators(drive);
-    const QString text = QString::fromStdString(
-        FormatMessage(ui::Text("Messages/MSG0103").toStdString(), shown.toStdString()));
-    ui::CSuccessUI dialog;
-    ui::PlaceDialog(*this, dialog);
-    dialog.SetContent(text, drive);
-    ui::RunModal(dialog);
+    ShowSuccess("Messages/MSG0103", drive);
     close();
 }
 

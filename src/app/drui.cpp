@@ -1,14 +1,18 @@
 #include "app/drui.h"
 
 #include "app/drivepath.h"
+#include "dialogs/itembrowser.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/modal.h"
 #include "dialogs/styles.h"
+#include "dialogs/successui.h"
 #include "dialogs/texts.h"
 #include "engine/facade.h"
 #include "engine/vaultpaths.h"
+#include "support/language.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
@@ -66,6 +70,8 @@ void DRUI::SetWindowMode(int mode, const QString& drivePath) {
         }
     } else {
         built = m_fullWindow = BuildFullWindow();
+        FillLockTable();
+        FillDisguiseTable();
     }
     m_content->addWidget(built);
     m_content->setCurrentWidget(built);
@@ -84,6 +90,32 @@ void DRUI::ShowMessage(const QString& text) {
     ui::PlaceDialog(*this, box);
     box.SetInformation(text);
     ui::RunModal(box);
+}
+
+bool DRUI::AskQuestion(const QString& text) {
+    ui::CMessageBox box;
+    ui::PlaceDialog(*this, box);
+    box.SetQuestion(text);
+    ui::RunModal(box);
+    return box.GetResult() == 0;
+}
+
+void DRUI::ShowSuccess(const char* formatKey, const QString& path) {
+    // The format's line breaks are expanded before the path goes in, so a
+    // backslash-n inside a Windows path stays as it is.
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString text = QString::fromStdString(
+        FormatMessage(ui::Text(formatKey).toStdString(), shown.toStdString()));
+    ui::CSuccessUI dialog;
+    ui::PlaceDialog(*this, dialog);
+    dialog.SetContent(text, path);
+    ui::RunModal(dialog);
+}
+
+QString DRUI::Browse(bool foldersOnly) {
+    ui::CItemBrowser browser(foldersOnly);
+    ui::RunModal(browser);
+    return browser.Chosen();
 }
 
 void DRUI::btnMinSlot() {

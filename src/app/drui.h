@@ -3,12 +3,17 @@
 #pragma once
 
 #include "dialogs/frameless.h"
+#include "records/records.h"
 
 #include <QMainWindow>
 
+class QAction;
 class QLineEdit;
+class QMenu;
+class QPushButton;
 class QStackedLayout;
-class QVBoxLayout;
+class QTableWidget;
+class QTableWidgetItem;
 
 namespace sr {
 class COperation;
@@ -30,15 +35,32 @@ class DRUI : public QMainWindow {
     QString DrivePath() const { return m_drivePath; }
 
   public slots:
+    void SetMenuStatus(QAction* action);
     void btnLockFileSlot();
     void btnProUSBSlot();
     void btnGuiseSlot();
     void btnHistorySlot();
     void btnMinSlot();
     void btnCloseSlot();
+    void btnLockSlot();
+    void btnOpenUnLockSlot();
+    void btnUnLockSlot();
+    void btnRefreshLockSlot();
+    void btnDisguiseSlot();
+    void btnNonDisguiseSlot();
+    void btnRefreshDisguiseSlot();
+    void btnLockHistorySlot();
+    void btnDisguiseHistorySlot();
     void btnShortCutUnLockSlot();
     void btnProUSBExtLockSlot();
+    void btnSupportSlot();
     void btnMenButtonSlot();
+    void LockTableDoubleClick(int row, int column);
+    void LockTableItemPress(int row, int column);
+    void LockTableItemChange();
+    void GuiseTableDoubleClick(int row, int column);
+    void GuiseTableItemPress(int row, int column);
+    void GuiseTableItemChange();
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -54,9 +76,25 @@ class DRUI : public QMainWindow {
     QWidget* BuildPanel(int bodyHeight, QWidget*& body, const char* confirmSlot);
     QWidget* BuildFullWindow();
     QWidget* BuildHeader();
+    QMenu* BuildMenu(QPushButton* button);
     QWidget* BuildNavigation();
     QWidget* BuildFooter();
+    QWidget* BuildLockPage();
+    QWidget* BuildDisguisePage();
+    QWidget* BuildHistoryPage();
+
+    void FillLockTable();
+    void FillDisguiseTable();
+    void SelectLockRecord(const QTableWidgetItem* item);
+    void SelectDisguiseRecord(const QTableWidgetItem* item);
+    // Asks for the item's password and unlocks it, as the lock page does.
+    void UnlockItem(const QString& path);
+    // The path chosen in the browser; empty when cancelled.
+    QString Browse(bool foldersOnly);
     void ShowMessage(const QString& text);
+    bool AskQuestion(const QString& text);
+    // The success dialog with a one-argument format filled with the path.
+    void ShowSuccess(const char* formatKey, const QString& path);
 
     COperation& m_facade;
     QWidget* m_unlockPanel = nullptr;
@@ -71,6 +109,13 @@ class DRUI : public QMainWindow {
     QWidget* m_disguisePage = nullptr;
     QWidget* m_drivePage = nullptr;
     QWidget* m_historyPage = nullptr;
+    QTableWidget* m_lockTable = nullptr;
+    QTableWidget* m_disguiseTable = nullptr;
+    QTableWidget* m_historyTable = nullptr;
+    ENCRYPT_RECORD m_selectedLock;
+    bool m_lockSelected = false;
+    CAMOUFLAGE_RECORD m_selectedDisguise;
+    bool m_disguiseSelected = false;
     ui::WindowDrag m_drag;
 };
 

@@ -26,13 +26,6 @@ QPushButton* HeaderButton(const char* picture) {
     return button;
 }
 
-QWidget* Page(const char* name) {
-    auto* page = new QWidget;
-    page->setObjectName(name);
-    page->setContentsMargins(10, 10, 10, 10);
-    return page;
-}
-
 } // namespace
 
 QWidget* DRUI::BuildHeader() {
@@ -54,6 +47,7 @@ QWidget* DRUI::BuildHeader() {
     menu->setStyleSheet(QString(ui::kHeaderButtonStyle) +
                         "QPushButton::menu-indicator{image:None;}");
     connect(menu, &QPushButton::clicked, this, &DRUI::btnMenButtonSlot);
+    BuildMenu(menu);
     auto* minimise = HeaderButton(":/image/min.png");
     connect(minimise, &QPushButton::clicked, this, &DRUI::btnMinSlot);
     auto* close = HeaderButton(":/image/close.png");
@@ -127,10 +121,11 @@ QWidget* DRUI::BuildFullWindow() {
     middle->setSpacing(0);
     middle->addWidget(BuildNavigation());
     m_pages = new QStackedLayout;
-    m_lockPage = Page("lockPage");
-    m_disguisePage = Page("disguisePage");
-    m_drivePage = Page("drivePage");
-    m_historyPage = Page("historyPage");
+    m_lockPage = BuildLockPage();
+    m_disguisePage = BuildDisguisePage();
+    m_drivePage = new QWidget; // the drive tree and its protect button come here
+    m_drivePage->setObjectName("drivePage");
+    m_historyPage = BuildHistoryPage();
     for (QWidget* page : {m_lockPage, m_disguisePage, m_drivePage, m_historyPage})
         m_pages->addWidget(page);
     middle->addLayout(m_pages, 1);
@@ -153,6 +148,7 @@ void DRUI::btnGuiseSlot() {
 
 void DRUI::btnHistorySlot() {
     m_pages->setCurrentWidget(m_historyPage);
+    btnLockHistorySlot();
 }
 
 } // namespace sr::app

@@ -14,12 +14,14 @@ int main(int argc, char* argv[]) {
         sr::app::AskFirstCopyToShow();
         return 0;
     }
-    // Arguments (such as a marker file's path from the file manager) are ignored.
+    // "--full" opens the full window; every other argument (such as a marker
+    // file's path from the file manager) is ignored.
+    const bool full = QApplication::arguments().mid(1).contains("--full");
     const QString drivePath =
         sr::app::DrivePathFromExecutableFolder(QApplication::applicationDirPath());
     sr::app::DRUI window;
     sr::app::CInstanceChannel channel(window);
-    window.SetWindowMode(2, drivePath);
+    window.SetWindowMode(full ? 3 : 2, drivePath);
     window.show();
     QApplication::exec();
     return 0;

@@ -4,9 +4,13 @@
 // Files are named LANGUAGE-WHAT.png. Run it with QT_QPA_PLATFORM=offscreen.
 #include "app/drui.h"
 #include "dialogs/messagebox.h"
+#include "dialogs/passwordui.h"
+#include "dialogs/unlockui.h"
 #include "dialogs/successui.h"
 #include "dialogs/texts.h"
 #include "engine/facade.h"
+#include "engine/operation.h"
+#include "records/records.h"
 #include "platform/userdirs.h"
 #include "support/language.h"
 
@@ -33,10 +37,8 @@ bool Save(QWidget& widget, const QString& folder, const QString& language, const
     return saved;
 }
 
-bool RenderAll(const QString& folder, const QString& language) {
+bool RenderAll(const QString& folder, const QString& language, sr::COperation& facade) {
     bool ok = true;
-    sr::EngineEnvironment environment{};
-    sr::COperation facade(environment); // the pictures run no operation
 
     sr::app::DRUI protect(facade);
     protect.SetWindowMode(2, kExampleDrive); // no password file there: protect panel
@@ -49,6 +51,18 @@ bool RenderAll(const QString& folder, const QString& language) {
     sr::app::DRUI full(facade);
     full.SetWindowMode(3, kExampleDrive);
     ok &= Save(full, folder, language, "full-window");
+    full.btnGuiseSlot();
+    ok &= Save(full, folder, language, "disguise-page");
+    full.btnHistorySlot();
+    ok &= Save(full, folder, language, "history-page");
+
+    sr::ui::CPasswordUI lock;
+    lock.SetTargetPath(kExampleDrive + "Taxes 2026");
+    lock.SetupLock();
+    ok &= Save(lock, folder, language, "set-password");
+    sr::ui::CUnLockUI unlockDialog;
+    unlockDialog.SetupUnlock();
+    ok &= Save(unlockDialog, folder, language, "enter-password");
 
     sr::ui::CMessageBox information;
     information.SetInformation(sr::ui::Text("Messages/MSG0105"));
@@ -96,10 +110,22 @@ int main(int argc, char* argv[]) {
     sr::CLanguageManager language(copy);
     sr::ui::UseLanguage(&language);
 
+    // A few records, so the full window's tables show what they hold; the
+    // pictures run no operation.
+    sr::CRecordManager records(copy / "records", language);
+    const std::u16string drive = kExampleDrive.toStdU16String();
+    records.AddEncryptRecord(drive + u"Taxes 2026", sr::kLockWithMarker);
+    records.AddEncryptHistory(drive + u"Taxes 2026", sr::kLockWithMarker);
+    records.AddEncryptRecord(drive + u"Letters", sr::kLockHidden);
+    records.AddEncryptHistory(drive + u"Letters", sr::kLockHidden);
+    records.AddEncryptHistory(drive + u"Old photos", sr::kUnlockItem);
+    sr::EngineEnvironment environment{nullptr, &records, &language, copy, {}};
+    sr::COperation facade(environment);
+
     bool ok = true;
     for (const QString& id : arguments) {
         language.SetLanguage(id.toStdString());
-        ok &= RenderAll(folder, id);
+        ok &= RenderAll(folder, id, facade);
     }
     return ok ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "dialogs/styles.h"
 #include "dialogs/texts.h"
+#include "dialogs/widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,6 +2,7 @@
 
 #include "dialogs/styles.h"
 #include "dialogs/texts.h"
+#include "dialogs/widgets.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -17,14 +18,7 @@ namespace sr::ui {
 namespace {} // namespace
 
 CSuccessUI::CSuccessUI(QWidget* parent) : CFramelessDialog(QSize(600, 250), parent) {
-    auto* titleBar = new QLabel(this);
-    titleBar->setMinimumHeight(40);
-    titleBar->setStyleSheet(kTitleBarStyle);
-    auto* title = new QLabel(ui::Text("MainWnd/RegisterTitle"), titleBar);
-    title->setGeometry(150, 10, 300, 30);
-    title->setAlignment(Qt::AlignCenter);
-    title->setFont(Calibri(12, true));
-    title->setStyleSheet(kTitleTextStyle);
+    auto* titleBar = TitleBar(ui::Text("MainWnd/RegisterTitle"), width());
 
     auto* icon = new QLabel(this);
     icon->setMinimumSize(80, 80);

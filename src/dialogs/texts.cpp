@@ -1,21 +1,18 @@
 #include "dialogs/texts.h"
 
-#include "dialogs/styles.h"
 #include "support/language.h"
-
-#include <QPushButton>
 
 namespace sr::ui {
 
 namespace {
-const CLanguageManager* g_language = nullptr;
+CLanguageManager* g_language = nullptr;
 }
 
-void UseLanguage(const CLanguageManager* language) {
+void UseLanguage(CLanguageManager* language) {
     g_language = language;
 }
 
-const CLanguageManager& Language() {
+CLanguageManager& Language() {
     return g_language ? *g_language : *CLanguageManager::GetInstance();
 }
 
@@ -28,16 +25,6 @@ QFont Calibri(int points, bool bold) {
     QFont font("Calibri", points);
     font.setBold(bold);
     return font;
-}
-
-QPushButton* DarkButton(QWidget* parent, const QString& text, QRect geometry, const QFont& font) {
-    auto* button = new QPushButton(text, parent);
-    button->setFlat(true);
-    button->setGeometry(geometry);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(kDarkButtonStyle);
-    button->setFont(font);
-    return button;
 }
 
 } // namespace sr::ui
