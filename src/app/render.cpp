@@ -50,7 +50,9 @@ bool RenderAll(const QString& folder, const QString& language, sr::COperation& f
 
     sr::app::DRUI full(facade);
     full.SetWindowMode(3, kExampleDrive);
-    ok &= Save(full, folder, language, "full-window");
+    ok &= Save(full, folder, language, "lock-page");
+    full.btnProUSBSlot();
+    ok &= Save(full, folder, language, "drive-page");
     full.btnGuiseSlot();
     ok &= Save(full, folder, language, "disguise-page");
     full.btnHistorySlot();

@@ -11,6 +11,7 @@
 #include "dialogs/texts.h"
 #include "engine/operation.h"
 #include "engine/vaultpaths.h"
+#include "gui/gui_support.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -25,77 +26,7 @@
 using namespace sr;
 using sr::test::World;
 using sr::test::WriteText;
-
-namespace {
-
-QString Q(const std::filesystem::path& path) {
-    return QString::fromStdString(path.string());
-}
-
-// What the window showed: each dialog's kind, text, path and position.
-struct Shown {
-    QString kind;
-    QString text;
-    QString path;
-    QPoint position;
-};
-
-class DialogRecorder {
-  public:
-    explicit DialogRecorder(bool answerOk = true) {
-        ui::SetModalHook([this, answerOk](QDialog& dialog) {
-            Shown shown{"", "", "", dialog.pos()};
-            if (auto* box = qobject_cast<ui::CMessageBox*>(&dialog)) {
-                shown.kind = box->IsQuestion() ? "question" : "information";
-                shown.text = box->Text();
-                answerOk ? box->btnSlotOK() : box->btnSlotNO();
-            } else if (auto* success = qobject_cast<ui::CSuccessUI*>(&dialog)) {
-                shown.kind = "success";
-                shown.text = success->Text();
-                shown.path = success->Path();
-                success->btnCloseSlot();
-            }
-            dialogs.push_back(shown);
-        });
-    }
-    ~DialogRecorder() { ui::SetModalHook(nullptr); }
-    std::vector<Shown> dialogs;
-};
-
-// A window over a test world, with the world's language.
-struct Window {
-    explicit Window(World& world) : window(world.facade()) {
-        ui::UseLanguage(world.language.get());
-    }
-    ~Window() { ui::UseLanguage(nullptr); }
-
-    QLineEdit* Field(int index) {
-        auto fields = window.findChildren<QLineEdit*>();
-        return fields.value(index);
-    }
-    void Type(const QString& first, const QString& second = {}) {
-        Field(0)->setText(first);
-        if (auto* confirm = Field(1))
-            confirm->setText(second);
-    }
-    void Confirm() { window.findChild<QPushButton*>("confirmButton")->click(); }
-    QString Caption() { return window.findChild<QLabel*>("driveCaption")->text(); }
-
-    app::DRUI window;
-};
-
-QString Message(const char* key) {
-    return ui::Text(key);
-}
-
-void SendMouse(QWidget& widget, QEvent::Type type, QPoint global, Qt::MouseButton button,
-               Qt::MouseButtons buttons) {
-    QMouseEvent event(type, QPointF(widget.mapFromGlobal(global)), QPointF(global), button, buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(&widget, &event);
-}
-
-} // namespace
+using namespace sr::test;
 
 // Records the local files the desktop services were asked to open.
 class UrlCatcher : public QObject {
@@ -173,7 +104,7 @@ class GuiTest : public QObject {
         w.window.show();
         DialogRecorder recorder;
         w.Type(first, second);
-        w.Confirm();
+        w.Click("confirmButton");
         QCOMPARE(recorder.dialogs.size(), size_t(1));
         QCOMPARE(recorder.dialogs[0].text, Message(key.toUtf8().constData()));
         QVERIFY(w.window.isVisible());
@@ -188,7 +119,7 @@ class GuiTest : public QObject {
         w.window.show();
         DialogRecorder recorder;
         w.Type("pässword", "pässword");
-        w.Confirm();
+        w.Click("confirmButton");
         QCOMPARE(recorder.dialogs.size(), size_t(1));
         QCOMPARE(recorder.dialogs[0].text, Message("Messages/MSG0105"));
         QVERIFY(!w.window.isVisible());
@@ -204,7 +135,7 @@ class GuiTest : public QObject {
         w.window.show();
         DialogRecorder recorder;
         w.Type("pw", "pw");
-        w.Confirm();
+        w.Click("confirmButton");
         QCOMPARE(recorder.dialogs.size(), size_t(1));
         QVERIFY(recorder.dialogs[0].text.startsWith(Message("Messages/MSG0104")));
         QVERIFY(recorder.dialogs[0].text.size() > Message("Messages/MSG0104").size());
@@ -221,7 +152,7 @@ class GuiTest : public QObject {
         w.window.show();
         DialogRecorder recorder;
         w.Type("wrong");
-        w.Confirm();
+        w.Click("confirmButton");
         QCOMPARE(recorder.dialogs.size(), size_t(1));
         QCOMPARE(recorder.dialogs[0].text,
                  Message("Messages/MSG0107") + Message("Messages/MSG0119"));
@@ -254,7 +185,7 @@ class GuiTest : public QObject {
         w.window.show();
         DialogRecorder recorder;
         w.Type("pw");
-        w.Confirm();
+        w.Click("confirmButton");
         QCOMPARE(recorder.dialogs.size(), size_t(1));
         QCOMPARE(recorder.dialogs[0].kind, QString("success"));
         QCOMPARE(recorder.dialogs[0].text, Message("Messages/MSG0103").replace("%s", drivePath));
@@ -286,7 +217,7 @@ class GuiTest : public QObject {
         w.window.move(90, 60);
         w.window.show();
         DialogRecorder recorder;
-        w.Confirm(); // empty password: one message
+        w.Click("confirmButton"); // empty password: one message
         QCOMPARE(recorder.dialogs.size(), size_t(1));
         QCOMPARE(recorder.dialogs[0].position, w.window.pos() + QPoint(600 / 3, 300 / 3));
     }
