@@ -13,5 +13,7 @@ endforeach()
 file(GLOB dist_files ${DIST}/*)
 foreach(target_dir ${OUT} ${OUT}/KestrelVaultExt)
   file(COPY ${program_files} ${dist_files} ${ICON} DESTINATION ${target_dir})
+  # The same lock icon for desktops whose icon themes take PNG only.
+  file(COPY_FILE ${ICON_PNG} ${target_dir}/Lock.png)
 endforeach()
 message(STATUS "Program folder: ${OUT}")

@@ -16,6 +16,7 @@ pngs=(
   lock_status:16 unlock_status:16 disguise_status:16 non_disguise_status:16
   disk:16 drive:16 dot:16
   help:16 language:16 support:16
+  lock_marker:256
 )
 # multi-size ICOs, as output-name:svg-name. The marker padlock's source is lock_marker.svg, not
 # Lock.svg: lock.svg and Lock.svg would be one file on Windows and macOS checkouts.

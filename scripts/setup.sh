@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libcli11-dev clang-format
           g++-mingw-w64-x86-64-posix
           qt6-base-dev fonts-crosextra-carlito
+          shared-mime-info desktop-file-utils xdg-utils
           e2fsprogs exfat-fuse exfatprogs ntfs-3g fuse3 util-linux python3)
 
 SUDO=""

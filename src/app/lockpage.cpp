@@ -12,6 +12,7 @@
 #include "engine/operation.h"
 #include "engine/vaultpaths.h"
 #include "platform/volumes.h"
+#include "support/filetype.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -61,6 +62,9 @@ void DRUI::btnLockSlot() {
         return;
     if (platform::IsOnSystemVolume(ToPath(path)) && !AskQuestion(ui::Text("Messages/MSG0121")))
         return;
+    // Markers show the lock icon however the lock below ends; a failed
+    // registration only leaves them looking like any file.
+    CFileTypeRegistrar().RegisterFileType(LockIconPath());
     ui::CPasswordUI dialog;
     ui::PlaceDialog(*this, dialog);
     dialog.SetTargetPath(path);
