@@ -35,8 +35,12 @@ TEST(Windows, HiddenAndSystemAttributesAreSetAndReadBack) {
     TempFolder temp;
     const auto file = temp.path() / "file";
     WriteText(file, "x");
-    for (const std::uint32_t wanted :
-         {std::uint32_t(fs::AttrHidden | fs::AttrSystem), std::uint32_t(fs::AttrReadOnly), 0u}) {
+    // The sets the program uses: hidden and system on the vault and desktop.ini,
+    // read-only alone on a protected root, none when cleaning up. (Wine, for a
+    // user other than root, cannot change the hidden and system attributes of a
+    // file that is read-only.)
+    for (const std::uint32_t wanted : {std::uint32_t(fs::AttrHidden | fs::AttrSystem), 0u,
+                                       std::uint32_t(fs::AttrReadOnly), 0u}) {
         ASSERT_FALSE(fs::SetAttributes(file, wanted));
         std::uint32_t read = 0xFF;
         ASSERT_FALSE(fs::GetAttributes(file, read));
