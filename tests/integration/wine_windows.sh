@@ -24,6 +24,7 @@ export WINEPREFIX=$WORK/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LC_ALL=C.UTF-8
 export XDG_DATA_HOME=$WORK/linux-appdata
 SHARED=$WORK/shared # E: under Wine
+SECOND=$WORK/second # F: under Wine, a plain folder
 LOOP_MOUNTED=0
 failures=0
 
@@ -61,9 +62,11 @@ else
   echo "SKIP [cross-system]: mounting a shared drive needs root; the Windows tests run alone"
 fi
 
-# E: is a removable drive, as a USB stick is on Windows.
+# E: and F: are removable drives, as USB sticks are on Windows.
+mkdir -p "$SECOND"
 ln -sfn "$SHARED" "$WINEPREFIX/dosdevices/e:"
-printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Drives]\n"e:"="floppy"\n' \
+ln -sfn "$SECOND" "$WINEPREFIX/dosdevices/f:"
+printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Drives]\n"e:"="floppy"\n"f:"="floppy"\n' \
   > "$WORK/drives.reg"
 win regedit /S "$(winpath "$WORK/drives.reg")" || fail "drive configuration"
 wineserver -k     # the drive configuration is read when Wine starts
@@ -85,7 +88,7 @@ if [ $LOOP_MOUNTED -eq 1 ]; then
 fi
 
 echo "== Windows: core test suite"
-STRONGROOM_TEST_REMOVABLE_DRIVES='E:\' win "$WINBIN/core_tests.exe" --gtest_brief=1 ||
+STRONGROOM_TEST_REMOVABLE_DRIVES='E:\;F:\' win "$WINBIN/core_tests.exe" --gtest_brief=1 ||
   fail "core tests under Wine"
 unset STRONGROOM_CROSS_CHECK
 
@@ -111,6 +114,14 @@ history=$(iconv -f UTF-16 -t UTF-8 "$APPDATA_DIR/EncryptHistory.ini" 2>/dev/null
   fail "lock history not in %APPDATA%: $history"
 [ -f "$APPDATA_DIR/CamouflageHistory.ini" ] || fail "disguise history not in %APPDATA%"
 [ "$(manifest "$SHARED")" = "$before" ] || fail "the Windows runs changed the content"
+# On the second drive, a folder with a marker left in its place.
+fill "$SECOND"
+second_before=$(manifest "$SECOND")
+windows_cli pw lock 'F:\Ωμέγα' >/dev/null 2>&1 && fail "locked a folder that is not there"
+windows_cli pw lock 'F:\my.data' >/dev/null || fail "Windows lock on F:"
+[ -f "$SECOND/my.data.kvlt" ] && [ ! -e "$SECOND/my.data" ] || fail "no marker, or item left on F:"
+windows_cli pw unlock 'F:\my.data' >/dev/null || fail "Windows unlock on F:"
+[ "$(manifest "$SECOND")" = "$second_before" ] || fail "the lock on F: changed the content"
 
 if [ $LOOP_MOUNTED -eq 1 ]; then
   echo "== Round trip: protect on Linux, unprotect on Windows"
