@@ -3,7 +3,9 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libcli11-dev clang-format
-          g++-mingw-w64-x86-64-posix
+          g++-mingw-w64-x86-64-posix googletest wine wine64
+          qt6-base-dev fonts-crosextra-carlito
+          shared-mime-info desktop-file-utils xdg-utils
           libudev-dev pkg-config
           e2fsprogs exfat-fuse exfatprogs ntfs-3g fuse3 util-linux python3)
 

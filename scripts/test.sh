@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds, cross-compiles the Windows core and tool,
-# and runs every test suite. Ends with CTest's summary.
+# Installs what the tests need, builds, cross-compiles the Windows core, tool and
+# core tests, and runs every test suite: CTest for the Linux build, then the
+# Windows build under Wine (skipped where Wine cannot start).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
-echo "== Windows cross-build (core, platform, command-line tool)"
+echo "== Windows cross-build (core, platform, command-line tool, core tests)"
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 
@@ -15,3 +16,8 @@ cmake --build --preset default
 
 echo "== Tests"
 ctest --preset default
+
+echo "== Windows tests under Wine"
+status=0
+bash tests/integration/wine_windows.sh build/windows/bin build/default/bin || status=$?
+if [ $status -eq 77 ]; then echo "(skipped)"; elif [ $status -ne 0 ]; then exit $status; fi

@@ -5,6 +5,7 @@
 #include "disguise/camouflage.h"
 #include "engine/facade.h"
 #include "engine/vaultpaths.h"
+#include "support/filetype.h"
 #include "support/language.h"
 #include "support/text.h"
 
@@ -82,6 +83,8 @@ int Unprotect(const Path& root, const CommonOptions& options) {
 }
 
 int Lock(const Path& item, bool withMarker, const CommonOptions& options) {
+    // A marker looks the same in the file manager however it was made.
+    CFileTypeRegistrar().RegisterFileType(LockIconPath());
     return Run(&COperation::Encrypt, Absolute(item), PasswordKind::New,
                withMarker ? kLockWithMarker : kLockHidden, "Messages/MSG0105", "Messages/MSG0104",
                false, options);

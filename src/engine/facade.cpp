@@ -51,6 +51,12 @@ int COperation::Undisguise(std::filesystem::path& path, const std::u16string& pa
     return Run(1, path, password, code);
 }
 
+void COperation::ReloadEncryptFiles() {
+    m_env.records->LoadEncryptFiles();
+}
+void COperation::ReloadCamouflageFiles() {
+    m_env.records->LoadCamouflageFiles();
+}
 void COperation::RefreshEncryptRecords() {
     m_env.records->GetEncryptRecords(kRecord, m_encryptRecords);
 }

@@ -31,6 +31,9 @@ class COperation {
     // The text of the last failure (kept until the next failure replaces it).
     const std::string& GetErrorMessage() const { return m_errorText; }
 
+    // Reads a family's record and history files again from disk.
+    void ReloadEncryptFiles();
+    void ReloadCamouflageFiles();
     // Copies of the record lists for the window's tables.
     void RefreshEncryptRecords();
     void RefreshEncryptHistory();

@@ -10,6 +10,8 @@ namespace sr::platform {
 std::filesystem::path ApplicationDataFolder();
 // The user's home folder (profile folder on Windows).
 std::filesystem::path HomeFolder();
+// The running executable's full path (empty when it cannot be found).
+std::filesystem::path ExecutablePath();
 // The folder that holds the running executable.
 std::filesystem::path ExecutableFolder();
 // Roots that must never be protected as a whole: the system's root or drive

@@ -27,4 +27,8 @@ class VolumeTable {
 // The running system's volume table.
 std::unique_ptr<VolumeTable> SystemVolumeTable();
 
+// True when `path` lies on the volume that holds the running system (Linux: that
+// of "/"; Windows: that of the system folder).
+bool IsOnSystemVolume(const std::filesystem::path& path);
+
 } // namespace sr::platform

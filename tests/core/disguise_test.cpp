@@ -1,3 +1,4 @@
+#include "core/platform_codes.h"
 #include "core/temp_drive.h"
 #include "disguise/camouflage.h"
 #include "engine/digest.h"
@@ -60,10 +61,10 @@ TEST(Disguise, RefusesWhatCannotBeDisguisedOrRestored) {
     std::filesystem::create_directories(root / "taken");
     std::filesystem::create_directories(root / "taken.{2227A280-3AEA-1069-A2DE-08002B30309D}");
     EXPECT_EQ(world.Run(5, root / "file", u"pw"), 1009);
-    EXPECT_EQ(world.Run(5, std::filesystem::path("/"), u"pw"), 1009);
+    EXPECT_EQ(world.Run(5, root.root_path(), u"pw"), 1009);
     EXPECT_EQ(world.Run(5, root / "missing", u"pw"), 1009);
     EXPECT_EQ(world.Run(5, root / "semi;colon", u"pw"), 1008);
-    EXPECT_EQ(world.Run(6, root / "taken", u"pw"), EEXIST);
+    EXPECT_EQ(world.Run(6, root / "taken", u"pw"), test::kExists);
     EXPECT_TRUE(fs::Exists(root / "taken"));
     EXPECT_EQ(world.Run(9, root / "never", u"pw"), 1004);
     EXPECT_EQ(world.facade().GetErrorMessage(), world.language->GetString("Messages/MSG0115"));
@@ -72,7 +73,7 @@ TEST(Disguise, RefusesWhatCannotBeDisguisedOrRestored) {
     std::filesystem::create_directories(root / "gone");
     ASSERT_EQ(world.Run(7, root / "gone", u"pw"), 0);
     std::filesystem::remove(root / "gone.{992CFFA0-F557-101A-88EC-00DD010CCC48}");
-    EXPECT_EQ(world.Run(9, root / "gone", u"pw"), ENOENT);
+    EXPECT_EQ(world.Run(9, root / "gone", u"pw"), test::kNotFound);
     std::u16string disguised;
     EXPECT_TRUE(world.records().FindCamouflage(U(root / "GONE"), disguised));
     EXPECT_EQ(world.records().CheckCamouflagePassword(U(root / "gone"), u"x"), 86);
@@ -99,7 +100,7 @@ TEST(Disguise, AFailedRecordWriteRenamesTheFolderBack) {
     WriteText(folder / "f", "f");
     // A folder in the record file's place makes every append fail.
     std::filesystem::create_directories(world.recordsFolder / "CamouflageRecord.ini");
-    EXPECT_EQ(world.Run(5, folder, u"pw"), EISDIR);
+    EXPECT_EQ(world.Run(5, folder, u"pw"), test::kIsAFolder);
     EXPECT_EQ(ReadText(folder / "f"), "f");
     std::u16string disguised;
     EXPECT_FALSE(world.records().FindCamouflage(U(folder), disguised));

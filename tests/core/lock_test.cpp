@@ -1,16 +1,22 @@
+#include "core/platform_codes.h"
 #include "core/temp_drive.h"
 #include "engine/digest.h"
 #include "engine/vault.h"
+#include "platform/errors.h"
 #include "platform/fs.h"
 #include "support/linefile.h"
 #include "support/text.h"
 
-#include <cstring>
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <set>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 using namespace sr;
 using sr::test::ReadText;
@@ -106,36 +112,52 @@ TEST(Lock, ErrorCodesLeaveEverythingInPlace) {
     EXPECT_TRUE(fs::Exists(root / vault::VaultPath() / "doc.txt"));
 
     // A platform code comes with the platform's own text; a later success keeps it.
-    EXPECT_EQ(world.Run(0, root / "missing", u"pw"), ENOENT);
-    EXPECT_EQ(world.facade().GetErrorMessage(), std::string(std::strerror(ENOENT)));
+    const std::string notFound = platform::ErrorText(test::kNotFound);
+    EXPECT_EQ(world.Run(0, root / "missing", u"pw"), test::kNotFound);
+    EXPECT_EQ(world.facade().GetErrorMessage(), notFound);
     ASSERT_EQ(world.Run(3, item, u"pw"), 0);
-    EXPECT_EQ(world.facade().GetErrorMessage(), std::string(std::strerror(ENOENT)));
+    EXPECT_EQ(world.facade().GetErrorMessage(), notFound);
 }
 
 TEST(Lock, PathsThatTheLineFilesCannotHoldAreRefused) {
     World world;
     const auto root = world.drive();
+#ifndef _WIN32
+    // Linux names may hold line breaks and bytes that are not UTF-8; Windows
+    // names can hold neither.
     for (const std::string name : {"line\nbreak", "bad\xFFutf8"}) {
         WriteText(root / name, "x");
         EXPECT_EQ(world.Run(0, root / name, u"pw"), EILSEQ);
         EXPECT_EQ(ReadText(root / name), "x");
     }
-    // A ";" is stored faithfully: the lines are read from the right.
-    const auto semi = root / "a;b";
-    WriteText(semi, "semi");
-    ASSERT_EQ(world.Run(1, semi, u"pw"), 0);
-    EXPECT_TRUE(world.ReloadRecords()->IsEncrypted(U(semi)));
-    ASSERT_EQ(world.Run(3, semi, u"pw"), 0);
-    EXPECT_EQ(ReadText(semi), "semi");
+#endif
+    // A ";" is stored faithfully (the lines are read from the right), and so are
+    // names outside Latin script and the basic plane.
+    for (const std::string name : {"a;b", "Ωμέγα 密码 \xF0\x9F\x94\x92"}) {
+        const auto item = root / text::PathFromUtf8(name);
+        WriteText(item, name);
+        ASSERT_EQ(world.Run(1, item, u"pw"), 0) << name;
+        EXPECT_TRUE(world.ReloadRecords()->IsEncrypted(U(item)));
+        vault::PasswordMap entries;
+        vault::ReadPasswordFile(root / vault::PasswordFilePath(), entries);
+        EXPECT_EQ(entries[U(item)], PasswordDigest(u"pw"));
+        ASSERT_EQ(world.Run(3, item, u"pw"), 0);
+        EXPECT_EQ(ReadText(item), name);
+    }
 }
 
 TEST(Lock, TrailingSeparatorIsDroppedOnceButARootKeepsIt) {
-    std::filesystem::path path = "/media/usb/data/";
-    DropTrailingSeparator(path);
-    EXPECT_EQ(path, std::filesystem::path("/media/usb/data"));
-    std::filesystem::path root = "/";
-    DropTrailingSeparator(root);
-    EXPECT_EQ(root, std::filesystem::path("/"));
+#ifdef _WIN32
+    const std::pair<std::filesystem::path, std::filesystem::path> cases[] = {
+        {"E:\\data\\", "E:\\data"}, {"E:\\data/", "E:\\data"}, {"E:\\", "E:\\"}};
+#else
+    const std::pair<std::filesystem::path, std::filesystem::path> cases[] = {
+        {"/media/usb/data/", "/media/usb/data"}, {"/", "/"}};
+#endif
+    for (auto [path, expected] : cases) {
+        DropTrailingSeparator(path);
+        EXPECT_EQ(path, expected);
+    }
 
     World world;
     WriteText(world.drive() / "dir" / "f", "f");
@@ -145,6 +167,26 @@ TEST(Lock, TrailingSeparatorIsDroppedOnceButARootKeepsIt) {
 
 namespace {
 
+#ifdef _WIN32
+// Holds the file open without sharing, so no other open succeeds.
+class Unwritable {
+  public:
+    explicit Unwritable(const std::filesystem::path& file)
+        : m_handle(::CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~Unwritable() { Release(); }
+    bool Holds() const { return m_handle != INVALID_HANDLE_VALUE; }
+    void Release() {
+        if (Holds())
+            ::CloseHandle(m_handle);
+        m_handle = INVALID_HANDLE_VALUE;
+    }
+
+  private:
+    HANDLE m_handle;
+};
+const std::set<int> kRefusedWrite = {ERROR_SHARING_VIOLATION};
+#else
 // Makes a file refuse writes, for root too (the immutable flag), or for its owner.
 bool MakeUnwritable(const std::filesystem::path& file, bool on) {
     if (::geteuid() != 0) {
@@ -162,6 +204,25 @@ bool MakeUnwritable(const std::filesystem::path& file, bool on) {
     return done;
 }
 
+class Unwritable {
+  public:
+    explicit Unwritable(const std::filesystem::path& file)
+        : m_file(file), m_holds(MakeUnwritable(file, true)) {}
+    ~Unwritable() { Release(); }
+    bool Holds() const { return m_holds; }
+    void Release() {
+        if (m_holds)
+            MakeUnwritable(m_file, false);
+        m_holds = false;
+    }
+
+  private:
+    std::filesystem::path m_file;
+    bool m_holds;
+};
+const std::set<int> kRefusedWrite = {EACCES, EPERM};
+#endif
+
 } // namespace
 
 TEST(Lock, AFailedPasswordWriteBringsTheItemBack) {
@@ -170,11 +231,12 @@ TEST(Lock, AFailedPasswordWriteBringsTheItemBack) {
     ASSERT_FALSE(vault::CreateVault(root));
     WriteText(root / "item", "x");
     const auto passwordFile = root / vault::PasswordFilePath();
-    if (!MakeUnwritable(passwordFile, true))
+    Unwritable guard(passwordFile);
+    if (!guard.Holds())
         GTEST_SKIP() << "this file system cannot make a file unwritable for root";
     const int result = world.Run(0, root / "item", u"pw");
-    MakeUnwritable(passwordFile, false);
-    EXPECT_TRUE(result == EACCES || result == EPERM) << result;
+    guard.Release();
+    EXPECT_TRUE(kRefusedWrite.count(result)) << result;
     EXPECT_EQ(ReadText(root / "item"), "x");
     EXPECT_FALSE(fs::Exists(root / vault::VaultPath() / "item"));
     EXPECT_FALSE(fs::Exists(root / "item.kvlt"));

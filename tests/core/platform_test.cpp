@@ -1,4 +1,6 @@
+#include "core/platform_codes.h"
 #include "core/temp_drive.h"
+#include "platform/errors.h"
 #include "platform/fs.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +18,8 @@ TEST(RenameNoReplace, NeverReplacesAFileOrAnEmptyFolder) {
     std::filesystem::create_directories(t / "empty");
     std::filesystem::create_directories(t / "srcdir");
 
-    EXPECT_TRUE(fs::RenameNoReplace(t / "source", t / "file"));
-    EXPECT_TRUE(fs::RenameNoReplace(t / "srcdir", t / "empty"));
+    EXPECT_EQ(fs::RenameNoReplace(t / "source", t / "file").value(), test::kExists);
+    EXPECT_EQ(fs::RenameNoReplace(t / "srcdir", t / "empty").value(), test::kExists);
     EXPECT_EQ(ReadText(t / "source"), "mine");
     EXPECT_EQ(ReadText(t / "file"), "theirs");
     EXPECT_TRUE(std::filesystem::is_directory(t / "empty"));
@@ -35,34 +37,50 @@ TEST(Platform, ListsHiddenEntriesAndReplacesOnRequest) {
     WriteText(t / "twin", "new");
     WriteText(t / "file", "old");
     std::filesystem::create_directories(t / "dir");
-    std::filesystem::create_symlink(t / "dir", t / "link");
+    const bool linked = test::TryCreateSymlink(t / "dir", t / "link");
     std::vector<fs::DirEntry> entries;
     ASSERT_FALSE(fs::ListDirectory(t, entries));
     std::map<std::string, fs::EntryKind> kinds;
     for (const auto& e : entries)
-        kinds[e.name] = e.kind;
-    EXPECT_EQ(kinds.size(), 5u);
+        kinds[std::filesystem::path(e.name).string()] = e.kind;
+    EXPECT_EQ(kinds.size(), linked ? 5u : 4u);
     EXPECT_EQ(kinds[".hidden"], fs::EntryKind::File);
     EXPECT_EQ(kinds["dir"], fs::EntryKind::Directory);
-    EXPECT_EQ(kinds["link"], fs::EntryKind::Symlink);
+    if (linked) {
+        EXPECT_EQ(kinds["link"], fs::EntryKind::Symlink);
+        EXPECT_FALSE(fs::IsRealDirectoryOn(t / "link", t));
+    }
     EXPECT_TRUE(fs::ListDirectory(t / "missing", entries));
 
     ASSERT_FALSE(fs::RenameReplace(t / "twin", t / "file"));
     EXPECT_EQ(ReadText(t / "file"), "new");
-    EXPECT_FALSE(fs::IsRealDirectoryOn(t / "link", t));
     EXPECT_TRUE(fs::IsRealDirectoryOn(t / "dir", t));
     // Attributes are a no-op where the file system has none, never a failure.
     EXPECT_FALSE(fs::SetAttributes(t / "file", fs::AttrHidden | fs::AttrSystem));
 }
 
+TEST(Platform, ErrorTextsAreTheSystemsOwnMessages) {
+    for (const int code : {test::kNotFound, test::kExists, test::kIsAFolder}) {
+        const std::string text = platform::ErrorText(code);
+        // The C++ runtime words the same system message, without its final period.
+        EXPECT_TRUE(text.starts_with(std::system_category().message(code))) << text;
+        EXPECT_FALSE(text.empty() || text.back() == '\n' || text.back() == '\r' ||
+                     text.back() == ' ')
+            << code;
+    }
+}
+
 TEST(VolumeTable, DriveRootIsTheLongestListedRoot) {
+    // Folders under the temporary folder, which the injected table declares drives.
+    TempFolder temp;
+    const auto media = temp.path() / "media";
+    const auto usb = media / "usb";
     test::FakeVolumeTable table;
-    table.volumes = {{"/media", platform::DriveType::Fixed},
-                     {"/media/usb", platform::DriveType::Removable}};
-    EXPECT_EQ(table.DriveRootOf("/media/usb/photos/2019"), std::filesystem::path("/media/usb"));
-    EXPECT_EQ(table.DriveRootOf("/media/usb"), std::filesystem::path("/media/usb"));
-    EXPECT_EQ(table.DriveRootOf("/media/usbstick/x"), std::filesystem::path("/media"));
-    EXPECT_FALSE(table.DriveRootOf("/elsewhere"));
-    // The machine's own table lists the root file system and never fails.
-    EXPECT_TRUE(platform::SystemVolumeTable()->DriveRootOf("/"));
+    table.volumes = {{media, platform::DriveType::Fixed}, {usb, platform::DriveType::Removable}};
+    EXPECT_EQ(table.DriveRootOf(usb / "photos" / "2019"), usb);
+    EXPECT_EQ(table.DriveRootOf(usb), usb);
+    EXPECT_EQ(table.DriveRootOf(media / "usbstick" / "x"), media);
+    EXPECT_FALSE(table.DriveRootOf(temp.path() / "elsewhere"));
+    // The machine's own table holds the system's root and never fails.
+    EXPECT_TRUE(platform::SystemVolumeTable()->DriveRootOf(temp.path().root_path()));
 }

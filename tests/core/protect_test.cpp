@@ -148,16 +148,18 @@ TEST(Protect, RefusesVaultFoldersThatAreLinksOrFiles) {
         std::filesystem::create_directories(outside);
         WriteText(root / "data", "d");
         const auto recycler = root / "RECYCLER.BIN1";
+        bool made = true;
         if (variant == 0) {
-            std::filesystem::create_directory_symlink(outside, recycler);
+            made = test::TryCreateSymlink(outside, recycler);
         } else if (variant == 1) {
             WriteText(recycler, "file");
         } else {
             ASSERT_FALSE(vault::CreateVault(root));
-            std::filesystem::remove_all(root / vault::VaultPath());
-            std::filesystem::create_directory_symlink(outside,
-                                                      root / vault::VaultPath().parent_path());
+            ASSERT_FALSE(fs::RemoveEmptyDirectory(root / vault::VaultPath()));
+            made = test::TryCreateSymlink(outside, root / vault::VaultPath().parent_path());
         }
+        if (!made)
+            continue; // no links on this system, so none to refuse
         EXPECT_EQ(world.Run(2, root, u"pw"), 1007) << variant;
         EXPECT_EQ(world.Run(0, root / "data", u"pw"), 1007) << variant;
         EXPECT_EQ(ReadText(root / "data"), "d");

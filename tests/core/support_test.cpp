@@ -42,8 +42,9 @@ TEST(MakeUniquePath, NumbersBeforeTheExtension) {
     std::filesystem::create_directories(t / "my.data");
     EXPECT_EQ(MakeUniquePath(t / "my.data"), t / "my(1).data");
     // A dangling link takes its name: a rename onto it would fail.
-    std::filesystem::create_symlink(t / "nowhere", t / "link");
-    EXPECT_EQ(MakeUniquePath(t / "link"), t / "link(1)");
+    if (test::TryCreateSymlink(t / "nowhere", t / "link")) {
+        EXPECT_EQ(MakeUniquePath(t / "link"), t / "link(1)");
+    }
 }
 
 TEST(CopyFolder, CopiesTreeAndNeverReplaces) {
@@ -71,7 +72,10 @@ TEST(Text, StrictConversionsReportWhatCannotBeKept) {
     for (const char* bad : {"\xFF", "\xC3", "\xE2\x82", "\xC0\x80", "\xED\xA0\x80"})
         EXPECT_FALSE(text::Utf8ToUtf16(bad)) << bad;
     EXPECT_FALSE(text::Utf16ToUtf8(std::u16string(1, char16_t(0xD800))));
+#ifndef _WIN32
+    // A Linux name need not be UTF-8; a Windows name is UTF-16 already.
     EXPECT_FALSE(text::PathToUtf16(std::filesystem::path("bad\xFFname")));
+#endif
 }
 
 TEST(LineFile, Utf16LeWithByteOrderMarkAndCrLf) {

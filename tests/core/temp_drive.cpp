@@ -1,12 +1,18 @@
 #include "core/temp_drive.h"
 
+#include "platform/fs.h"
 #include "support/text.h"
 
 #include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
 #include <unistd.h>
+#endif
 
 namespace sr::test {
 
@@ -20,13 +26,29 @@ TempFolder::TempFolder() {
     fsys::create_directories(m_path);
 }
 
-TempFolder::~TempFolder() {
+namespace {
+
+// Removes a tree through the platform layer, which reaches every name the program
+// makes (to the C runtime on Windows a last component "com8.{...}" is a serial port).
+void RemoveTree(const Path& path) {
     std::error_code ec;
-    // Folders the tests made read-only must not stop the clean-up.
-    for (auto it = fsys::recursive_directory_iterator(m_path, ec);
-         it != fsys::recursive_directory_iterator(); it.increment(ec))
-        fsys::permissions(it->path(), fsys::perms::owner_all, fsys::perm_options::add, ec);
-    fsys::remove_all(m_path, ec);
+    // Entries the tests or the program made read-only must not stop the clean-up.
+    fsys::permissions(path, fsys::perms::owner_all, fsys::perm_options::add, ec);
+    fs::SetAttributes(path, 0);
+    std::vector<fs::DirEntry> entries;
+    if (fs::IsDirectory(path) && !fs::ListDirectory(path, entries) && !fsys::is_symlink(path, ec)) {
+        for (const auto& entry : entries)
+            RemoveTree(path / entry.name);
+        fs::RemoveEmptyDirectory(path);
+    } else if (fs::DeleteFile(path)) {
+        fs::RemoveEmptyDirectory(path); // a link to a folder, on Windows
+    }
+}
+
+} // namespace
+
+TempFolder::~TempFolder() {
+    RemoveTree(m_path);
 }
 
 World::World(int driveCount, platform::DriveType type) {
@@ -78,8 +100,17 @@ std::u16string U(const std::string& utf8) {
 }
 
 void WriteText(const Path& file, const std::string& content) {
-    fsys::create_directories(file.parent_path());
+    fs::CreateDirectories(file.parent_path());
     std::ofstream(file, std::ios::binary) << content;
+}
+
+bool TryCreateSymlink(const Path& target, const Path& link) {
+    std::error_code ec;
+    if (fsys::is_directory(target))
+        fsys::create_directory_symlink(target, link, ec);
+    else
+        fsys::create_symlink(target, link, ec);
+    return !ec;
 }
 
 std::string ReadText(const Path& file) {

@@ -67,6 +67,9 @@ std::u16string U(const std::string& utf8);
 
 void WriteText(const Path& file, const std::string& content);
 std::string ReadText(const Path& file);
+// False where the system or the user's rights allow no symbolic links (Wine has
+// none; Windows needs a privilege for them).
+bool TryCreateSymlink(const Path& target, const Path& link);
 // Sorted relative paths of everything below `root`, with file contents.
 std::vector<std::string> Manifest(const Path& root);
 

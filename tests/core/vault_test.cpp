@@ -24,7 +24,7 @@ TEST(VaultPaths, NamesAsTheyStandOnDisk) {
 TEST(VaultPaths, ProtectedMeansThePasswordFileExists) {
     World world;
     const auto root = world.drive();
-    std::filesystem::create_directories(root / vault::VaultPath());
+    fs::CreateDirectories(root / vault::VaultPath());
     EXPECT_FALSE(vault::IsDriveProtected(root));
     WriteText(root / vault::PasswordFilePath(), "");
     EXPECT_TRUE(vault::IsDriveProtected(root));

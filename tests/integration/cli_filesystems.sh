@@ -7,6 +7,8 @@ set -uo pipefail
 
 CLI=${1:?usage: cli_filesystems.sh PATH/TO/strongroom-cli}
 SKIP=77
+# shellcheck source=drive_content.sh
+source "$(dirname "$0")/drive_content.sh"
 if [ "$(id -u)" -ne 0 ]; then echo "SKIP: mounting test images needs root"; exit $SKIP; fi
 [ -e /dev/fuse ] || { echo "SKIP: no /dev/fuse"; exit $SKIP; }
 
@@ -25,25 +27,6 @@ cleanup() {
 trap 'cleanup; rm -rf "$WORK"' EXIT
 
 fail() { echo "FAIL [$FS]: $*"; failures=$((failures + 1)); }
-
-manifest() {
-  # The program folder a protect leaves, and the vault tree an item unlock
-  # leaves, are the program's own.
-  (cd "$1" && find . -mindepth 1 ! -path './KestrelVaultExt*' ! -path './RECYCLER.BIN1*' \
-       -printf '%y %p\n' | LC_ALL=C sort &&
-     find . -type f ! -path './KestrelVaultExt*' ! -path './RECYCLER.BIN1*' -print0 |
-       LC_ALL=C sort -z | xargs -0r sha256sum)
-}
-
-fill() {
-  mkdir -p "$1/docs/sub" "$1/empty folder"
-  printf 'alpha' > "$1/docs/a.txt"
-  head -c 70000 /dev/urandom > "$1/docs/sub/blob.bin"
-  printf 'top' > "$1/notes.txt"
-  printf 'dot' > "$1/.hidden"
-  printf 'unicode' > "$1/Grüße 密码.txt"
-  mkdir -p "$1/my.data" && printf 'x' > "$1/my.data/inner"
-}
 
 run_cli() { printf '%s\n' "$1" | "$CLI" --password-stdin "${@:2}"; }
 

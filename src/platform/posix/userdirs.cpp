@@ -20,10 +20,16 @@ std::filesystem::path ApplicationDataFolder() {
     return HomeFolder() / ".local" / "share";
 }
 
-std::filesystem::path ExecutableFolder() {
+std::filesystem::path ExecutablePath() {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path(ec) : exe.parent_path();
+    return ec ? std::filesystem::path() : exe;
+}
+
+std::filesystem::path ExecutableFolder() {
+    const auto exe = ExecutablePath();
+    std::error_code ec;
+    return exe.empty() ? std::filesystem::current_path(ec) : exe.parent_path();
 }
 
 std::vector<std::filesystem::path> SystemFolders() {

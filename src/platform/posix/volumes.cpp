@@ -69,3 +69,14 @@ std::unique_ptr<VolumeTable> SystemVolumeTable() {
 }
 
 } // namespace sr::platform
+
+namespace sr::platform {
+
+bool IsOnSystemVolume(const std::filesystem::path& path) {
+    struct stat item {};
+    struct stat system {};
+    return ::stat(path.c_str(), &item) == 0 && ::stat("/", &system) == 0 &&
+           item.st_dev == system.st_dev;
+}
+
+} // namespace sr::platform

@@ -1,5 +1,7 @@
 #include "platform/fs.h"
 
+#include "platform/win32/extended_path.h"
+
 #include <algorithm>
 #include <cwchar>
 #include <windows.h>
@@ -18,6 +20,10 @@ std::error_code LastError() {
 }
 std::error_code Ok() {
     return {};
+}
+
+std::wstring X(const Path& path) {
+    return platform::win32::ExtendedPath(path);
 }
 
 // Other programs may read, write or delete an open file, as on POSIX systems.
@@ -49,7 +55,7 @@ struct Handle {
 };
 
 HANDLE Open(const Path& path, DWORD access, DWORD disposition, DWORD flags = 0) {
-    return ::CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition,
+    return ::CreateFileW(X(path).c_str(), access, kShareAll, nullptr, disposition,
                          FILE_ATTRIBUTE_NORMAL | flags, nullptr);
 }
 
@@ -72,7 +78,7 @@ std::error_code FlushAndClose(Handle& file) {
 
 // The attributes of what a link or junction leads to; invalid when it leads nowhere.
 DWORD FollowedAttributes(const Path& path) {
-    const DWORD own = ::GetFileAttributesW(path.c_str());
+    const DWORD own = ::GetFileAttributesW(X(path).c_str());
     if (own == INVALID_FILE_ATTRIBUTES || !(own & FILE_ATTRIBUTE_REPARSE_POINT))
         return own;
     Handle target(Open(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS));
@@ -91,19 +97,19 @@ bool IsPlainFile(DWORD attributes) {
 // The root of the volume that holds `path` ("C:\", or a folder a volume is mounted on).
 std::wstring VolumeOf(const Path& path) {
     std::wstring volume(32768, L'\0');
-    if (!::GetVolumePathNameW(path.c_str(), volume.data(), static_cast<DWORD>(volume.size())))
+    if (!::GetVolumePathNameW(X(path).c_str(), volume.data(), static_cast<DWORD>(volume.size())))
         return {};
     volume.resize(std::wcslen(volume.c_str()));
     return volume;
 }
 
 std::error_code ChangeAttributes(const Path& path, DWORD clear, DWORD set) {
-    const DWORD current = ::GetFileAttributesW(path.c_str());
+    const DWORD current = ::GetFileAttributesW(X(path).c_str());
     if (current == INVALID_FILE_ATTRIBUTES)
         return LastError();
     const DWORD wanted = ((current & ~clear) | set) & kSettableAttributes;
     // FILE_ATTRIBUTE_NORMAL is how "no attributes" is written.
-    return ::SetFileAttributesW(path.c_str(), wanted ? wanted : FILE_ATTRIBUTE_NORMAL)
+    return ::SetFileAttributesW(X(path).c_str(), wanted ? wanted : FILE_ATTRIBUTE_NORMAL)
                ? Ok()
                : LastError();
 }
@@ -111,7 +117,7 @@ std::error_code ChangeAttributes(const Path& path, DWORD clear, DWORD set) {
 } // namespace
 
 bool Exists(const Path& path, bool followFinalLink) {
-    return (followFinalLink ? FollowedAttributes(path) : ::GetFileAttributesW(path.c_str())) !=
+    return (followFinalLink ? FollowedAttributes(path) : ::GetFileAttributesW(X(path).c_str())) !=
            INVALID_FILE_ATTRIBUTES;
 }
 
@@ -121,7 +127,7 @@ bool IsDirectory(const Path& path) {
 }
 
 bool IsRealDirectoryOn(const Path& path, const Path& sameDeviceAs) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(X(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
         (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return false;
@@ -133,49 +139,49 @@ bool IsRealDirectoryOn(const Path& path, const Path& sameDeviceAs) {
 }
 
 bool IsRegularFile(const Path& path) {
-    return IsPlainFile(::GetFileAttributesW(path.c_str()));
+    return IsPlainFile(::GetFileAttributesW(X(path).c_str()));
 }
 
 bool IsEmptyRegularFile(const Path& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    return ::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) &&
+    return ::GetFileAttributesExW(X(path).c_str(), GetFileExInfoStandard, &data) &&
            IsPlainFile(data.dwFileAttributes) && data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
 }
 
 std::error_code CreateDirectory(const Path& path) {
-    return ::CreateDirectoryW(path.c_str(), nullptr) ? Ok() : LastError();
+    return ::CreateDirectoryW(X(path).c_str(), nullptr) ? Ok() : LastError();
 }
 
 std::error_code RemoveEmptyDirectory(const Path& path) {
-    return ::RemoveDirectoryW(path.c_str()) ? Ok() : LastError();
+    return ::RemoveDirectoryW(X(path).c_str()) ? Ok() : LastError();
 }
 
 std::error_code DeleteFile(const Path& path) {
-    return ::DeleteFileW(path.c_str()) ? Ok() : LastError();
+    return ::DeleteFileW(X(path).c_str()) ? Ok() : LastError();
 }
 
 std::error_code RenameNoReplace(const Path& from, const Path& to) {
     // Without MOVEFILE_COPY_ALLOWED (which MoveFileW implies) a move to another
     // volume fails with ERROR_NOT_SAME_DEVICE instead of copying and deleting;
     // without MOVEFILE_REPLACE_EXISTING an existing target gives ERROR_ALREADY_EXISTS.
-    return ::MoveFileExW(from.c_str(), to.c_str(), 0) ? Ok() : LastError();
+    return ::MoveFileExW(X(from).c_str(), X(to).c_str(), 0) ? Ok() : LastError();
 }
 
 std::error_code RenameReplace(const Path& from, const Path& to) {
-    return ::MoveFileExW(from.c_str(), to.c_str(),
+    return ::MoveFileExW(X(from).c_str(), X(to).c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
                ? Ok()
                : LastError();
 }
 
 std::error_code CopyFile(const Path& from, const Path& to, bool replace) {
-    return ::CopyFileW(from.c_str(), to.c_str(), !replace) ? Ok() : LastError();
+    return ::CopyFileW(X(from).c_str(), X(to).c_str(), !replace) ? Ok() : LastError();
 }
 
 std::error_code ListDirectory(const Path& path, std::vector<DirEntry>& out) {
     out.clear();
     WIN32_FIND_DATAW data;
-    const HANDLE find = ::FindFirstFileW((path / L"*").c_str(), &data);
+    const HANDLE find = ::FindFirstFileW(X(path / L"*").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) {
         // An empty drive root has no "." or "..", so nothing at all matches there.
         const auto ec = LastError();
@@ -206,7 +212,7 @@ std::error_code SetAttributes(const Path& path, std::uint32_t attributes) {
 
 std::error_code GetAttributes(const Path& path, std::uint32_t& attributes) {
     attributes = 0;
-    const DWORD current = ::GetFileAttributesW(path.c_str());
+    const DWORD current = ::GetFileAttributesW(X(path).c_str());
     if (current == INVALID_FILE_ATTRIBUTES)
         return LastError();
     attributes = current & (AttrReadOnly | AttrHidden | AttrSystem);

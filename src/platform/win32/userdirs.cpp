@@ -34,7 +34,7 @@ std::filesystem::path HomeFolder() {
     return ShellFolder(CSIDL_PROFILE);
 }
 
-std::filesystem::path ExecutableFolder() {
+std::filesystem::path ExecutablePath() {
     // The name is cut to the buffer's size when it does not fit: grow until it does.
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
@@ -44,10 +44,14 @@ std::filesystem::path ExecutableFolder() {
             return {};
         if (length < buffer.size()) {
             buffer.resize(length);
-            return std::filesystem::path(buffer).parent_path();
+            return std::filesystem::path(buffer);
         }
         buffer.resize(buffer.size() * 2);
     }
+}
+
+std::filesystem::path ExecutableFolder() {
+    return ExecutablePath().parent_path();
 }
 
 std::vector<std::filesystem::path> SystemFolders() {

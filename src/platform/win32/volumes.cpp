@@ -64,3 +64,14 @@ std::unique_ptr<VolumeTable> SystemVolumeTable() {
 }
 
 } // namespace sr::platform
+
+namespace sr::platform {
+
+bool IsOnSystemVolume(const std::filesystem::path& path) {
+    wchar_t system[MAX_PATH] = {};
+    const std::wstring& text = path.native();
+    return ::GetSystemDirectoryW(system, MAX_PATH) > 0 && !text.empty() &&
+           std::towupper(text[0]) == std::towupper(system[0]);
+}
+
+} // namespace sr::platform

@@ -1,0 +1,123 @@
+// The disguise page: disguise a chosen folder as a system object, restore a row
+// of the table of disguised folders.
+#include "app/drivepath.h"
+#include "app/drui.h"
+#include "app/recordtypes.h"
+#include "app/tables.h"
+#include "dialogs/modal.h"
+#include "dialogs/passwordui.h"
+#include "dialogs/texts.h"
+#include "dialogs/unlockui.h"
+#include "engine/facade.h"
+#include "engine/operation.h"
+
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace sr::app {
+
+QWidget* DRUI::BuildDisguisePage() {
+    m_disguiseTable = RecordTable({{"MainWnd/DisguisedFolder", 300},
+                                   {"MainWnd/DisguisedType", 200},
+                                   {"MainWnd/DisguisedTime", 160},
+                                   {"MainWnd/Status", 0}});
+    m_disguiseTable->setObjectName("disguiseTable");
+    auto* disguise = PageButton("MainWnd/DisguiseFolder", ":/image/disguise.png", "disguiseButton");
+    auto* refresh = PageButton("MainWnd/Refresh", ":/image/refresh.png", "refreshDisguiseButton");
+    auto* restore = PageButton("MainWnd/Non-Disguise", ":/image/non_disguise.png", "restoreButton");
+    connect(disguise, &QPushButton::clicked, this, &DRUI::btnDisguiseSlot);
+    connect(refresh, &QPushButton::clicked, this, &DRUI::btnRefreshDisguiseSlot);
+    connect(restore, &QPushButton::clicked, this, &DRUI::btnNonDisguiseSlot);
+    connect(m_disguiseTable, &QTableWidget::cellClicked, this, &DRUI::GuiseTableItemPress);
+    connect(m_disguiseTable, &QTableWidget::itemSelectionChanged, this,
+            &DRUI::GuiseTableItemChange);
+    connect(m_disguiseTable, &QTableWidget::cellDoubleClicked, this, &DRUI::GuiseTableDoubleClick);
+    return Page("disguisePage", {disguise, refresh, restore}, m_disguiseTable);
+}
+
+void DRUI::FillDisguiseTable() {
+    m_facade.RefreshCamouflageRecords();
+    const auto& records = m_facade.CamouflageRecords();
+    m_disguiseTable->setRowCount(static_cast<int>(records.size()));
+    const QIcon disguised(":/image/disguise_status.png");
+    const QString status = ui::Text("MainWnd/DisguiseValid");
+    int row = 0;
+    for (const auto& record : records) {
+        const auto data = QVariant::fromValue(record);
+        m_disguiseTable->setItem(row, 0, Cell(record.path, data, disguised));
+        m_disguiseTable->setItem(row, 1, CentredCell(QString::fromStdU16String(record.type), data));
+        m_disguiseTable->setItem(row, 2, CentredCell(QString::fromStdU16String(record.time), data));
+        m_disguiseTable->setItem(row, 3, CentredCell(status, data));
+        ++row;
+    }
+}
+
+void DRUI::btnDisguiseSlot() {
+    const QString path = Browse(true);
+    if (path.isEmpty())
+        return;
+    ui::CPasswordUI dialog;
+    ui::PlaceDialog(*this, dialog);
+    dialog.SetupDisguise();
+    ui::RunModal(dialog);
+    if (dialog.Cancelled() != 0 || dialog.Password().isEmpty())
+        return;
+    auto folder = ToPath(path);
+    if (m_facade.Disguise(folder, dialog.Password().toStdU16String(),
+                          static_cast<int>(dialog.ChosenCode())) != 0) {
+        ShowMessage(ui::Text("Messages/MSG0109") +
+                    QString::fromStdString(m_facade.GetErrorMessage()));
+        return;
+    }
+    ShowMessage(ui::Text("Messages/MSG0110"));
+    FillDisguiseTable();
+    btnDisguiseHistorySlot();
+}
+
+void DRUI::btnNonDisguiseSlot() {
+    if (!m_disguiseSelected)
+        return;
+    const QString path = QString::fromStdU16String(m_selectedDisguise.path);
+    ui::CUnLockUI dialog;
+    ui::PlaceDialog(*this, dialog);
+    dialog.SetupRestore();
+    ui::RunModal(dialog);
+    if (dialog.Cancelled() != 0)
+        return;
+    auto folder = ToPath(path);
+    if (m_facade.Undisguise(folder, dialog.Password().toStdU16String(), kRestore) != 0) {
+        ShowMessage(ui::Text("Messages/MSG0112") +
+                    QString::fromStdString(m_facade.GetErrorMessage()));
+        return;
+    }
+    ShowSuccess("Messages/MSG0108", path);
+    FillDisguiseTable();
+    btnDisguiseHistorySlot();
+}
+
+void DRUI::btnRefreshDisguiseSlot() {
+    m_facade.ReloadCamouflageFiles();
+    FillDisguiseTable();
+    btnDisguiseHistorySlot();
+}
+
+void DRUI::GuiseTableDoubleClick(int, int) {
+    btnNonDisguiseSlot();
+}
+
+void DRUI::GuiseTableItemPress(int row, int column) {
+    SelectDisguiseRecord(m_disguiseTable->item(row, column));
+}
+
+void DRUI::GuiseTableItemChange() {
+    SelectDisguiseRecord(m_disguiseTable->currentItem());
+}
+
+void DRUI::SelectDisguiseRecord(const QTableWidgetItem* item) {
+    if (!item)
+        return;
+    m_disguiseSelected = true;
+    m_selectedDisguise = item->data(Qt::UserRole).value<CAMOUFLAGE_RECORD>();
+}
+
+} // namespace sr::app

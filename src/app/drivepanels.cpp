@@ -1,0 +1,133 @@
+// The two compact panels shown at start-up: unlock the drive, or protect it with
+// a new password.
+#include "app/drivepath.h"
+#include "app/drui.h"
+#include "dialogs/modal.h"
+#include "dialogs/styles.h"
+#include "dialogs/successui.h"
+#include "dialogs/texts.h"
+#include "dialogs/widgets.h"
+#include "engine/facade.h"
+#include "engine/operation.h"
+#include "engine/vaultpaths.h"
+#include "support/language.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sr::app {
+
+namespace {
+
+QString DriveCaption(const QString& drivePath) {
+    return ui::Text("MainWnd/LockFileFolder") + ":" + QDir::toNativeSeparators(drivePath);
+}
+
+} // namespace
+
+QWidget* DRUI::BuildPanel(int bodyHeight, QWidget*& body, const char* confirmSlot) {
+    auto* panel = new QWidget;
+    panel->setStyleSheet(ui::kPanelStyle);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    layout->addWidget(ui::TitleBar(ui::Text("MainWnd/RegisterTitle"), width()));
+
+    body = new QLabel;
+    body->setMinimumHeight(bodyHeight);
+    auto* bodyArea = new QHBoxLayout;
+    bodyArea->setContentsMargins(20, 0, 20, 0);
+    bodyArea->addWidget(body);
+    layout->addLayout(bodyArea);
+
+    auto* buttonBar = new QLabel;
+    buttonBar->setMinimumHeight(40);
+    auto* confirm = ui::DarkButton(buttonBar, ui::Text("MainWnd/UnLock"), {170, 2, 120, 40},
+                                   ui::Calibri(13, true));
+    auto* cancel = ui::DarkButton(buttonBar, ui::Text("MainWnd/Cancel"), {340, 2, 120, 40},
+                                  ui::Calibri(13, true));
+    confirm->setObjectName("confirmButton");
+    cancel->setObjectName("cancelButton");
+    connect(confirm, SIGNAL(clicked()), this, confirmSlot);
+    connect(cancel, &QPushButton::clicked, this, &DRUI::btnCloseSlot);
+    layout->addWidget(buttonBar);
+
+    auto* last = new QLabel;
+    last->setMinimumHeight(40);
+    layout->addWidget(last);
+    return panel;
+}
+
+QWidget* DRUI::BuildUnlockPanel() {
+    QWidget* body = nullptr;
+    QWidget* panel = BuildPanel(200, body, SLOT(btnShortCutUnLockSlot()));
+    panel->setObjectName("unlockPanel");
+    ui::BodyLabel(body, ui::Text("MainWnd/InputPassword"), {0, 40, 200, 35});
+    m_password = ui::PasswordField(body, {200, 40, 200, 35});
+    ui::BodyLabel(body, DriveCaption(WithoutMarkerExtension(m_drivePath)), {0, 90, 800, 35})
+        ->setObjectName("driveCaption");
+    return panel;
+}
+
+QWidget* DRUI::BuildProtectPanel() {
+    QWidget* body = nullptr;
+    QWidget* panel = BuildPanel(150, body, SLOT(btnProUSBExtLockSlot()));
+    panel->setObjectName("protectPanel");
+    ui::BodyLabel(body, ui::Text("MainWnd/InputPassword"), {0, 30, 200, 35});
+    m_password = ui::PasswordField(body, {200, 30, 200, 35});
+    ui::BodyLabel(body, ui::Text("MainWnd/ComfirmPassword"), {0, 70, 200, 35});
+    m_confirmPassword = ui::PasswordField(body, {200, 70, 200, 35});
+    ui::BodyLabel(body, DriveCaption(m_drivePath), {0, 120, 800, 35})
+        ->setObjectName("driveCaption");
+    return panel;
+}
+
+void DRUI::btnShortCutUnLockSlot() {
+    const QString password = m_password->text();
+    if (password.isEmpty()) {
+        ShowMessage(ui::Text("Messages/MSG0101"));
+        return;
+    }
+    const QString drive = WithoutMarkerExtension(m_drivePath);
+    auto path = ToPath(drive);
+    const int variant = vault::IsDriveProtected(path) ? kUnprotectRoot : kUnlockItem;
+    if (m_facade.Decrypt(path, password.toStdU16String(), variant) != 0) {
+        ShowMessage(ui::Text("Messages/MSG0107") +
+                    QString::fromStdString(m_facade.GetErrorMessage()));
+        return;
+    }
+    ShowSuccess("Messages/MSG0103", drive);
+    close();
+}
+
+void DRUI::btnProUSBExtLockSlot() {
+    const QString password = m_password->text();
+    const QString confirmation = m_confirmPassword->text();
+    if (password.isEmpty()) {
+        ShowMessage(ui::Text("Messages/MSG0101"));
+        return;
+    }
+    if (confirmation.isEmpty()) {
+        ShowMessage(ui::Text("Messages/MSG0102"));
+        return;
+    }
+    if (password != confirmation) {
+        ShowMessage(ui::Text("Messages/MSG0113"));
+        return;
+    }
+    auto path = ToPath(m_drivePath);
+    if (m_facade.Encrypt(path, password.toStdU16String(), kProtectRoot) != 0) {
+        ShowMessage(ui::Text("Messages/MSG0104") +
+                    QString::fromStdString(m_facade.GetErrorMessage()));
+        return;
+    }
+    ShowMessage(ui::Text("Messages/MSG0105"));
+    close();
+}
+
+} // namespace sr::app

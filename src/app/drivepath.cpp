@@ -1,0 +1,33 @@
+#include "app/drivepath.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace sr::app {
+
+QString DrivePathFromExecutableFolder(const QString& folder) {
+    QString path = QDir::toNativeSeparators(folder);
+    // The executable's folder loses its own trailing separator (a bare root such
+    // as E:\ or / keeps it); what remains is cut right after its last separator.
+    if (path.size() > 1 && path.endsWith(QDir::separator()) && !path.endsWith(":\\"))
+        path.chop(1);
+    const auto last = path.lastIndexOf(QDir::separator());
+    if (last >= 0)
+        path.truncate(last + 1);
+    return path;
+}
+
+QString WithoutMarkerExtension(const QString& path) {
+    static const QString kMarker = ".kvlt";
+    return path.endsWith(kMarker, Qt::CaseInsensitive) ? path.chopped(kMarker.size()) : path;
+}
+
+std::filesystem::path ToPath(const QString& path) {
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+} // namespace sr::app

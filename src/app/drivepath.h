@@ -1,0 +1,18 @@
+// The drive the program works on, and the paths the window hands to the engine.
+#pragma once
+
+#include <QString>
+#include <filesystem>
+
+namespace sr::app {
+
+// The parent of the executable's folder, ending in a separator: a program in
+// E:\Tools gives E:\, one in /media/usb/KestrelVaultExt gives /media/usb/.
+QString DrivePathFromExecutableFolder(const QString& folder);
+
+// Drops a trailing ".kvlt" (a marker file's extension) and nothing else.
+QString WithoutMarkerExtension(const QString& path);
+
+std::filesystem::path ToPath(const QString& path);
+
+} // namespace sr::app

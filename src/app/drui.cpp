@@ -1,0 +1,154 @@
+#include "app/drui.h"
+
+#include "app/drivepath.h"
+#include "dialogs/itembrowser.h"
+#include "dialogs/messagebox.h"
+#include "dialogs/modal.h"
+#include "dialogs/styles.h"
+#include "dialogs/successui.h"
+#include "dialogs/texts.h"
+#include "engine/facade.h"
+#include "engine/vaultpaths.h"
+#include "support/language.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace sr::app {
+
+namespace {
+constexpr QSize kFullSize(1050, 660);
+constexpr int kCompactWidth = 600;
+} // namespace
+
+DRUI::DRUI(QWidget* parent, Qt::WindowFlags flags) : DRUI(COperation::Instance(), parent, flags) {}
+
+DRUI::DRUI(COperation& facade, QWidget* parent, Qt::WindowFlags flags)
+    : QMainWindow(parent, flags), m_facade(facade) {
+    setObjectName("DRUIClass");
+    auto* central = new QWidget(this);
+    central->setObjectName("centralWidget");
+    central->setStyleSheet(ui::kLightAreaStyle);
+    setCentralWidget(central);
+    setWindowTitle(ui::Text("MainWnd/FreeTitle"));
+    setFixedSize(kFullSize);
+    ui::MakeFrameless(*this, Qt::Window);
+    setWindowIcon(QIcon(":/image/logo.ico"));
+
+    m_content = new QStackedLayout;
+    auto* outer = new QVBoxLayout(central);
+    outer->setSpacing(0);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addLayout(m_content);
+}
+
+void DRUI::SetWindowMode(int mode, const QString& drivePath) {
+    // The previous content goes; the one built below takes its place.
+    for (QWidget** content : {&m_unlockPanel, &m_protectPanel, &m_fullWindow}) {
+        if (*content) {
+            m_content->removeWidget(*content);
+            (*content)->deleteLater();
+            *content = nullptr;
+        }
+    }
+    m_password = m_confirmPassword = nullptr;
+
+    QWidget* built = nullptr;
+    if (mode == 1 || mode == 2) {
+        m_drivePath = drivePath;
+        if (mode == 1 || vault::IsDriveProtected(ToPath(drivePath))) {
+            SetCompactSize(300);
+            built = m_unlockPanel = BuildUnlockPanel();
+        } else {
+            SetCompactSize(350);
+            built = m_protectPanel = BuildProtectPanel();
+        }
+    } else {
+        built = m_fullWindow = BuildFullWindow();
+        FillLockTable();
+        FillDisguiseTable();
+    }
+    m_content->addWidget(built);
+    m_content->setCurrentWidget(built);
+}
+
+void DRUI::SetCompactSize(int height) {
+    const bool visible = isVisible();
+    setFixedSize(kCompactWidth, height);
+    ui::MakeFrameless(*this, Qt::Window); // new flags hide a shown window
+    if (visible)
+        show();
+}
+
+void DRUI::ShowMessage(const QString& text) {
+    ui::CMessageBox box;
+    ui::PlaceDialog(*this, box);
+    box.SetInformation(text);
+    ui::RunModal(box);
+}
+
+bool DRUI::AskQuestion(const QString& text) {
+    ui::CMessageBox box;
+    ui::PlaceDialog(*this, box);
+    box.SetQuestion(text);
+    ui::RunModal(box);
+    return box.GetResult() == 0;
+}
+
+void DRUI::ShowSuccess(const char* formatKey, const QString& path) {
+    // The format's line breaks are expanded before the path goes in, so a
+    // backslash-n inside a Windows path stays as it is.
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString text = QString::fromStdString(
+        FormatMessage(ui::Text(formatKey).toStdString(), shown.toStdString()));
+    ui::CSuccessUI dialog;
+    ui::PlaceDialog(*this, dialog);
+    dialog.SetContent(text, path);
+    ui::RunModal(dialog);
+}
+
+QString DRUI::Browse(bool foldersOnly) {
+    ui::CItemBrowser browser(foldersOnly);
+    ui::RunModal(browser);
+    return browser.Chosen();
+}
+
+void DRUI::btnMinSlot() {
+    showMinimized();
+}
+
+void DRUI::btnCloseSlot() {
+    close();
+}
+
+void DRUI::btnMenButtonSlot() {}
+
+void DRUI::mousePressEvent(QMouseEvent* event) {
+    m_drag.Press(*this, event);
+}
+
+void DRUI::mouseMoveEvent(QMouseEvent* event) {
+    m_drag.Move(*this, event);
+}
+
+void DRUI::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape)
+        return; // neither closes nor hides the window
+    QMainWindow::keyPressEvent(event);
+}
+
+void DRUI::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+}
+
+void DRUI::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    QApplication::quit();
+}
+
+} // namespace sr::app

@@ -1,0 +1,122 @@
+// The program's one top-level window: frameless, dragged with the left mouse
+// button, showing a compact drive panel or the full window.
+#pragma once
+
+#include "dialogs/frameless.h"
+#include "records/records.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStackedLayout;
+class QTableWidget;
+class QTableWidgetItem;
+
+namespace sr {
+class COperation;
+}
+
+namespace sr::app {
+
+class DRUI : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    explicit DRUI(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    // A window whose operations run through `facade` (tests hand their own).
+    explicit DRUI(COperation& facade, QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+
+    // Mode 1: the unlock panel. Mode 2: the unlock panel when `drivePath` holds a
+    // password file, else the protect panel. Any other mode: the full window.
+    void SetWindowMode(int mode, const QString& drivePath);
+    QString DrivePath() const { return m_drivePath; }
+
+  public slots:
+    void SetMenuStatus(QAction* action);
+    void btnLockFileSlot();
+    void btnProUSBSlot();
+    void btnGuiseSlot();
+    void btnHistorySlot();
+    void btnMinSlot();
+    void btnCloseSlot();
+    void btnLockSlot();
+    void btnOpenUnLockSlot();
+    void btnUnLockSlot();
+    void btnRefreshLockSlot();
+    void btnDisguiseSlot();
+    void btnNonDisguiseSlot();
+    void btnRefreshDisguiseSlot();
+    void btnLockHistorySlot();
+    void btnDisguiseHistorySlot();
+    void btnShortCutUnLockSlot();
+    void btnProUSBExtLockSlot();
+    void btnSupportSlot();
+    void btnMenButtonSlot();
+    void LockTableDoubleClick(int row, int column);
+    void LockTableItemPress(int row, int column);
+    void LockTableItemChange();
+    void GuiseTableDoubleClick(int row, int column);
+    void GuiseTableItemPress(int row, int column);
+    void GuiseTableItemChange();
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void SetCompactSize(int height);
+    QWidget* BuildUnlockPanel();
+    QWidget* BuildProtectPanel();
+    QWidget* BuildPanel(int bodyHeight, QWidget*& body, const char* confirmSlot);
+    QWidget* BuildFullWindow();
+    QWidget* BuildHeader();
+    QMenu* BuildMenu(QPushButton* button);
+    QWidget* BuildNavigation();
+    QWidget* BuildFooter();
+    QWidget* BuildLockPage();
+    QWidget* BuildDisguisePage();
+    QWidget* BuildHistoryPage();
+
+    void FillLockTable();
+    void FillDisguiseTable();
+    void SelectLockRecord(const QTableWidgetItem* item);
+    void SelectDisguiseRecord(const QTableWidgetItem* item);
+    // Asks for the item's password and unlocks it, as the lock page does.
+    void UnlockItem(const QString& path);
+    // The path chosen in the browser; empty when cancelled.
+    QString Browse(bool foldersOnly);
+    void ShowMessage(const QString& text);
+    bool AskQuestion(const QString& text);
+    // The success dialog with a one-argument format filled with the path.
+    void ShowSuccess(const char* formatKey, const QString& path);
+
+    COperation& m_facade;
+    QWidget* m_unlockPanel = nullptr;
+    QWidget* m_protectPanel = nullptr;
+    QWidget* m_fullWindow = nullptr;
+    QLineEdit* m_password = nullptr;
+    QLineEdit* m_confirmPassword = nullptr;
+    QString m_drivePath;
+    QStackedLayout* m_content = nullptr;
+    QStackedLayout* m_pages = nullptr;
+    QWidget* m_lockPage = nullptr;
+    QWidget* m_disguisePage = nullptr;
+    QWidget* m_drivePage = nullptr;
+    QWidget* m_historyPage = nullptr;
+    QTableWidget* m_lockTable = nullptr;
+    QTableWidget* m_disguiseTable = nullptr;
+    QTableWidget* m_historyTable = nullptr;
+    ENCRYPT_RECORD m_selectedLock;
+    bool m_lockSelected = false;
+    CAMOUFLAGE_RECORD m_selectedDisguise;
+    bool m_disguiseSelected = false;
+    ui::WindowDrag m_drag;
+};
+
+} // namespace sr::app

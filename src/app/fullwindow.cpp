@@ -1,0 +1,154 @@
+// The full window's frame: header, navigation column, page stack and footer.
+#include "app/drui.h"
+#include "dialogs/styles.h"
+#include "dialogs/texts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace sr::app {
+
+namespace {
+
+QPushButton* HeaderButton(const char* picture) {
+    auto* button = new QPushButton;
+    const QPixmap pixmap(picture);
+    button->setFlat(true);
+    button->setIcon(pixmap);
+    button->setIconSize(pixmap.size());
+    button->setFixedSize(pixmap.size());
+    button->setFont(ui::Calibri(10, true));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(ui::kHeaderButtonStyle);
+    return button;
+}
+
+} // namespace
+
+QWidget* DRUI::BuildHeader() {
+    auto* header = new QWidget;
+    header->setMinimumHeight(40);
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(ui::kTitleBarStyle);
+    auto* row = new QHBoxLayout(header);
+    auto* logo = new QLabel;
+    logo->setPixmap(QPixmap(":/image/logo.png"));
+    auto* title = new QLabel(ui::Text("MainWnd/FreeTitle"));
+    title->setFont(ui::Calibri(12));
+    title->setStyleSheet(ui::kTitleTextStyle);
+    row->addWidget(logo);
+    row->addWidget(title);
+    row->addStretch(1);
+    auto* menu = HeaderButton(":/image/list.png");
+    menu->setObjectName("menuButton");
+    menu->setStyleSheet(QString(ui::kHeaderButtonStyle) +
+                        "QPushButton::menu-indicator{image:None;}");
+    connect(menu, &QPushButton::clicked, this, &DRUI::btnMenButtonSlot);
+    BuildMenu(menu);
+    auto* minimise = HeaderButton(":/image/min.png");
+    connect(minimise, &QPushButton::clicked, this, &DRUI::btnMinSlot);
+    auto* close = HeaderButton(":/image/close.png");
+    connect(close, &QPushButton::clicked, this, &DRUI::btnCloseSlot);
+    row->addWidget(menu);
+    row->addWidget(minimise);
+    row->addWidget(close);
+    return header;
+}
+
+QWidget* DRUI::BuildNavigation() {
+    auto* column = new QWidget;
+    column->setMinimumWidth(250);
+    column->setStyleSheet(ui::kLightAreaStyle);
+    struct Entry {
+        const char* key;
+        const char* picture;
+        void (DRUI::*slot)();
+    };
+    const Entry entries[] = {
+        {"MainWnd/LockFileFolder", ":/image/lock.png", &DRUI::btnLockFileSlot},
+        {"MainWnd/ProtectUSB", ":/image/protect_usb.png", &DRUI::btnProUSBSlot},
+        {"MainWnd/LeftDisguise", ":/image/disguise.png", &DRUI::btnGuiseSlot},
+        {"MainWnd/History", ":/image/history.png", &DRUI::btnHistorySlot},
+    };
+    int top = 100;
+    for (const auto& entry : entries) {
+        auto* button = new QPushButton(ui::Text(entry.key), column);
+        const QPixmap picture(entry.picture);
+        button->setFlat(true);
+        button->setGeometry(5, top, 250, 80);
+        button->setFont(ui::Calibri(14, true));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(ui::kNavigationButtonStyle);
+        button->setIcon(picture);
+        button->setIconSize(picture.size());
+        connect(button, &QPushButton::clicked, this, entry.slot);
+        top += 100;
+    }
+    return column;
+}
+
+QWidget* DRUI::BuildFooter() {
+    auto* footer = new QWidget;
+    footer->setMinimumHeight(40);
+    footer->setAttribute(Qt::WA_StyledBackground);
+    footer->setStyleSheet(ui::kTitleBarStyle);
+    auto* row = new QHBoxLayout(footer);
+    auto* version = new QLabel("Version 7.8.8.8");
+    version->setFont(ui::Calibri(10));
+    version->setStyleSheet(ui::kTitleTextStyle);
+    row->addWidget(version);
+    row->addStretch(1);
+    return footer;
+}
+
+QWidget* DRUI::BuildFullWindow() {
+    auto* window = new QWidget;
+    window->setObjectName("fullWindow");
+    auto* column = new QVBoxLayout(window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(BuildHeader());
+    auto* separator = new QWidget;
+    separator->setFixedHeight(2);
+    separator->setAttribute(Qt::WA_StyledBackground);
+    separator->setStyleSheet(ui::kSeparatorStyle);
+    column->addWidget(separator);
+
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    middle->addWidget(BuildNavigation());
+    m_pages = new QStackedLayout;
+    m_lockPage = BuildLockPage();
+    m_disguisePage = BuildDisguisePage();
+    m_drivePage = new QWidget; // the drive tree and its protect button come here
+    m_drivePage->setObjectName("drivePage");
+    m_historyPage = BuildHistoryPage();
+    for (QWidget* page : {m_lockPage, m_disguisePage, m_drivePage, m_historyPage})
+        m_pages->addWidget(page);
+    middle->addLayout(m_pages, 1);
+    column->addLayout(middle, 1);
+    column->addWidget(BuildFooter());
+    return window;
+}
+
+void DRUI::btnLockFileSlot() {
+    m_pages->setCurrentWidget(m_lockPage);
+}
+
+void DRUI::btnProUSBSlot() {
+    m_pages->setCurrentWidget(m_drivePage);
+}
+
+void DRUI::btnGuiseSlot() {
+    m_pages->setCurrentWidget(m_disguisePage);
+}
+
+void DRUI::btnHistorySlot() {
+    m_pages->setCurrentWidget(m_historyPage);
+    btnLockHistorySlot();
+}
+
+} // namespace sr::app

@@ -1,0 +1,142 @@
+// The lock page: lock a chosen file or folder with a new password, unlock a
+// chosen item or a row of the table of locked items.
+#include "app/drivepath.h"
+#include "app/drui.h"
+#include "app/recordtypes.h"
+#include "app/tables.h"
+#include "dialogs/modal.h"
+#include "dialogs/passwordui.h"
+#include "dialogs/texts.h"
+#include "dialogs/unlockui.h"
+#include "engine/facade.h"
+#include "engine/operation.h"
+#include "engine/vaultpaths.h"
+#include "platform/volumes.h"
+#include "support/filetype.h"
+
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace sr::app {
+
+QWidget* DRUI::BuildLockPage() {
+    m_lockTable = RecordTable({{"MainWnd/LockedFile", 300},
+                               {"MainWnd/LockedType", 200},
+                               {"MainWnd/LockedTime", 200},
+                               {"MainWnd/Status", 0}});
+    m_lockTable->setObjectName("lockTable");
+    auto* lock = PageButton("MainWnd/OpenLock", ":/image/lock.png", "lockButton");
+    auto* openUnlock = PageButton("MainWnd/OpenUnLock", ":/image/unlock.png", "openUnlockButton");
+    auto* refresh = PageButton("MainWnd/Refresh", ":/image/refresh.png", "refreshLockButton");
+    auto* unlock = PageButton("MainWnd/UnLock", ":/image/unlock.png", "unlockButton");
+    connect(lock, &QPushButton::clicked, this, &DRUI::btnLockSlot);
+    connect(openUnlock, &QPushButton::clicked, this, &DRUI::btnOpenUnLockSlot);
+    connect(refresh, &QPushButton::clicked, this, &DRUI::btnRefreshLockSlot);
+    connect(unlock, &QPushButton::clicked, this, &DRUI::btnUnLockSlot);
+    connect(m_lockTable, &QTableWidget::cellClicked, this, &DRUI::LockTableItemPress);
+    connect(m_lockTable, &QTableWidget::itemSelectionChanged, this, &DRUI::LockTableItemChange);
+    connect(m_lockTable, &QTableWidget::cellDoubleClicked, this, &DRUI::LockTableDoubleClick);
+    return Page("lockPage", {lock, openUnlock, refresh, unlock}, m_lockTable);
+}
+
+void DRUI::FillLockTable() {
+    m_facade.RefreshEncryptRecords();
+    const auto& records = m_facade.EncryptRecords();
+    m_lockTable->setRowCount(static_cast<int>(records.size()));
+    const QIcon locked(":/image/lock_status.png");
+    const QString status = ui::Text("MainWnd/Locked");
+    int row = 0;
+    for (const auto& record : records) {
+        const auto data = QVariant::fromValue(record);
+        m_lockTable->setItem(row, 0, Cell(record.path, data, locked));
+        m_lockTable->setItem(row, 1, CentredCell(QString::fromStdU16String(record.type), data));
+        m_lockTable->setItem(row, 2, CentredCell(QString::fromStdU16String(record.time), data));
+        m_lockTable->setItem(row, 3, CentredCell(status, data));
+        ++row;
+    }
+}
+
+void DRUI::btnLockSlot() {
+    const QString path = Browse(false);
+    if (path.isEmpty())
+        return;
+    if (platform::IsOnSystemVolume(ToPath(path)) && !AskQuestion(ui::Text("Messages/MSG0121")))
+        return;
+    // Markers show the lock icon however the lock below ends; a failed
+    // registration only leaves them looking like any file.
+    CFileTypeRegistrar().RegisterFileType(LockIconPath());
+    ui::CPasswordUI dialog;
+    ui::PlaceDialog(*this, dialog);
+    dialog.SetTargetPath(path);
+    dialog.SetupLock();
+    ui::RunModal(dialog);
+    if (dialog.Cancelled() != 0 || dialog.Password().isEmpty())
+        return;
+    auto item = ToPath(path);
+    if (m_facade.Encrypt(item, dialog.Password().toStdU16String(),
+                         static_cast<int>(dialog.ChosenCode())) != 0) {
+        ShowMessage(ui::Text("Messages/MSG0104") +
+                    QString::fromStdString(m_facade.GetErrorMessage()));
+        return;
+    }
+    ShowMessage(ui::Text("Messages/MSG0105"));
+    FillLockTable();
+    btnLockHistorySlot();
+}
+
+void DRUI::btnOpenUnLockSlot() {
+    const QString path = Browse(false);
+    if (!path.isEmpty())
+        UnlockItem(WithoutMarkerExtension(path));
+}
+
+void DRUI::btnUnLockSlot() {
+    if (m_lockSelected)
+        UnlockItem(QString::fromStdU16String(m_selectedLock.path));
+}
+
+void DRUI::UnlockItem(const QString& path) {
+    ui::CUnLockUI dialog;
+    ui::PlaceDialog(*this, dialog);
+    dialog.SetupUnlock();
+    ui::RunModal(dialog);
+    if (dialog.Cancelled() != 0)
+        return;
+    auto item = ToPath(path);
+    const int variant = vault::IsDriveProtected(item) ? kUnprotectRoot : kUnlockItem;
+    if (m_facade.Decrypt(item, dialog.Password().toStdU16String(), variant) != 0) {
+        ShowMessage(ui::Text("Messages/MSG0107") +
+                    QString::fromStdString(m_facade.GetErrorMessage()));
+        return;
+    }
+    ShowSuccess("Messages/MSG0103", path);
+    FillLockTable();
+    btnLockHistorySlot();
+}
+
+void DRUI::btnRefreshLockSlot() {
+    m_facade.ReloadEncryptFiles();
+    FillLockTable();
+    btnLockHistorySlot();
+}
+
+void DRUI::LockTableDoubleClick(int, int) {
+    btnUnLockSlot();
+}
+
+void DRUI::LockTableItemPress(int row, int column) {
+    SelectLockRecord(m_lockTable->item(row, column));
+}
+
+void DRUI::LockTableItemChange() {
+    SelectLockRecord(m_lockTable->currentItem());
+}
+
+void DRUI::SelectLockRecord(const QTableWidgetItem* item) {
+    if (!item)
+        return;
+    m_lockSelected = true;
+    m_selectedLock = item->data(Qt::UserRole).value<ENCRYPT_RECORD>();
+}
+
+} // namespace sr::app

@@ -1,0 +1,133 @@
+// Renders the start-up panels and the dialogs to PNG files without a display, in
+// each language named on the command line:
+//   strongroom-render OUTDIR [LANGUAGE...]     (default: English French)
+// Files are named LANGUAGE-WHAT.png. Run it with QT_QPA_PLATFORM=offscreen.
+#include "app/drui.h"
+#include "dialogs/messagebox.h"
+#include "dialogs/passwordui.h"
+#include "dialogs/unlockui.h"
+#include "dialogs/successui.h"
+#include "dialogs/texts.h"
+#include "engine/facade.h"
+#include "engine/operation.h"
+#include "records/records.h"
+#include "platform/userdirs.h"
+#include "support/language.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <iostream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A drive path for the pictures; nothing is read or written there.
+const QString kExampleDrive = "/media/alex/TRAVEL-STICK/";
+
+bool Save(QWidget& widget, const QString& folder, const QString& language, const char* what) {
+    widget.show();
+    QApplication::processEvents();
+    const QString file = QDir(folder).filePath(language + "-" + what + ".png");
+    const bool saved = widget.grab().save(file);
+    widget.hide();
+    std::cout << (saved ? "wrote " : "FAILED ") << file.toStdString() << '\n';
+    return saved;
+}
+
+bool RenderAll(const QString& folder, const QString& language, sr::COperation& facade) {
+    bool ok = true;
+
+    sr::app::DRUI protect(facade);
+    protect.SetWindowMode(2, kExampleDrive); // no password file there: protect panel
+    ok &= Save(protect, folder, language, "protect-panel");
+
+    sr::app::DRUI unlock(facade);
+    unlock.SetWindowMode(1, kExampleDrive);
+    ok &= Save(unlock, folder, language, "unlock-panel");
+
+    sr::app::DRUI full(facade);
+    full.SetWindowMode(3, kExampleDrive);
+    ok &= Save(full, folder, language, "lock-page");
+    full.btnProUSBSlot();
+    ok &= Save(full, folder, language, "drive-page");
+    full.btnGuiseSlot();
+    ok &= Save(full, folder, language, "disguise-page");
+    full.btnHistorySlot();
+    ok &= Save(full, folder, language, "history-page");
+
+    sr::ui::CPasswordUI lock;
+    lock.SetTargetPath(kExampleDrive + "Taxes 2026");
+    lock.SetupLock();
+    ok &= Save(lock, folder, language, "set-password");
+    sr::ui::CUnLockUI unlockDialog;
+    unlockDialog.SetupUnlock();
+    ok &= Save(unlockDialog, folder, language, "enter-password");
+
+    sr::ui::CMessageBox information;
+    information.SetInformation(sr::ui::Text("Messages/MSG0105"));
+    ok &= Save(information, folder, language, "message-information");
+
+    sr::ui::CMessageBox failure;
+    failure.SetInformation(sr::ui::Text("Messages/MSG0107") + sr::ui::Text("Messages/MSG0119"));
+    ok &= Save(failure, folder, language, "message-failure");
+
+    sr::ui::CMessageBox question;
+    question.SetQuestion(sr::ui::Text("Messages/MSG0121"));
+    ok &= Save(question, folder, language, "message-question");
+
+    sr::ui::CSuccessUI success;
+    success.SetContent(
+        QString::fromStdString(sr::FormatMessage(sr::ui::Text("Messages/MSG0103").toStdString(),
+                                                 kExampleDrive.toStdString())),
+        kExampleDrive);
+    ok &= Save(success, folder, language, "success");
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QStringList arguments = QApplication::arguments().mid(1);
+    if (arguments.isEmpty()) {
+        std::cerr << "usage: strongroom-render OUTDIR [LANGUAGE...]\n";
+        return 2;
+    }
+    const QString folder = arguments.takeFirst();
+    if (arguments.isEmpty())
+        arguments = {"English", "French"};
+    QDir().mkpath(folder);
+
+    // Choosing a language rewrites config.ini, so the tool works on a copy of the
+    // files beside the executable.
+    QTemporaryDir programCopy;
+    const fs::path copy = programCopy.path().toStdString();
+    const fs::path program = sr::platform::ExecutableFolder();
+    std::error_code ec;
+    fs::copy_file(program / "config.ini", copy / "config.ini", ec);
+    fs::copy(program / "Languages", copy / "Languages", fs::copy_options::recursive, ec);
+    sr::CLanguageManager language(copy);
+    sr::ui::UseLanguage(&language);
+
+    // A few records, so the full window's tables show what they hold; the
+    // pictures run no operation.
+    sr::CRecordManager records(copy / "records", language);
+    const std::u16string drive = kExampleDrive.toStdU16String();
+    records.AddEncryptRecord(drive + u"Taxes 2026", sr::kLockWithMarker);
+    records.AddEncryptHistory(drive + u"Taxes 2026", sr::kLockWithMarker);
+    records.AddEncryptRecord(drive + u"Letters", sr::kLockHidden);
+    records.AddEncryptHistory(drive + u"Letters", sr::kLockHidden);
+    records.AddEncryptHistory(drive + u"Old photos", sr::kUnlockItem);
+    sr::EngineEnvironment environment{nullptr, &records, &language, copy, {}};
+    sr::COperation facade(environment);
+
+    bool ok = true;
+    for (const QString& id : arguments) {
+        language.SetLanguage(id.toStdString());
+        ok &= RenderAll(folder, id, facade);
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,72 @@
+#include "app/tables.h"
+
+#include "dialogs/texts.h"
+#include "dialogs/widgets.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace sr::app {
+
+QTableWidget* RecordTable(std::initializer_list<std::pair<const char*, int>> columns) {
+    auto* table = new QTableWidget(0, static_cast<int>(columns.size()));
+    QStringList heads;
+    int column = 0;
+    for (const auto& [key, width] : columns) {
+        heads << ui::Text(key);
+        table->setColumnWidth(column++, width);
+    }
+    table->setHorizontalHeaderLabels(heads);
+    QHeaderView* header = table->horizontalHeader();
+    header->setDefaultAlignment(Qt::AlignCenter);
+    header->setFixedHeight(30);
+    header->setFont(ui::Calibri(11));
+    header->setStretchLastSection(true);
+    table->verticalHeader()->setVisible(false);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setMinimumSize(300, 205);
+    return table;
+}
+
+QTableWidgetItem* Cell(const std::u16string& text, const QVariant& record, const QIcon& icon) {
+    auto* item = new QTableWidgetItem(icon, QString::fromStdU16String(text));
+    item->setFont(ui::Calibri(10));
+    item->setData(Qt::UserRole, record);
+    return item;
+}
+
+QTableWidgetItem* CentredCell(const QString& text, const QVariant& record) {
+    auto* item = Cell(text.toStdU16String(), record);
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
+}
+
+QWidget* Page(const char* name, std::initializer_list<QPushButton*> buttons, QTableWidget* table) {
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(10, 10, 10, 10);
+    auto* row = new QHBoxLayout;
+    for (QPushButton* button : buttons)
+        row->addWidget(button);
+    row->addStretch(1);
+    column->addLayout(row);
+    column->addWidget(table, 1);
+    return page;
+}
+
+QPushButton* PageButton(const char* textKey, const char* picture, const char* name) {
+    auto* button = ui::DarkButton(nullptr, ui::Text(textKey), {}, ui::Calibri(11, true));
+    button->setObjectName(name);
+    button->setIcon(QIcon(picture));
+    button->setIconSize({24, 24});
+    button->setMinimumSize(150, 40);
+    return button;
+}
+
+} // namespace sr::app

@@ -1,0 +1,24 @@
+#include "dialogs/framelessdialog.h"
+
+#include <QIcon>
+
+namespace sr::ui {
+
+CFramelessDialog::CFramelessDialog(QSize size, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QString());
+    setWindowIcon(QIcon(":/image/logo.ico"));
+    setFixedSize(size);
+    MakeFrameless(*this, Qt::Dialog);
+}
+
+void CFramelessDialog::mousePressEvent(QMouseEvent* event) {
+    m_drag.Press(*this, event);
+}
+
+void CFramelessDialog::mouseMoveEvent(QMouseEvent* event) {
+    m_drag.Move(*this, event);
+}
+
+void CFramelessDialog::paintEvent(QPaintEvent*) {}
+
+} // namespace sr::ui

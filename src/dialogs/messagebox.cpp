@@ -1,0 +1,106 @@
+#include "dialogs/messagebox.h"
+
+#include "dialogs/styles.h"
+#include "dialogs/texts.h"
+#include "dialogs/widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sr::ui {
+
+namespace {
+constexpr int kWidth = 400;
+} // namespace
+
+CMessageBox::CMessageBox(QWidget* parent) : CFramelessDialog(QSize(kWidth, 150), parent) {
+    auto* titleBar = new QLabel(this);
+    titleBar->setMinimumHeight(30);
+    titleBar->setStyleSheet(kTitleBarStyle);
+    m_title = new QLabel(titleBar);
+    m_title->setGeometry(0, 5, kWidth, 40);
+    m_title->setFont(Calibri(12));
+    m_title->setStyleSheet(kTitleTextStyle);
+    m_title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Closes like a right click; on the right, where it does not cover the title.
+    m_close = new QPushButton(titleBar);
+    m_close->setFlat(true);
+    m_close->setGeometry(kWidth - 30, 0, 30, 30);
+    m_close->setIcon(QIcon(":/image/close.png"));
+    m_close->setCursor(Qt::PointingHandCursor);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::close);
+
+    m_icon = new QLabel(this);
+    m_message = new QLabel(this);
+    m_message->setMinimumHeight(80);
+    m_message->setWordWrap(true);
+    m_message->setFont(Calibri(12));
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(5, 0, 0, 0);
+    body->addWidget(m_icon);
+    body->addWidget(m_message, 1);
+
+    auto* buttonBar = new QLabel(this);
+    buttonBar->setMinimumHeight(40);
+    buttonBar->setStyleSheet(kButtonBarStyle);
+    m_ok = DarkButton(buttonBar, ui::Text("MainWnd/OK"), {kWidth / 3, 5, 80, 25}, Calibri(12));
+    m_cancel = DarkButton(buttonBar, ui::Text("MainWnd/Cancel"), {kWidth / 4 + 100, 5, 80, 25},
+                          Calibri(12));
+    connect(m_ok, &QPushButton::clicked, this, &CMessageBox::btnSlotOK);
+    connect(m_cancel, &QPushButton::clicked, this, &CMessageBox::btnSlotNO);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(titleBar);
+    layout->addStretch(2);
+    layout->addLayout(body);
+    layout->addStretch(2);
+    layout->addWidget(buttonBar);
+    Fill(false, QString());
+}
+
+void CMessageBox::Fill(bool question, const QString& text) {
+    m_question = question;
+    m_title->setText("  " + ui::Text(question ? "Messages/MSG0404" : "Messages/MSG0403"));
+    m_icon->setPixmap(QPixmap(question ? ":/image/question.png" : ":/image/information.png"));
+    m_message->setText(text);
+    m_close->setVisible(!question);
+    m_cancel->setVisible(question);
+    m_ok->move(question ? kWidth / 4 : kWidth / 3, 5);
+}
+
+void CMessageBox::SetInformation(const QString& text) {
+    Fill(false, text);
+}
+
+void CMessageBox::SetQuestion(const QString& text) {
+    Fill(true, text);
+}
+
+QString CMessageBox::Text() const {
+    return m_message->text();
+}
+
+void CMessageBox::btnSlotOK() {
+    m_result = 0;
+    close();
+}
+
+void CMessageBox::btnSlotNO() {
+    m_result = 1;
+    close();
+}
+
+void CMessageBox::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        close();
+        return;
+    }
+    CFramelessDialog::mousePressEvent(event);
+}
+
+} // namespace sr::ui

@@ -1,0 +1,45 @@
+// The program's message dialog: an information box with OK, or a question box
+// with OK and Cancel. A right click closes it as Cancel would.
+#pragma once
+
+#include "dialogs/framelessdialog.h"
+
+class QLabel;
+class QPushButton;
+
+namespace sr::ui {
+
+class CMessageBox : public CFramelessDialog {
+    Q_OBJECT
+
+  public:
+    explicit CMessageBox(QWidget* parent = nullptr);
+
+    void SetInformation(const QString& text);
+    void SetQuestion(const QString& text);
+    // 0 after OK; 1 after Cancel or any other way of closing.
+    int GetResult() const { return m_result; }
+    bool IsQuestion() const { return m_question; }
+    QString Text() const;
+
+  public slots:
+    void btnSlotOK();
+    void btnSlotNO();
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+  private:
+    void Fill(bool question, const QString& text);
+
+    int m_result = 1;
+    bool m_question = false;
+    QLabel* m_title;
+    QLabel* m_icon;
+    QLabel* m_message;
+    QPushButton* m_close;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
+};
+
+} // namespace sr::ui

@@ -1,0 +1,58 @@
+#include "dialogs/passworddialog.h"
+
+#include "dialogs/messagebox.h"
+#include "dialogs/modal.h"
+#include "dialogs/styles.h"
+#include "dialogs/texts.h"
+#include "dialogs/widgets.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace sr::ui {
+
+CPasswordDialog::CPasswordDialog(QWidget* parent, Qt::WindowFlags flags)
+    : CFramelessDialog(QSize(600, 250), parent) {
+    if (flags)
+        setWindowFlags(windowFlags() | flags);
+    setStyleSheet(kPanelStyle);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(TitleBar(Text("MainWnd/RegisterTitle"), width()));
+    m_body = new QLabel;
+    m_body->setMinimumHeight(150);
+    auto* bodyArea = new QHBoxLayout;
+    bodyArea->setContentsMargins(20, 0, 20, 0);
+    bodyArea->addWidget(m_body);
+    layout->addLayout(bodyArea, 1);
+    m_buttonBar = new QLabel;
+    m_buttonBar->setMinimumHeight(50);
+    layout->addWidget(m_buttonBar);
+}
+
+QString CPasswordDialog::Password() const {
+    return m_password ? m_password->text() : QString();
+}
+
+void CPasswordDialog::ShowMessage(const char* key) {
+    CMessageBox box;
+    box.move(x() + width() / 8, y() + height() / 4);
+    box.SetInformation(Text(key));
+    RunModal(box);
+}
+
+void CPasswordDialog::Accept() {
+    close();
+    m_cancelled = 0;
+}
+
+void CPasswordDialog::closeEvent(QCloseEvent* event) {
+    m_cancelled = 1;
+    event->accept();
+}
+
+} // namespace sr::ui

@@ -1,0 +1,35 @@
+// What the two password dialogs share: the frame, the title, the body and button
+// bars, the cancelled flag and where their messages open.
+#pragma once
+
+#include "dialogs/framelessdialog.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace sr::ui {
+
+class CPasswordDialog : public CFramelessDialog {
+    Q_OBJECT
+
+  public:
+    // 0 only after a successful OK; 1 after Cancel, Escape or closing the window.
+    int Cancelled() const { return m_cancelled; }
+    QString Password() const;
+
+  protected:
+    explicit CPasswordDialog(QWidget* parent, Qt::WindowFlags flags);
+    // Shows a validation message a little into the dialog, which stays open.
+    void ShowMessage(const char* key);
+    void Accept();
+    void closeEvent(QCloseEvent* event) override;
+
+    QLabel* m_body;
+    QLabel* m_buttonBar;
+    QLineEdit* m_password = nullptr;
+
+  private:
+    int m_cancelled = 1;
+};
+
+} // namespace sr::ui

@@ -1,0 +1,70 @@
+#include "dialogs/passwordui.h"
+
+#include "dialogs/styles.h"
+#include "dialogs/texts.h"
+#include "dialogs/widgets.h"
+#include "engine/operation.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace sr::ui {
+
+CPasswordUI::CPasswordUI(QWidget* parent, Qt::WindowFlags flags) : CPasswordDialog(parent, flags) {}
+
+void CPasswordUI::SetupLock() {
+    if (m_targetPath.size() > 3)
+        Setup("MainWnd/LockType", 200, "MainWnd/Lock",
+              {{"MainWnd/LockNoHid", kLockWithMarker}, {"MainWnd/LockHid", kLockHidden}});
+    else
+        Setup("MainWnd/LockType", 200, "MainWnd/Lock", {{"MainWnd/LockPartition", kProtectRoot}});
+}
+
+void CPasswordUI::SetupDisguise() {
+    Setup("MainWnd/GuiseType", 280, "MainWnd/Disguise",
+          {{"MainWnd/GuiseOpr1", kDisguiseRecycleBin},
+           {"MainWnd/GuiseOpr2", kDisguisePrinters},
+           {"MainWnd/GuiseOpr3", kDisguiseNetworkConnections},
+           {"MainWnd/GuiseOpr4", kDisguiseNetworkPlaces}});
+}
+
+void CPasswordUI::Setup(const char* captionKey, int choiceWidth, const char* okKey,
+                        const std::vector<std::pair<const char*, unsigned>>& choices) {
+    BodyLabel(m_body, Text("MainWnd/InputPassword"), {0, 30, 200, 35});
+    m_password = PasswordField(m_body, {200, 30, 200, 35});
+    BodyLabel(m_body, Text("MainWnd/ComfirmPassword"), {0, 70, 200, 35});
+    m_confirmation = PasswordField(m_body, {200, 70, 200, 35});
+    BodyLabel(m_body, Text(captionKey), {0, 110, 200, 35});
+    m_choice = new QComboBox(m_body);
+    m_choice->setGeometry(200, 110, choiceWidth, 30);
+    m_choice->setStyleSheet(kPasswordFieldStyle);
+    m_choice->setFont(Calibri(12));
+    for (const auto& [key, code] : choices)
+        m_choice->addItem(Text(key), code);
+
+    auto* ok = DarkButton(m_buttonBar, Text(okKey), {200, 2, 100, 35}, Calibri(13, true));
+    auto* cancel =
+        DarkButton(m_buttonBar, Text("MainWnd/Cancel"), {310, 2, 100, 35}, Calibri(13, true));
+    ok->setObjectName("okButton");
+    connect(ok, &QPushButton::clicked, this, &CPasswordUI::btnOperSlot);
+    connect(cancel, &QPushButton::clicked, this, &CPasswordUI::btnCloseSlot);
+}
+
+void CPasswordUI::btnOperSlot() {
+    if (m_password->text().isEmpty())
+        return ShowMessage("Messages/MSG0101");
+    if (m_confirmation->text().isEmpty())
+        return ShowMessage("Messages/MSG0102");
+    if (m_password->text() != m_confirmation->text())
+        return ShowMessage("Messages/MSG0113");
+    m_code = m_choice->currentData().toUInt();
+    Accept();
+}
+
+void CPasswordUI::btnCloseSlot() {
+    close();
+}
+
+} // namespace sr::ui

@@ -1,0 +1,39 @@
+// Asks for a new password, typed twice, and what to do: how to lock an item, or
+// what to disguise a folder as. The caller runs the operation.
+#pragma once
+
+#include "dialogs/passworddialog.h"
+
+class QComboBox;
+
+namespace sr::ui {
+
+class CPasswordUI : public CPasswordDialog {
+    Q_OBJECT
+
+  public:
+    explicit CPasswordUI(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+
+    // The item to lock; a path of three characters or fewer (a drive root, or
+    // none) is offered only the whole-drive protection.
+    void SetTargetPath(const QString& path) { m_targetPath = path; }
+    void SetupLock();
+    void SetupDisguise();
+    // The operation code of the chosen entry, set by a successful OK.
+    unsigned ChosenCode() const { return m_code; }
+
+  public slots:
+    void btnOperSlot();
+    void btnCloseSlot();
+
+  private:
+    void Setup(const char* captionKey, int choiceWidth, const char* okKey,
+               const std::vector<std::pair<const char*, unsigned>>& choices);
+
+    QString m_targetPath;
+    QLineEdit* m_confirmation = nullptr;
+    QComboBox* m_choice = nullptr;
+    unsigned m_code = 0;
+};
+
+} // namespace sr::ui

@@ -1,0 +1,43 @@
+#include "dialogs/unlockui.h"
+
+#include "dialogs/texts.h"
+#include "dialogs/widgets.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace sr::ui {
+
+CUnLockUI::CUnLockUI(QWidget* parent, Qt::WindowFlags flags) : CPasswordDialog(parent, flags) {}
+
+void CUnLockUI::SetupUnlock() {
+    Setup("MainWnd/UnLock");
+}
+
+void CUnLockUI::SetupRestore() {
+    Setup("MainWnd/Non-Disguise");
+}
+
+void CUnLockUI::Setup(const char* okKey) {
+    BodyLabel(m_body, Text("MainWnd/InputPassword"), {0, 40, 200, 35});
+    m_password = PasswordField(m_body, {200, 40, 200, 35});
+    auto* ok = DarkButton(m_buttonBar, Text(okKey), {170, 2, 120, 40}, Calibri(13, true));
+    auto* cancel =
+        DarkButton(m_buttonBar, Text("MainWnd/Cancel"), {340, 2, 120, 40}, Calibri(13, true));
+    ok->setObjectName("okButton");
+    connect(ok, &QPushButton::clicked, this, &CUnLockUI::btnRegisterSlot);
+    connect(cancel, &QPushButton::clicked, this, &CUnLockUI::btnCloseSlot);
+}
+
+void CUnLockUI::btnRegisterSlot() {
+    if (m_password->text().isEmpty())
+        return ShowMessage("Messages/MSG0101");
+    Accept();
+}
+
+void CUnLockUI::btnCloseSlot() {
+    close();
+}
+
+} // namespace sr::ui

@@ -1,0 +1,52 @@
+#include "dialogs/widgets.h"
+
+#include "dialogs/styles.h"
+#include "dialogs/texts.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace sr::ui {
+
+QPushButton* DarkButton(QWidget* parent, const QString& text, QRect geometry, const QFont& font) {
+    auto* button = new QPushButton(text, parent);
+    button->setFlat(true);
+    button->setGeometry(geometry);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(kDarkButtonStyle);
+    button->setFont(font);
+    return button;
+}
+
+QLabel* TitleBar(const QString& title, int width) {
+    auto* bar = new QLabel;
+    bar->setMinimumSize(width, 40);
+    bar->setStyleSheet(kTitleBarStyle);
+    auto* label = new QLabel(title, bar);
+    label->setGeometry(150, 10, 300, 30);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(kTitleTextStyle);
+    label->setFont(Calibri(12, true));
+    return bar;
+}
+
+QLabel* BodyLabel(QWidget* parent, const QString& text, QRect geometry) {
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(geometry);
+    label->setWordWrap(true);
+    label->setStyleSheet("color: black;");
+    label->setFont(Calibri(12));
+    return label;
+}
+
+QLineEdit* PasswordField(QWidget* parent, QRect geometry) {
+    auto* field = new QLineEdit(parent);
+    field->setGeometry(geometry);
+    field->setEchoMode(QLineEdit::Password);
+    field->setStyleSheet(kPasswordFieldStyle);
+    field->setFont(Calibri(12));
+    return field;
+}
+
+} // namespace sr::ui

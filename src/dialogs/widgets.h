@@ -1,0 +1,26 @@
+// The pieces the panels and dialogs are built from, in the program's look.
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace sr::ui {
+
+// A flat button in the dark style with the pointing-hand cursor.
+QPushButton* DarkButton(QWidget* parent, const QString& text, QRect geometry, const QFont& font);
+
+// The dark title bar, `width` wide and 40 high, with a centred bold title.
+QLabel* TitleBar(const QString& title, int width);
+
+// A black, word-wrapped label and a password field, in Calibri 12.
+QLabel* BodyLabel(QWidget* parent, const QString& text, QRect geometry);
+QLineEdit* PasswordField(QWidget* parent, QRect geometry);
+
+} // namespace sr::ui

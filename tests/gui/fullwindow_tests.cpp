@@ -1,0 +1,452 @@
+// The full window's pages, dialogs and menu, under the offscreen platform.
+#include "app/drui.h"
+#include "app/links.h"
+#include "dialogs/passwordui.h"
+#include "dialogs/texts.h"
+#include "dialogs/unlockui.h"
+#include "engine/operation.h"
+#include "gui/gui_support.h"
+#include "platform/volumes.h"
+#include "records/recordlines.h"
+#include "support/language.h"
+#include "support/linefile.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace sr;
+using namespace sr::test;
+namespace fsys = std::filesystem;
+
+namespace {
+
+QTableWidget* Table(Window& w, const char* name) {
+    return w.window.findChild<QTableWidget*>(name);
+}
+
+QString CellText(QTableWidget* table, int row, int column) {
+    return table->item(row, column)->text();
+}
+
+bool SameImage(const QIcon& a, const char* picture) {
+    return a.pixmap(16, 16).toImage() == QIcon(picture).pixmap(16, 16).toImage();
+}
+
+// Presses a row the way a person does: a click on its first cell.
+void ClickRow(QTableWidget* table, int row, bool twice = false) {
+    const QPoint at = table->visualItemRect(table->item(row, 0)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+    if (twice)
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+}
+
+QStringList Expected(std::initializer_list<const char*> kinds, bool questionAfterBrowser) {
+    QStringList list;
+    for (const char* kind : kinds) {
+        list << kind;
+        if (questionAfterBrowser && QString(kind) == "browser")
+            list << "question";
+    }
+    return list;
+}
+
+} // namespace
+
+// Records the local files the desktop services were asked to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+
+  public:
+    QList<QUrl> urls;
+
+  public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
+
+class FullWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void lockThenUnlockARow_data() {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<bool>("doubleClick");
+        QTest::newRow("marker, unlock button") << 0 << false;
+        QTest::newRow("hidden, double click") << 1 << true;
+    }
+
+    void lockThenUnlockARow() {
+        QFETCH(int, choice);
+        QFETCH(bool, doubleClick);
+        World world;
+        const auto file = world.drive() / "a.txt";
+        WriteText(file, "alpha");
+        Window w(world);
+        w.window.SetWindowMode(3, {});
+        w.window.show();
+        const bool onSystem = platform::IsOnSystemVolume(file);
+
+        DialogRecorder recorder;
+        recorder.choose = Q(file);
+        recorder.choice = choice;
+        w.Click("lockButton");
+        QCOMPARE(recorder.Kinds(), Expected({"browser", "set-password", "information"}, onSystem));
+        QCOMPARE(recorder.dialogs.back().text, Message("Messages/MSG0105"));
+        QVERIFY(!fsys::exists(file));
+        QCOMPARE(fsys::exists(world.drive() / "a.txt.kvlt"), choice == 0);
+        auto* locks = Table(w, "lockTable");
+        QCOMPARE(locks->rowCount(), 1);
+        QCOMPARE(CellText(locks, 0, 0), Q(file));
+        QCOMPARE(CellText(locks, 0, 3), Message("MainWnd/Locked"));
+        QCOMPARE(Table(w, "historyTable")->rowCount(), 1);
+
+        recorder.dialogs.clear();
+        if (doubleClick) {
+            ClickRow(locks, 0, true);
+        } else {
+            ClickRow(locks, 0);
+            w.Click("unlockButton");
+        }
+        QCOMPARE(recorder.Kinds(), QStringList({"enter-password", "success"}));
+        QCOMPARE(recorder.dialogs[1].text, Message("Messages/MSG0103").replace("%s", Q(file)));
+        QCOMPARE(recorder.dialogs[1].path, Q(file));
+        QCOMPARE(ReadText(file), std::string("alpha"));
+        QCOMPARE(locks->rowCount(), 0);
+        QCOMPARE(Table(w, "historyTable")->rowCount(), 2);
+    }
+
+    void unlockButtonDoesNothingBeforeARowIsPressed() {
+        World world;
+        WriteText(world.drive() / "a.txt", "a");
+        QCOMPARE(world.Run(kLockWithMarker, world.drive() / "a.txt", u"pw"), 0);
+        Window w(world);
+        w.window.SetWindowMode(3, {});
+        QCOMPARE(Table(w, "lockTable")->rowCount(), 1);
+        DialogRecorder recorder;
+        w.Click("unlockButton");
+        w.Click("restoreButton");
+        QVERIFY(recorder.dialogs.empty());
+    }
+
+    void cancelledStepsChangeNothing_data() {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("browser cancelled") << "browser";
+        QTest::newRow("system drive question declined") << "question";
+        QTest::newRow("password dialog cancelled") << "password";
+    }
+
+    void cancelledStepsChangeNothing() {
+        QFETCH(QString, step);
+        World world;
+        const auto file = world.drive() / "a.txt";
+        WriteText(file, "a");
+        if (step == "question" && !platform::IsOnSystemVolume(file))
+            QSKIP("the temporary folder is not on the system's volume here");
+        const auto before = Manifest(world.drive());
+        Window w(world);
+        w.window.SetWindowMode(3, {});
+        DialogRecorder recorder;
+        recorder.choose = step == "browser" ? QString() : Q(file);
+        recorder.declineQuestions = step == "question";
+        recorder.cancelPassword = step == "password";
+        w.Click("lockButton");
+        QVERIFY(!recorder.Kinds().contains("information"));
+        QCOMPARE(Manifest(world.drive()), before);
+        QCOMPARE(Table(w, "lockTable")->rowCount(), 0);
+    }
+
+    // Only a marker's ".kvlt" is dropped from the chosen path; a dot in a
+    // folder's own name stays.
+    void openAndUnlock_data() {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("marker file chosen") << 0 << "my.data.kvlt";
+        QTest::newRow("hidden folder typed") << 1 << "my.data";
+    }
+
+    void openAndUnlock() {
+        QFETCH(int, choice);
+        QFETCH(QString, chosen);
+        World world;
+        const auto folder = world.drive() / "my.data";
+        WriteText(folder / "inside.txt", "x");
+        QCOMPARE(world.Run(choice, folder, u"pw"), 0);
+        Window w(world);
+        w.window.SetWindowMode(3, {});
+        DialogRecorder recorder;
+        recorder.choose = Q(world.drive() / chosen.toStdString());
+        w.Click("openUnlockButton");
+        QCOMPARE(recorder.Kinds(), QStringList({"browser", "enter-password", "success"}));
+        QCOMPARE(recorder.dialogs[2].path, Q(folder));
+        QCOMPARE(ReadText(folder / "inside.txt"), std::string("x"));
+        QVERIFY(!fsys::exists(world.drive() / "my.data.kvlt"));
+    }
+
+    void disguiseThenRestore() {
+        World world;
+        const auto folder = world.drive() / "docs";
+        WriteText(folder / "a.txt", "a");
+        Window w(world);
+        w.window.SetWindowMode(3, {});
+        w.window.show();
+        DialogRecorder recorder;
+        recorder.choose = Q(folder);
+        recorder.choice = 3; // network places
+        w.Click("disguiseButton");
+        QCOMPARE(recorder.Kinds(), QStringList({"browser", "set-password", "information"}));
+        QCOMPARE(recorder.dialogs[0].text, QString("folders"));
+        QCOMPARE(recorder.dialogs[2].text, Message("Messages/MSG0110"));
+        QVERIFY(!fsys::exists(folder));
+        auto* disguised = Table(w, "disguiseTable");
+        QCOMPARE(disguised->rowCount(), 1);
+        QCOMPARE(CellText(disguised, 0, 0), Q(folder));
+        QCOMPARE(CellText(disguised, 0, 1), Message("MainWnd/GuiseType4"));
+        QCOMPARE(CellText(disguised, 0, 3), Message("MainWnd/DisguiseValid"));
+        QCOMPARE(Table(w, "historyTable")->rowCount(), 1);
+
+        recorder.dialogs.clear();
+        ClickRow(disguised, 0);
+        w.Click("restoreButton");
+        QCOMPARE(recorder.Kinds(), QStringList({"enter-password", "success"}));
+        QCOMPARE(recorder.dialogs[1].text, Message("Messages/MSG0108").replace("%s", Q(folder)));
+        QCOMPARE(ReadText(folder / "a.txt"), std::string("a"));
+        QCOMPARE(disguised->rowCount(), 0);
+        QCOMPARE(Table(w, "historyTable")->rowCount(), 2);
+    }
+
+    void wrongPasswordShowsTheEnginesText() {
+        World world;
+        WriteText(world.drive() / "a.txt", "a");
+        QCOMPARE(world.Run(kLockHidden, world.drive() / "a.txt", u"right"), 0);
+        Window w(world);
+        w.window.SetWindowMode(3, {});
+        w.window.show();
+        DialogRecorder recorder;
+        recorder.password = "wrong";
+        ClickRow(Table(w, "lockTable"), 0);
+        w.Click("unlockButton");
+        QCOMPARE(recorder.Kinds(), QStringList({"enter-password", "information"}));
+        QCOMPARE(recorder.dialogs[1].text,
+                 Message("Messages/MSG0107") + Message("Messages/MSG0119"));
+        QCOMPARE(Table(w, "lockTable")->rowCount(), 1);
+    }
+
+    void setPasswordValidatesInOrder_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("both empty") << ""
+                                    << ""
+                                    << "Messages/MSG0101";
+        QTest::newRow("confirmation empty") << "a"
+                                            << ""
+                                            << "Messages/MSG0102";
+        QTest::newRow("case differs") << "Secret"
+                                      << "secret"
+                                      << "Messages/MSG0113";
+        QTest::newRow("equal") << "same"
+                               << "same"
+                               << "";
+    }
+
+    void setPasswordValidatesInOrder() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, key);
+        World world;
+        ui::UseLanguage(world.language.get());
+        DialogRecorder recorder;
+        ui::CPasswordUI dialog;
+        dialog.SetTargetPath("/media/usb/folder");
+        dialog.SetupLock();
+        dialog.move(80, 40);
+        dialog.show();
+        auto fields = dialog.findChildren<QLineEdit*>();
+        fields[0]->setText(first);
+        fields[1]->setText(second);
+        dialog.btnOperSlot();
+        if (key.isEmpty()) {
+            QVERIFY(recorder.dialogs.empty());
+            QCOMPARE(dialog.Cancelled(), 0);
+            QCOMPARE(dialog.Password(), first);
+        } else {
+            QCOMPARE(recorder.dialogs.size(), size_t(1));
+            QCOMPARE(recorder.dialogs[0].text, Message(key.toUtf8().constData()));
+            QCOMPARE(recorder.dialogs[0].position, QPoint(80 + 600 / 8, 40 + 250 / 4));
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(dialog.Cancelled(), 1);
+        }
+        ui::UseLanguage(nullptr);
+    }
+
+    void setPasswordChoices_data() {
+        QTest::addColumn<bool>("disguise");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QList<unsigned>>("codes");
+        QTest::newRow("folder") << false << "/media/usb/folder"
+                                << QStringList{"MainWnd/LockNoHid", "MainWnd/LockHid"}
+                                << QList<unsigned>{0, 1};
+        QTest::newRow("no path") << false << "" << QStringList{"MainWnd/LockPartition"}
+                                 << QList<unsigned>{2};
+        QTest::newRow("disguise") << true << "/media/usb/folder"
+                                  << QStringList{"MainWnd/GuiseOpr1", "MainWnd/GuiseOpr2",
+                                                 "MainWnd/GuiseOpr3", "MainWnd/GuiseOpr4"}
+                                  << QList<unsigned>{5, 6, 7, 8};
+    }
+
+    void setPasswordChoices() {
+        QFETCH(bool, disguise);
+        QFETCH(QString, target);
+        QFETCH(QStringList, keys);
+        QFETCH(QList<unsigned>, codes);
+        World world;
+        ui::UseLanguage(world.language.get());
+        for (int i = 0; i < keys.size(); ++i) {
+            ui::CPasswordUI dialog;
+            dialog.SetTargetPath(target);
+            disguise ? dialog.SetupDisguise() : dialog.SetupLock();
+            auto* combo = dialog.findChild<QComboBox*>();
+            QCOMPARE(combo->count(), keys.size());
+            QCOMPARE(combo->itemText(i), Message(keys[i].toUtf8().constData()));
+            combo->setCurrentIndex(i);
+            for (QLineEdit* field : dialog.findChildren<QLineEdit*>())
+                field->setText("pw");
+            dialog.btnOperSlot();
+            QCOMPARE(dialog.Cancelled(), 0);
+            QCOMPARE(dialog.ChosenCode(), codes[i]);
+        }
+        ui::UseLanguage(nullptr);
+    }
+
+    void passwordDialogsCountEveryOtherCloseAsCancel() {
+        World world;
+        ui::UseLanguage(world.language.get());
+        DialogRecorder recorder;
+        for (int way = 0; way < 3; ++way) {
+            ui::CUnLockUI dialog;
+            dialog.SetupUnlock();
+            dialog.show();
+            dialog.findChild<QLineEdit*>()->setText("typed");
+            if (way == 0)
+                dialog.btnCloseSlot();
+            else if (way == 1)
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            else
+                dialog.close();
+            QVERIFY(!dialog.isVisible());
+            QCOMPARE(dialog.Cancelled(), 1);
+        }
+        ui::CUnLockUI empty;
+        empty.SetupRestore();
+        empty.btnRegisterSlot();
+        QCOMPARE(recorder.dialogs.size(), size_t(1));
+        QCOMPARE(recorder.dialogs[0].text, Message("Messages/MSG0101"));
+        QCOMPARE(empty.Cancelled(), 1);
+
+        ui::CUnLockUI space; // a password of one space is a password
+        space.SetupUnlock();
+        space.findChild<QLineEdit*>()->setText(" ");
+        space.btnRegisterSlot();
+        QCOMPARE(space.Cancelled(), 0);
+        QCOMPARE(space.Password(), QString(" "));
+        ui::UseLanguage(nullptr);
+    }
+
+    void historyIconsShowWhatCameBack() {
+        World world;
+        Window w(world);
+        const std::pair<QString, const char*> entries[] = {
+            {"Decryption", ":/image/unlock_status.png"},
+            {"Portable Decryption", ":/image/unlock_status.png"},
+            {Message("MainWnd/LockType4"), ":/image/unlock_status.png"},
+            {Message("MainWnd/LockType5"), ":/image/unlock_status.png"},
+            {"Decryption ", ":/image/lock_status.png"},
+            {Message("MainWnd/LockType1"), ":/image/lock_status.png"},
+        };
+        for (const auto& [type, icon] : entries)
+            linefile::AppendLine(world.recordsFolder / "EncryptHistory.ini",
+                                 recordlines::FormatEncrypt(
+                                     {type.toStdU16String(), u"/media/usb/x", u"2026-12-12"}));
+        w.window.SetWindowMode(3, {});
+        w.Click("refreshLockButton");
+        auto* history = Table(w, "historyTable");
+        QCOMPARE(history->rowCount(), 6);
+        int row = 0;
+        for (const auto& [type, icon] : entries) {
+            QCOMPARE(CellText(history, row, 1), type);
+            QVERIFY2(SameImage(history->item(row, 0)->icon(), icon), qPrintable(type));
+            ++row;
+        }
+        w.Click("disguiseHistoryButton");
+        QCOMPARE(history->rowCount(), 0);
+    }
+
+    void languageSwitchRebuildsTheWindow() {
+        World world;
+        Window w(world);
+        w.window.SetWindowMode(3, {});
+        for (const char* language : {"French", "French"}) { // the current one rebuilds too
+            auto* before = w.window.findChild<QWidget*>("fullWindow");
+            auto* menu = w.window.findChild<QMenu*>("languageMenu");
+            QAction* choice = nullptr;
+            for (QAction* action : menu->actions())
+                if (action->data().toString() == language)
+                    choice = action;
+            QVERIFY(choice);
+            w.window.SetMenuStatus(choice);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            auto* after = w.window.findChild<QWidget*>("fullWindow");
+            QVERIFY(after && after != before);
+            QCOMPARE(world.language->GetLanguage(), std::string("French"));
+            QCOMPARE(w.window.findChild<QPushButton*>("lockButton")->text(),
+                     Message("MainWnd/OpenLock"));
+            QVERIFY(Message("MainWnd/OpenLock").contains("Verrouiller"));
+            auto* current = w.window.findChild<QMenu*>("languageMenu")->defaultAction();
+            QVERIFY(current);
+            QCOMPARE(current->data().toString(), QString(language));
+            QVERIFY(!current->icon().isNull());
+        }
+    }
+
+    void helpAndSupportOpenPagesThatExist_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("English") << "English"
+                                 << "English.html";
+        QTest::newRow("zh-CN") << "zh-CN"
+                               << "zh-CN.html";
+        QTest::newRow("French before Deutsche") << "DeutscheFrench"
+                                                << "French.html";
+        QTest::newRow("unknown") << "Klingon"
+                                 << "English.html";
+    }
+
+    void helpAndSupportOpenPagesThatExist() {
+        QFETCH(QString, language);
+        QFETCH(QString, page);
+        QCOMPARE(app::HelpPageName(language.toStdString()), page);
+        for (const QUrl& url : {app::HelpPage(language.toStdString()), app::SupportPage()})
+            QVERIFY2(QFile::exists(url.toLocalFile()), qPrintable(url.toLocalFile()));
+
+        World world;
+        Window w(world);
+        w.window.SetWindowMode(3, {});
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("file", &catcher, "open");
+        for (QAction* action : w.window.findChild<QMenu*>("mainMenu")->actions())
+            if (action->data() == "Help" || action->data() == "Support")
+                w.window.SetMenuStatus(action);
+        QDesktopServices::unsetUrlHandler("file");
+        QCOMPARE(catcher.urls.size(), 2);
+        QCOMPARE(catcher.urls[0], app::HelpPage(world.language->GetLanguage()));
+        QCOMPARE(catcher.urls[1], app::SupportPage());
+    }
+};
+
+QTEST_MAIN(FullWindowTest)
+#include "fullwindow_tests.moc"

@@ -1,0 +1,127 @@
+#include "gui/gui_support.h"
+
+#include "dialogs/itembrowser.h"
+#include "dialogs/messagebox.h"
+#include "dialogs/modal.h"
+#include "dialogs/passwordui.h"
+#include "dialogs/successui.h"
+#include "dialogs/texts.h"
+#include "dialogs/unlockui.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+namespace sr::test {
+
+QString Q(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+namespace {
+
+void AnswerPasswordDialog(ui::CPasswordDialog& dialog, const DialogRecorder& recorder,
+                          Shown& shown) {
+    if (auto* combo = dialog.findChild<QComboBox*>()) {
+        for (int i = 0; i < combo->count(); ++i)
+            shown.choices << combo->itemText(i);
+        combo->setCurrentIndex(recorder.choice);
+    }
+    if (recorder.cancelPassword) {
+        dialog.close();
+        return;
+    }
+    for (QLineEdit* field : dialog.findChildren<QLineEdit*>())
+        field->setText(recorder.password);
+    dialog.findChild<QPushButton*>("okButton")->click();
+}
+
+} // namespace
+
+DialogRecorder::DialogRecorder() {
+    ui::SetModalHook([this](QDialog& dialog) {
+        Shown shown{"", "", "", dialog.pos(), {}};
+        if (auto* box = qobject_cast<ui::CMessageBox*>(&dialog)) {
+            shown.kind = box->IsQuestion() ? "question" : "information";
+            shown.text = box->Text();
+            box->IsQuestion() && declineQuestions ? box->btnSlotNO() : box->btnSlotOK();
+        } else if (auto* success = qobject_cast<ui::CSuccessUI*>(&dialog)) {
+            shown.kind = "success";
+            shown.text = success->Text();
+            shown.path = success->Path();
+            success->btnCloseSlot();
+        } else if (auto* browser = qobject_cast<ui::CItemBrowser*>(&dialog)) {
+            shown.kind = "browser";
+            shown.text = browser->fileMode() == QFileDialog::Directory ? "folders" : "items";
+            if (choose.isEmpty()) {
+                browser->reject();
+            } else {
+                browser->selectFile(choose);
+                browser->accept();
+            }
+        } else if (auto* set = qobject_cast<ui::CPasswordUI*>(&dialog)) {
+            shown.kind = "set-password";
+            dialogs.push_back(shown); // before the dialog's own messages
+            AnswerPasswordDialog(*set, *this, dialogs.back());
+            return;
+        } else if (auto* enter = qobject_cast<ui::CUnLockUI*>(&dialog)) {
+            shown.kind = "enter-password";
+            dialogs.push_back(shown);
+            AnswerPasswordDialog(*enter, *this, dialogs.back());
+            return;
+        }
+        dialogs.push_back(shown);
+    });
+}
+
+DialogRecorder::~DialogRecorder() {
+    ui::SetModalHook(nullptr);
+}
+
+QStringList DialogRecorder::Kinds() const {
+    QStringList kinds;
+    for (const auto& shown : dialogs)
+        kinds << shown.kind;
+    return kinds;
+}
+
+Window::Window(World& world) : window(world.facade()) {
+    ui::UseLanguage(world.language.get());
+}
+
+Window::~Window() {
+    ui::UseLanguage(nullptr);
+}
+
+QLineEdit* Window::Field(int index) {
+    return window.findChildren<QLineEdit*>().value(index);
+}
+
+void Window::Type(const QString& first, const QString& second) {
+    Field(0)->setText(first);
+    if (auto* confirm = Field(1))
+        confirm->setText(second);
+}
+
+void Window::Click(const char* buttonName) {
+    window.findChild<QPushButton*>(buttonName)->click();
+}
+
+QString Window::Caption() {
+    return window.findChild<QLabel*>("driveCaption")->text();
+}
+
+QString Message(const char* key) {
+    return ui::Text(key);
+}
+
+void SendMouse(QWidget& widget, QEvent::Type type, QPoint global, Qt::MouseButton button,
+               Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(widget.mapFromGlobal(global)), QPointF(global), button, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+} // namespace sr::test

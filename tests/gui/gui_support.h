@@ -1,0 +1,62 @@
+// Helpers of the window tests: a world's window, and a recorder that answers
+// every dialog through the modal hook, so nothing waits for a person.
+#pragma once
+
+#include "app/drui.h"
+#include "core/temp_drive.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QPoint>
+#include <QString>
+#include <vector>
+
+namespace sr::test {
+
+QString Q(const std::filesystem::path& path);
+
+// What the window showed: each dialog's kind, text, path and position.
+struct Shown {
+    QString kind; // information, question, success, browser, set-password, enter-password
+    QString text;
+    QString path;
+    QPoint position;
+    QStringList choices; // the set-password dialog's choice texts
+};
+
+// Answers dialogs as a person would: the browser chooses `choose` (cancels when
+// empty), password dialogs get `password` twice and the choice at `choice`
+// (cancelled when `cancelPassword`), questions get OK unless `declineQuestions`.
+class DialogRecorder {
+  public:
+    DialogRecorder();
+    ~DialogRecorder();
+    QStringList Kinds() const;
+
+    QString choose;
+    QString password = "pw";
+    int choice = 0;
+    bool cancelPassword = false;
+    bool declineQuestions = false;
+    std::vector<Shown> dialogs;
+};
+
+// A window over a test world, in the world's language.
+struct Window {
+    explicit Window(World& world);
+    ~Window();
+
+    QLineEdit* Field(int index);
+    void Type(const QString& first, const QString& second = {});
+    void Click(const char* buttonName);
+    QString Caption();
+
+    app::DRUI window;
+};
+
+QString Message(const char* key);
+
+void SendMouse(QWidget& widget, QEvent::Type type, QPoint global, Qt::MouseButton button,
+               Qt::MouseButtons buttons);
+
+} // namespace sr::test

@@ -1,0 +1,374 @@
+// The window, its compact panels and the dialogs, under the offscreen platform.
+// Dialogs are answered through the modal hook, so nothing waits for a person.
+#include "app/drivepath.h"
+#include "app/drui.h"
+#include "app/instancechannel.h"
+#include "app/loghandler.h"
+#include "core/temp_drive.h"
+#include "dialogs/messagebox.h"
+#include "dialogs/modal.h"
+#include "dialogs/successui.h"
+#include "dialogs/texts.h"
+#include "engine/operation.h"
+#include "engine/vaultpaths.h"
+#include "gui/gui_support.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace sr;
+using sr::test::World;
+using sr::test::WriteText;
+using namespace sr::test;
+
+// Records the local files the desktop services were asked to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit UrlCatcher(QList<QUrl>& urls) : m_urls(urls) {}
+
+  public slots:
+    void open(const QUrl& url) { m_urls.push_back(url); }
+
+  private:
+    QList<QUrl>& m_urls;
+};
+
+class GuiTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void modeFollowsThePasswordFile() {
+        World world;
+        Window w(world);
+        const QString drive = Q(world.drive()) + "/";
+        w.window.SetWindowMode(2, drive);
+        QCOMPARE(w.window.size(), QSize(600, 350));
+        QVERIFY(w.window.findChild<QWidget*>("protectPanel"));
+        QCOMPARE(w.window.DrivePath(), drive);
+
+        QCOMPARE(world.Run(kProtectRoot, world.drive(), u"pw"), 0);
+        w.window.SetWindowMode(2, drive);
+        QCOMPARE(w.window.size(), QSize(600, 300));
+        QVERIFY(w.window.findChild<QWidget*>("unlockPanel"));
+
+        // Mode 1 is the unlock panel whatever the drive holds; mode 3 keeps the size.
+        World empty;
+        w.window.SetWindowMode(1, Q(empty.drive()));
+        QCOMPARE(w.window.size(), QSize(600, 300));
+        w.window.SetWindowMode(3, Q(empty.drive()));
+        QCOMPARE(w.window.size(), QSize(600, 300));
+        QVERIFY(w.window.findChild<QWidget*>("fullWindow"));
+    }
+
+    void validationShowsOneMessageInOrder_data() {
+        QTest::addColumn<bool>("protectPanel");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("unlock, empty") << false << ""
+                                       << ""
+                                       << "Messages/MSG0101";
+        QTest::newRow("protect, first empty") << true << ""
+                                              << "x"
+                                              << "Messages/MSG0101";
+        QTest::newRow("protect, both empty") << true << ""
+                                             << ""
+                                             << "Messages/MSG0101";
+        QTest::newRow("protect, second empty") << true << "x"
+                                               << ""
+                                               << "Messages/MSG0102";
+        QTest::newRow("protect, case differs") << true << "Secret"
+                                               << "secret"
+                                               << "Messages/MSG0113";
+    }
+
+    void validationShowsOneMessageInOrder() {
+        QFETCH(bool, protectPanel);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, key);
+        World world;
+        WriteText(world.drive() / "a.txt", "a");
+        const auto before = test::Manifest(world.drive());
+        Window w(world);
+        w.window.SetWindowMode(protectPanel ? 2 : 1, Q(world.drive()));
+        w.window.show();
+        DialogRecorder recorder;
+        w.Type(first, second);
+        w.Click("confirmButton");
+        QCOMPARE(recorder.dialogs.size(), size_t(1));
+        QCOMPARE(recorder.dialogs[0].text, Message(key.toUtf8().constData()));
+        QVERIFY(w.window.isVisible());
+        QCOMPARE(test::Manifest(world.drive()), before);
+    }
+
+    void protectSucceedsAndCloses() {
+        World world;
+        WriteText(world.drive() / "a.txt", "a");
+        Window w(world);
+        w.window.SetWindowMode(2, Q(world.drive()) + "/");
+        w.window.show();
+        DialogRecorder recorder;
+        w.Type("pässword", "pässword");
+        w.Click("confirmButton");
+        QCOMPARE(recorder.dialogs.size(), size_t(1));
+        QCOMPARE(recorder.dialogs[0].text, Message("Messages/MSG0105"));
+        QVERIFY(!w.window.isVisible());
+        QVERIFY(vault::IsDriveProtected(world.drive()));
+        QVERIFY(!std::filesystem::exists(world.drive() / "a.txt"));
+        QVERIFY(std::filesystem::exists(world.drive() / vault::VaultPath() / "a.txt"));
+    }
+
+    void protectFailureKeepsThePanel() {
+        World world(1, platform::DriveType::CdRom); // a drive type that is never protected
+        Window w(world);
+        w.window.SetWindowMode(2, Q(world.drive()));
+        w.window.show();
+        DialogRecorder recorder;
+        w.Type("pw", "pw");
+        w.Click("confirmButton");
+        QCOMPARE(recorder.dialogs.size(), size_t(1));
+        QVERIFY(recorder.dialogs[0].text.startsWith(Message("Messages/MSG0104")));
+        QVERIFY(recorder.dialogs[0].text.size() > Message("Messages/MSG0104").size());
+        QVERIFY(w.window.isVisible());
+        QVERIFY(!vault::IsDriveProtected(world.drive()));
+    }
+
+    void unlockWithWrongPasswordKeepsPanelAndField() {
+        World world;
+        WriteText(world.drive() / "a.txt", "a");
+        QCOMPARE(world.Run(kProtectRoot, world.drive(), u"right"), 0);
+        Window w(world);
+        w.window.SetWindowMode(2, Q(world.drive()) + "/");
+        w.window.show();
+        DialogRecorder recorder;
+        w.Type("wrong");
+        w.Click("confirmButton");
+        QCOMPARE(recorder.dialogs.size(), size_t(1));
+        QCOMPARE(recorder.dialogs[0].text,
+                 Message("Messages/MSG0107") + Message("Messages/MSG0119"));
+        QVERIFY(w.window.isVisible());
+        QCOMPARE(w.Field(0)->text(), QString("wrong"));
+        QVERIFY(vault::IsDriveProtected(world.drive()));
+    }
+
+    // A dot in the drive's name is part of the name: shown and unlocked whole.
+    void unlockSucceedsWithTheWholePath_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "stick";
+        QTest::newRow("dotted") << "my.stick";
+    }
+
+    void unlockSucceedsWithTheWholePath() {
+        QFETCH(QString, name);
+        World world(0);
+        const auto drive = world.temp.path() / name.toStdString();
+        std::filesystem::create_directories(drive);
+        world.volumes.volumes.push_back({drive, platform::DriveType::Removable});
+        WriteText(drive / "a.txt", "a");
+        const auto before = test::Manifest(drive);
+        QCOMPARE(world.Run(kProtectRoot, drive, u"pw"), 0);
+
+        Window w(world);
+        const QString drivePath = Q(drive) + "/";
+        w.window.SetWindowMode(2, drivePath);
+        QVERIFY(w.Caption().endsWith(":" + drivePath));
+        w.window.show();
+        DialogRecorder recorder;
+        w.Type("pw");
+        w.Click("confirmButton");
+        QCOMPARE(recorder.dialogs.size(), size_t(1));
+        QCOMPARE(recorder.dialogs[0].kind, QString("success"));
+        QCOMPARE(recorder.dialogs[0].text, Message("Messages/MSG0103").replace("%s", drivePath));
+        QCOMPARE(recorder.dialogs[0].path, drivePath);
+        QVERIFY(!w.window.isVisible());
+        QVERIFY(!vault::IsDriveProtected(drive));
+        auto after = test::Manifest(drive); // the carried program folder stays
+        std::erase_if(after, [](const std::string& e) { return e.starts_with("KestrelVaultExt"); });
+        QCOMPARE(after, before);
+    }
+
+    void cancelClosesWithoutTouchingTheDrive() {
+        World world;
+        WriteText(world.drive() / "a.txt", "a");
+        const auto before = test::Manifest(world.drive());
+        Window w(world);
+        w.window.SetWindowMode(2, Q(world.drive()));
+        w.window.show();
+        w.Type("pw", "pw");
+        w.window.findChild<QPushButton*>("cancelButton")->click();
+        QVERIFY(!w.window.isVisible());
+        QCOMPARE(test::Manifest(world.drive()), before);
+    }
+
+    void dialogsOpenAThirdIntoTheWindow() {
+        World world;
+        Window w(world);
+        w.window.SetWindowMode(1, Q(world.drive()));
+        w.window.move(90, 60);
+        w.window.show();
+        DialogRecorder recorder;
+        w.Click("confirmButton"); // empty password: one message
+        QCOMPARE(recorder.dialogs.size(), size_t(1));
+        QCOMPARE(recorder.dialogs[0].position, w.window.pos() + QPoint(600 / 3, 300 / 3));
+    }
+
+    void escapeIsSwallowed() {
+        World world;
+        Window w(world);
+        w.window.SetWindowMode(1, Q(world.drive()));
+        w.window.show();
+        QTest::keyClick(&w.window, Qt::Key_Escape);
+        QVERIFY(w.window.isVisible());
+    }
+
+    void onlyALeftDragMovesTheWindow() {
+        World world;
+        Window w(world);
+        w.window.SetWindowMode(1, Q(world.drive()));
+        w.window.move(100, 100);
+        w.window.show();
+        const QPoint start = w.window.pos();
+        const QPoint grab = w.window.frameGeometry().topLeft() + QPoint(50, 20);
+
+        SendMouse(w.window, QEvent::MouseButtonPress, grab, Qt::RightButton, Qt::RightButton);
+        SendMouse(w.window, QEvent::MouseMove, grab + QPoint(40, 30), Qt::NoButton,
+                  Qt::RightButton);
+        QCOMPARE(w.window.pos(), start);
+
+        SendMouse(w.window, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(w.window, QEvent::MouseMove, grab + QPoint(40, 30), Qt::NoButton, Qt::LeftButton);
+        QCOMPARE(w.window.pos(), start + QPoint(40, 30));
+    }
+
+    void messageBoxResults() {
+        World world;
+        ui::UseLanguage(world.language.get());
+        struct Case {
+            bool question;
+            int button; // 0 OK, 1 Cancel, 2 right click
+            int result;
+        } cases[] = {{false, 0, 0}, {false, 2, 1}, {true, 0, 0}, {true, 1, 1}, {true, 2, 1}};
+        for (const auto& c : cases) {
+            ui::CMessageBox box;
+            c.question ? box.SetQuestion("q") : box.SetInformation("i");
+            box.show();
+            if (c.button == 0)
+                box.btnSlotOK();
+            else if (c.button == 1)
+                box.btnSlotNO();
+            else
+                SendMouse(box, QEvent::MouseButtonPress, box.mapToGlobal(QPoint(50, 50)),
+                          Qt::RightButton, Qt::RightButton);
+            QVERIFY(!box.isVisible());
+            QCOMPARE(box.GetResult(), c.result);
+        }
+        // A long text wraps inside the fixed box.
+        ui::CMessageBox box;
+        box.SetInformation(QString("word ").repeated(200));
+        QCOMPARE(box.size(), QSize(400, 150));
+        ui::UseLanguage(nullptr);
+    }
+
+    void successDialogOpensTheItemsFolder() {
+        World world;
+        ui::UseLanguage(world.language.get());
+        WriteText(world.drive() / "a.txt", "a");
+        QList<QUrl> opened;
+        UrlCatcher catcher(opened);
+        QDesktopServices::setUrlHandler("file", &catcher, "open");
+        for (const auto& [item, folder] : {std::pair{world.drive() / "a.txt", world.drive()},
+                                           std::pair{world.drive(), world.drive()}}) {
+            ui::CSuccessUI dialog;
+            dialog.SetContent("done", Q(item));
+            dialog.show();
+            dialog.btnOpenFolder();
+            QVERIFY(!dialog.isVisible());
+            QCOMPARE(QDir(opened.last().toLocalFile()), QDir(Q(folder)));
+        }
+        QDesktopServices::unsetUrlHandler("file");
+        ui::UseLanguage(nullptr);
+    }
+
+    void drivePathIsTheParentOfTheProgramFolder_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("drive");
+        QTest::newRow("program folder on a drive") << "/media/usb/KestrelVaultExt"
+                                                   << "/media/usb/";
+        QTest::newRow("two folders deep") << "/media/usb/A/B"
+                                          << "/media/usb/A/";
+        QTest::newRow("dot in a name") << "/media/my.usb/Tools"
+                                       << "/media/my.usb/";
+        QTest::newRow("root") << "/"
+                              << "/";
+        QTest::newRow("folder in the root") << "/Tools"
+                                            << "/";
+    }
+
+    void drivePathIsTheParentOfTheProgramFolder() {
+        QFETCH(QString, folder);
+        QFETCH(QString, drive);
+        QCOMPARE(app::DrivePathFromExecutableFolder(folder), drive);
+    }
+
+    void onlyAMarkerExtensionIsDropped() {
+        QCOMPARE(app::WithoutMarkerExtension("/d/a.txt.kvlt"), QString("/d/a.txt"));
+        QCOMPARE(app::WithoutMarkerExtension("/d/my.data"), QString("/d/my.data"));
+        QCOMPARE(app::WithoutMarkerExtension("/d/my.data/"), QString("/d/my.data/"));
+    }
+
+    void logHandlerAppendsDebugMessagesOnly() {
+        test::TempFolder folder;
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(Q(folder.path()));
+        const auto old = qInstallMessageHandler(app::LogMessageHandler);
+        qWarning("w");
+        const bool untouched = !QFile::exists("Log.txt");
+        qDebug("x");
+        qDebug("y");
+        qInstallMessageHandler(old);
+        QFile log("Log.txt");
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray content = log.readAll();
+        QDir::setCurrent(previous);
+        QVERIFY(untouched);
+        QCOMPARE(content, QByteArray("Debug: x\nDebug: y\n"));
+    }
+
+    // A second start, with any arguments, ends at once and brings the first
+    // copy's window forward.
+    void secondStartAsksTheFirstToShow() {
+        test::TempFolder folder;
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", folder.path().string().c_str());
+        QVERIFY(app::ClaimInstance());
+        QWidget first;
+        app::CInstanceChannel channel(first);
+        QSignalSpy asked(&channel, &app::CInstanceChannel::ShowRequested);
+
+        QProcess second;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        second.setProcessEnvironment(environment);
+        second.start(STRONGROOM_GUI_BINARY, {Q(folder.path() / "item.kvlt")});
+        QVERIFY(second.waitForStarted());
+        QVERIFY(asked.wait(10000));
+        QVERIFY(second.waitForFinished(10000));
+        qputenv("TMPDIR", oldTemp);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(first.isVisible());
+    }
+};
+
+QTEST_MAIN(GuiTest)
+#include "gui_tests.moc"

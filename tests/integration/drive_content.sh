@@ -1,0 +1,21 @@
+# Shared by the integration scripts (sourced): a drive's test content and the
+# manifest that proves every byte of it came back.
+
+manifest() {
+  # The program folder a protect leaves, and the vault tree an item unlock
+  # leaves, are the program's own.
+  (cd "$1" && find . -mindepth 1 ! -path './KestrelVaultExt*' ! -path './RECYCLER.BIN1*' \
+       -printf '%y %p\n' | LC_ALL=C sort &&
+     find . -type f ! -path './KestrelVaultExt*' ! -path './RECYCLER.BIN1*' -print0 |
+       LC_ALL=C sort -z | xargs -0r sha256sum)
+}
+
+fill() {
+  mkdir -p "$1/docs/sub" "$1/empty folder"
+  printf 'alpha' > "$1/docs/a.txt"
+  head -c 70000 /dev/urandom > "$1/docs/sub/blob.bin"
+  printf 'top' > "$1/notes.txt"
+  printf 'dot' > "$1/.hidden"
+  printf 'unicode' > "$1/Grüße 密码.txt"
+  mkdir -p "$1/my.data" && printf 'x' > "$1/my.data/inner"
+}
