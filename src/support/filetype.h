@@ -8,7 +8,9 @@ namespace sr {
 
 class CFileTypeRegistrar {
   public:
-    // Takes the running executable as the program that opens marker files.
+    // Opening a marker starts the window program beside the running executable,
+    // or the running executable itself where there is none (a lock from the
+    // command-line tool opens the window like a lock from the window).
     CFileTypeRegistrar();
     // Registers the class with the given icon; 0 or the failing step's error code.
     // Callers go on whatever it returns: a marker then only looks like any file.

@@ -28,6 +28,21 @@ trap 'cleanup; rm -rf "$WORK"' EXIT
 
 fail() { echo "FAIL [$FS]: $*"; failures=$((failures + 1)); }
 
+# A lock registers the marker type in the XDG data folder: the desktop then knows
+# the marker's type and the entry that opens it.
+marker_type() {
+  [ -f "$XDG_DATA_HOME/applications/strongroom-kvltfile.desktop" ] || fail "no desktop entry"
+  local opener=$CLI
+  [ -f "$(dirname "$CLI")/Strongroom" ] && opener=$(dirname "$CLI")/Strongroom
+  grep -q "^Exec=\"$opener\" %f$" "$XDG_DATA_HOME/applications/strongroom-kvltfile.desktop" ||
+    fail "desktop entry does not open the program beside the tool"
+  if command -v update-mime-database >/dev/null && command -v xdg-mime >/dev/null; then
+    update-mime-database "$XDG_DATA_HOME/mime" >/dev/null 2>&1
+    [ "$(xdg-mime query filetype "$1")" = application/x-strongroom-kvltfile ] ||
+      fail "marker type not known to the desktop"
+  fi
+}
+
 run_cli() { printf '%s\n' "$1" | "$CLI" --password-stdin "${@:2}"; }
 
 mount_fs() {
@@ -76,6 +91,7 @@ sys.exit(not any(e["root"] == sys.argv[1] and not d["removable"]
   [ -f "$ROOT/docs.kvlt" ] || fail "no marker"
   run_cli pw lock --no-marker "$ROOT/my.data" >/dev/null || fail "lock my.data"
   [ -e "$ROOT/my.data.kvlt" ] && fail "marker for --no-marker"
+  marker_type "$ROOT/docs.kvlt"
   "$CLI" status --json | grep -q '"locked":\[{' || fail "status lists no lock"
   run_cli pw unlock "$ROOT/docs" >/dev/null || fail "unlock docs"
   run_cli pw unlock "$ROOT/my.data" >/dev/null || fail "unlock my.data"
