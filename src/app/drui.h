@@ -14,10 +14,15 @@ class QPushButton;
 class QStackedLayout;
 class QTableWidget;
 class QTableWidgetItem;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace sr {
 class COperation;
+namespace platform {
+class DiskFacts;
 }
+} // namespace sr
 
 namespace sr::app {
 
@@ -33,6 +38,8 @@ class DRUI : public QMainWindow {
     // password file, else the protect panel. Any other mode: the full window.
     void SetWindowMode(int mode, const QString& drivePath);
     QString DrivePath() const { return m_drivePath; }
+    // The disks the drive tree lists: the system's (null) or recorded ones (tests).
+    void UseDiskFacts(platform::DiskFacts* facts);
 
   public slots:
     void SetMenuStatus(QAction* action);
@@ -61,6 +68,8 @@ class DRUI : public QMainWindow {
     void GuiseTableDoubleClick(int row, int column);
     void GuiseTableItemPress(int row, int column);
     void GuiseTableItemChange();
+    void btnUSBSlot();
+    void diskItemClick(QTreeWidgetItem* item, int column);
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -82,11 +91,16 @@ class DRUI : public QMainWindow {
     QWidget* BuildLockPage();
     QWidget* BuildDisguisePage();
     QWidget* BuildHistoryPage();
+    QWidget* BuildDrivePage();
+    void FillDriveTree();
 
     void FillLockTable();
     void FillDisguiseTable();
     void SelectLockRecord(const QTableWidgetItem* item);
     void SelectDisguiseRecord(const QTableWidgetItem* item);
+    // Locks or protects with the password the user set, says how it went and
+    // refills the lock table and history.
+    void LockWithPassword(const std::filesystem::path& path, const QString& password, int code);
     // Asks for the item's password and unlocks it, as the lock page does.
     void UnlockItem(const QString& path);
     // The path chosen in the browser; empty when cancelled.
@@ -116,6 +130,9 @@ class DRUI : public QMainWindow {
     bool m_lockSelected = false;
     CAMOUFLAGE_RECORD m_selectedDisguise;
     bool m_disguiseSelected = false;
+    platform::DiskFacts* m_diskFacts = nullptr;
+    QTreeWidget* m_driveTree = nullptr;
+    QPushButton* m_protectDriveButton = nullptr;
     ui::WindowDrag m_drag;
 };
 

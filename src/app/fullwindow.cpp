@@ -123,8 +123,7 @@ QWidget* DRUI::BuildFullWindow() {
     m_pages = new QStackedLayout;
     m_lockPage = BuildLockPage();
     m_disguisePage = BuildDisguisePage();
-    m_drivePage = new QWidget; // the drive tree and its protect button come here
-    m_drivePage->setObjectName("drivePage");
+    m_drivePage = BuildDrivePage();
     m_historyPage = BuildHistoryPage();
     for (QWidget* page : {m_lockPage, m_disguisePage, m_drivePage, m_historyPage})
         m_pages->addWidget(page);

@@ -72,9 +72,12 @@ void DRUI::btnLockSlot() {
     ui::RunModal(dialog);
     if (dialog.Cancelled() != 0 || dialog.Password().isEmpty())
         return;
-    auto item = ToPath(path);
-    if (m_facade.Encrypt(item, dialog.Password().toStdU16String(),
-                         static_cast<int>(dialog.ChosenCode())) != 0) {
+    LockWithPassword(ToPath(path), dialog.Password(), static_cast<int>(dialog.ChosenCode()));
+}
+
+void DRUI::LockWithPassword(const std::filesystem::path& path, const QString& password, int code) {
+    auto item = path;
+    if (m_facade.Encrypt(item, password.toStdU16String(), code) != 0) {
         ShowMessage(ui::Text("Messages/MSG0104") +
                     QString::fromStdString(m_facade.GetErrorMessage()));
         return;

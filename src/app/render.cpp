@@ -5,13 +5,14 @@
 #include "app/drui.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/passwordui.h"
-#include "dialogs/unlockui.h"
 #include "dialogs/successui.h"
 #include "dialogs/texts.h"
+#include "dialogs/unlockui.h"
 #include "engine/facade.h"
 #include "engine/operation.h"
-#include "records/records.h"
+#include "platform/disks.h"
 #include "platform/userdirs.h"
+#include "records/records.h"
 #include "support/language.h"
 
 #include <QApplication>
@@ -26,6 +27,31 @@ namespace fs = std::filesystem;
 
 // A drive path for the pictures; nothing is read or written there.
 const QString kExampleDrive = "/media/alex/TRAVEL-STICK/";
+
+// One USB stick with a partition at the example drive and a free area after it.
+class SampleDisks final : public sr::platform::DiskFacts {
+  public:
+    bool ReadVolumes(std::vector<sr::platform::VolumeFacts>& volumes) override {
+        sr::platform::VolumeFacts stick;
+        stick.device = "/dev/sdb1";
+        stick.root = kExampleDrive.toStdString();
+        stick.diskNumber = 1;
+        stick.partitionNumber = 1;
+        stick.partitionType = 0x0C;
+        stick.fileSystem = "FAT32";
+        stick.label = "TRAVEL-STICK";
+        stick.startingOffset = 2048LL * 512;
+        stick.partitionLength = 28'000'000LL * 512;
+        stick.sizes = sr::platform::VolumeSizes{stick.partitionLength, 9'000'000'000};
+        volumes = {stick};
+        return true;
+    }
+    std::optional<sr::platform::DiskGeometry> ReadGeometry(std::uint32_t disk) override {
+        if (disk != 1)
+            return std::nullopt;
+        return sr::platform::DiskGeometry{1869, 255, 63, 512, true};
+    }
+};
 
 bool Save(QWidget& widget, const QString& folder, const QString& language, const char* what) {
     widget.show();
@@ -48,7 +74,9 @@ bool RenderAll(const QString& folder, const QString& language, sr::COperation& f
     unlock.SetWindowMode(1, kExampleDrive);
     ok &= Save(unlock, folder, language, "unlock-panel");
 
+    SampleDisks disks;
     sr::app::DRUI full(facade);
+    full.UseDiskFacts(&disks);
     full.SetWindowMode(3, kExampleDrive);
     ok &= Save(full, folder, language, "lock-page");
     full.btnProUSBSlot();

@@ -1,5 +1,6 @@
 // The drive list's rules over recorded disk facts: what is listed, units, order,
 // free areas and the numbering of entries without a drive root.
+#include "core/temp_drive.h"
 #include "drives/disk_enumerator.h"
 
 #include <gtest/gtest.h>
@@ -9,25 +10,9 @@ using namespace sr;
 using platform::DiskGeometry;
 using platform::VolumeFacts;
 using platform::VolumeSizes;
+using sr::test::FakeDiskFacts;
 
 namespace {
-
-class FakeDiskFacts final : public platform::DiskFacts {
-  public:
-    bool opens = true;
-    std::vector<VolumeFacts> volumes;
-    std::map<std::uint32_t, DiskGeometry> disks;
-
-    bool ReadVolumes(std::vector<VolumeFacts>& out) override {
-        if (opens)
-            out = volumes;
-        return opens;
-    }
-    std::optional<DiskGeometry> ReadGeometry(std::uint32_t disk) override {
-        const auto it = disks.find(disk);
-        return it == disks.end() ? std::nullopt : std::optional(it->second);
-    }
-};
 
 constexpr std::int64_t kCylinder = 255 * 63;
 

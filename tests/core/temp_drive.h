@@ -3,11 +3,13 @@
 #pragma once
 
 #include "engine/facade.h"
+#include "platform/disks.h"
 #include "platform/volumes.h"
 #include "records/records.h"
 #include "support/language.h"
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,24 @@ class FakeVolumeTable final : public platform::VolumeTable {
   public:
     std::vector<platform::Volume> volumes;
     std::vector<platform::Volume> List() const override { return volumes; }
+};
+
+// Disks and volumes as recorded facts.
+class FakeDiskFacts final : public platform::DiskFacts {
+  public:
+    bool opens = true;
+    std::vector<platform::VolumeFacts> volumes;
+    std::map<std::uint32_t, platform::DiskGeometry> disks;
+
+    bool ReadVolumes(std::vector<platform::VolumeFacts>& out) override {
+        if (opens)
+            out = volumes;
+        return opens;
+    }
+    std::optional<platform::DiskGeometry> ReadGeometry(std::uint32_t disk) override {
+        const auto it = disks.find(disk);
+        return it == disks.end() ? std::nullopt : std::optional(it->second);
+    }
 };
 
 // A fresh temporary folder, removed with everything below it at the end.

@@ -5,6 +5,7 @@
 #include "dialogs/texts.h"
 #include "dialogs/unlockui.h"
 #include "engine/operation.h"
+#include "engine/vaultpaths.h"
 #include "gui/gui_support.h"
 #include "platform/volumes.h"
 #include "records/recordlines.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace sr;
 using namespace sr::test;
@@ -43,6 +45,23 @@ void ClickRow(QTableWidget* table, int row, bool twice = false) {
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
     if (twice)
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+}
+
+// One removable disk: a partition at `root` (none when empty) and a free area.
+FakeDiskFacts OneStick(const std::string& root) {
+    FakeDiskFacts facts;
+    platform::VolumeFacts volume;
+    volume.device = "/dev/sdz1";
+    volume.root = root;
+    volume.diskNumber = 1;
+    volume.partitionNumber = 1;
+    volume.partitionType = 0x0C;
+    volume.fileSystem = "FAT32";
+    volume.startingOffset = 2048 * 512;
+    volume.partitionLength = 100'000 * 512;
+    facts.volumes = {volume};
+    facts.disks[1] = {100, 255, 63, 512, true};
+    return facts;
 }
 
 QStringList Expected(std::initializer_list<const char*> kinds, bool questionAfterBrowser) {
@@ -410,6 +429,93 @@ class FullWindowTest : public QObject {
             QVERIFY(current);
             QCOMPARE(current->data().toString(), QString(language));
             QVERIFY(!current->icon().isNull());
+        }
+    }
+
+    void driveTreeEnablesProtectForPartitionsWithARoot() {
+        World world;
+        FakeDiskFacts facts = OneStick(Q(world.drive()).toStdString());
+        Window w(world);
+        w.window.UseDiskFacts(&facts);
+        w.window.SetWindowMode(3, {});
+        auto* tree = w.window.findChild<QTreeWidget*>("driveTree");
+        auto* button = w.window.findChild<QPushButton*>("protectDriveButton");
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        QTreeWidgetItem* disk = tree->topLevelItem(0);
+        QCOMPARE(disk->text(0), Message("MainWnd/DiskName") + " 1");
+        QCOMPARE(disk->childCount(), 2); // the partition and the free area after it
+        QTreeWidgetItem* partition = disk->child(0);
+        QTreeWidgetItem* freeArea = disk->child(1);
+        QCOMPARE(partition->text(0), Q(world.drive()));
+        QCOMPARE(partition->text(1), QString("FAT32"));
+        QCOMPARE(freeArea->text(0), QString());
+        QCOMPARE(tree->currentItem(), freeArea);
+        QVERIFY(button->isEnabled()); // a current item without a root keeps the default
+        {
+            // Pressed on the free area, confirming a password does nothing.
+            DialogRecorder recorder;
+            w.Click("protectDriveButton");
+            QCOMPARE(recorder.Kinds(), QStringList({"set-password"}));
+            QVERIFY(!vault::IsDriveProtected(world.drive()));
+        }
+
+        const struct {
+            QTreeWidgetItem* item;
+            bool enabled;
+        } clicks[] = {{disk, false}, {partition, true}, {freeArea, false}};
+        for (const auto& click : clicks) {
+            w.window.diskItemClick(click.item, 0);
+            QCOMPARE(button->isEnabled(), click.enabled);
+            QCOMPARE(button->styleSheet().contains("rgb(48,81,109)"), click.enabled);
+        }
+    }
+
+    void noDisksLeavesTheButtonDisabled() {
+        World world;
+        FakeDiskFacts none;
+        Window w(world);
+        w.window.UseDiskFacts(&none);
+        w.window.SetWindowMode(3, {});
+        QCOMPARE(w.window.findChild<QTreeWidget*>("driveTree")->topLevelItemCount(), 0);
+        QVERIFY(!w.window.findChild<QTreeWidget*>("driveTree")->currentItem());
+        QVERIFY(!w.window.findChild<QPushButton*>("protectDriveButton")->isEnabled());
+        DialogRecorder recorder;
+        w.window.btnUSBSlot();
+        QVERIFY(recorder.dialogs.empty());
+    }
+
+    void protectThePickedPartition_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("protect") << "pw";
+        QTest::newRow("cancel") << "cancel";
+        QTest::newRow("empty password") << "";
+    }
+
+    void protectThePickedPartition() {
+        QFETCH(QString, answer);
+        World world;
+        WriteText(world.drive() / "a.txt", "a");
+        FakeDiskFacts facts = OneStick(Q(world.drive()).toStdString());
+        Window w(world);
+        w.window.UseDiskFacts(&facts);
+        w.window.SetWindowMode(3, {});
+        auto* tree = w.window.findChild<QTreeWidget*>("driveTree");
+        QTreeWidgetItem* partition = tree->topLevelItem(0)->child(0);
+        tree->setCurrentItem(partition);
+        w.window.diskItemClick(partition, 0);
+        DialogRecorder recorder;
+        recorder.password = answer;
+        recorder.cancelPassword = answer == "cancel";
+        w.Click("protectDriveButton");
+        QCOMPARE(recorder.dialogs[0].choices, QStringList({Message("MainWnd/LockPartition")}));
+        const bool protects = answer == "pw";
+        QCOMPARE(vault::IsDriveProtected(world.drive()), protects);
+        if (protects) {
+            QCOMPARE(recorder.Kinds(), QStringList({"set-password", "information"}));
+            QCOMPARE(recorder.dialogs[1].text, Message("Messages/MSG0105"));
+            QCOMPARE(Table(w, "lockTable")->rowCount(), 1);
+        } else {
+            QCOMPARE(recorder.Kinds().count("information"), answer.isEmpty() ? 1 : 0);
         }
     }
 

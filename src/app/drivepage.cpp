@@ -1,0 +1,142 @@
+// The drive protection page: the tree of removable disks and their partitions,
+// and a button that protects the chosen partition's drive root as a whole.
+#include "app/drui.h"
+#include "app/recordtypes.h"
+#include "dialogs/modal.h"
+#include "dialogs/passwordui.h"
+#include "dialogs/styles.h"
+#include "dialogs/texts.h"
+#include "drives/disk_enumerator.h"
+#include "engine/operation.h"
+#include "support/filetype.h"
+#include "support/formats.h"
+
+#include <QFrame>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace sr::app {
+
+namespace {
+
+PARTITION_ITEM RecordOf(const QTreeWidgetItem* item) {
+    return item ? item->data(0, Qt::UserRole).value<PARTITION_ITEM>() : PARTITION_ITEM{};
+}
+
+QString DiskName(std::uint32_t number) {
+    const QString name = ui::Text("MainWnd/DiskName");
+    // The number goes where the text says, or after it.
+    return name.contains("%1") ? name.arg(number) : name + " " + QString::number(number);
+}
+
+QString RootText(const PARTITION_ITEM& record) {
+    const auto root = DriveRootOf(record);
+    return root ? QString::fromStdString(root->string()) : QString();
+}
+
+} // namespace
+
+void DRUI::UseDiskFacts(platform::DiskFacts* facts) {
+    m_diskFacts = facts;
+}
+
+QWidget* DRUI::BuildDrivePage() {
+    qRegisterMetaType<PARTITION_ITEM>("PARTITION_ITEM");
+    m_driveTree = new QTreeWidget;
+    m_driveTree->setObjectName("driveTree");
+    m_driveTree->setColumnCount(3);
+    m_driveTree->setStyleSheet("QTreeWidget::item{height:30px};");
+    m_driveTree->setColumnWidth(0, 300);
+    m_driveTree->setColumnWidth(1, 200);
+    m_driveTree->header()->setStretchLastSection(true);
+    m_driveTree->setHeaderLabels(
+        {ui::Text("MainWnd/Name"), ui::Text("MainWnd/Type"), ui::Text("MainWnd/Size")});
+    m_driveTree->setMinimumSize(600, 150);
+    FillDriveTree();
+    connect(m_driveTree, &QTreeWidget::itemClicked, this, &DRUI::diskItemClick);
+
+    auto* frame = new QFrame;
+    frame->setFrameShape(QFrame::Box);
+    frame->setMinimumSize(600, 200);
+    frame->setStyleSheet("border-width: 1px;border-style: solid;border-color: rgb(191, 191, "
+                         "191);color: rgb(54, 75, 75);");
+    m_protectDriveButton = new QPushButton(ui::Text("MainWnd/ProtectUSBDrive"), frame);
+    m_protectDriveButton->setObjectName("protectDriveButton");
+    const QPixmap picture(":/image/protect_usb.png");
+    m_protectDriveButton->setFlat(true);
+    m_protectDriveButton->setCursor(Qt::PointingHandCursor);
+    m_protectDriveButton->setFont(ui::Calibri(16, true));
+    m_protectDriveButton->setGeometry(200, 50, 350, 100);
+    m_protectDriveButton->setIcon(picture);
+    m_protectDriveButton->setIconSize(picture.size());
+    connect(m_protectDriveButton, &QPushButton::clicked, this, &DRUI::btnUSBSlot);
+    if (!m_driveTree->currentItem()) {
+        m_protectDriveButton->setStyleSheet(ui::kInactiveButtonStyle);
+        m_protectDriveButton->setEnabled(false);
+    } else if (DriveRootOf(RecordOf(m_driveTree->currentItem()))) {
+        m_protectDriveButton->setStyleSheet(ui::kDarkButtonStyle);
+    }
+
+    auto* page = new QWidget;
+    page->setObjectName("drivePage");
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->addWidget(m_driveTree, 1);
+    column->addWidget(frame);
+    return page;
+}
+
+void DRUI::FillDriveTree() {
+    auto enumerator = m_diskFacts ? CDiskEnumerator(*m_diskFacts) : CDiskEnumerator();
+    enumerator.Enumerate();
+    const QFont font("Arial", 11);
+    const QIcon diskIcon(":/image/disk.png");
+    const QIcon driveIcon(":/image/drive.png");
+    QTreeWidgetItem* disk = nullptr;
+    std::uint32_t diskNumber = 0;
+    for (PARTITION_ITEM record; enumerator.GetNextItem(record);) {
+        if (!enumerator.IsRemovableDisk(record.diskNumber))
+            continue;
+        if (!disk || record.diskNumber != diskNumber) {
+            diskNumber = record.diskNumber;
+            disk = new QTreeWidgetItem(m_driveTree, {DiskName(diskNumber)});
+            disk->setIcon(0, diskIcon);
+            disk->setFont(0, font);
+        }
+        auto* partition = new QTreeWidgetItem(
+            disk, {RootText(record), QString::fromStdU16String(record.fileSystem),
+                   QString::fromStdString(FormatSize(record.totalBytes))});
+        partition->setIcon(0, driveIcon);
+        partition->setFont(0, font);
+        partition->setData(0, Qt::UserRole, QVariant::fromValue(record));
+        m_driveTree->setCurrentItem(partition);
+    }
+    m_driveTree->expandAll();
+}
+
+void DRUI::diskItemClick(QTreeWidgetItem* item, int) {
+    if (!item)
+        return;
+    const bool usable = DriveRootOf(RecordOf(item)).has_value();
+    m_protectDriveButton->setStyleSheet(usable ? ui::kDarkButtonStyle : ui::kInactiveButtonStyle);
+    m_protectDriveButton->setEnabled(usable);
+}
+
+void DRUI::btnUSBSlot() {
+    const QTreeWidgetItem* current = m_driveTree->currentItem();
+    if (!current)
+        return;
+    const auto root = DriveRootOf(RecordOf(current));
+    CFileTypeRegistrar().RegisterFileType(LockIconPath());
+    ui::CPasswordUI dialog;
+    ui::PlaceDialog(*this, dialog);
+    dialog.SetupLock(); // no target path: the whole drive is the one choice
+    ui::RunModal(dialog);
+    if (dialog.Cancelled() != 0 || dialog.Password().isEmpty() || !root)
+        return;
+    LockWithPassword(*root, dialog.Password(), kProtectRoot);
+}
+
+} // namespace sr::app
