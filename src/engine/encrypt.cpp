@@ -295,8 +295,10 @@ void CEncrypt::DressRoot(const Path& root) const {
     const Path& program = m_env.programFolder;
     fs::CopyFile(program / kReadmeName, root / kReadmeName, false);
     const Path desktopIni = root / "desktop.ini";
-    if (!fs::CopyFile(program / kDescriptionName, desktopIni, false))
+    if (!fs::CopyFile(program / kDescriptionName, desktopIni, false)) {
         fs::SetAttributes(desktopIni, fs::AttrHidden | fs::AttrSystem);
+        fs::ListAsHidden(root, "desktop.ini", true);
+    }
     const Path carried = root / vault::kProgramFolderName;
     fs::CreateDirectories(carried);
     CopyFolder(program / vault::kProgramFolderName, carried, true);
@@ -329,6 +331,7 @@ std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& pass
     // under its own name.
     for (const char* name : {kReadmeName, "desktop.ini"})
         fs::DeleteFile(root / name);
+    fs::ListAsHidden(root, "desktop.ini", false);
     for (const auto& entry : entries) {
         const Path source = local / entry.name;
         if (!fs::Exists(source, false))
