@@ -7,7 +7,8 @@ packages=(cmake ninja-build g++ libgtest-dev libcli11-dev clang-format
           qt6-base-dev fonts-crosextra-carlito
           shared-mime-info desktop-file-utils xdg-utils
           libudev-dev pkg-config
-          e2fsprogs exfat-fuse exfatprogs ntfs-3g fuse3 util-linux python3)
+          e2fsprogs exfat-fuse exfatprogs ntfs-3g fuse3 util-linux python3
+          strace clang libclang-rt-14-dev)
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

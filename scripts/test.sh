@@ -17,6 +17,11 @@ cmake --build --preset default
 echo "== Tests"
 ctest --preset default
 
+echo "== Core tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --preset debug >/dev/null
+cmake --build --preset debug --target core_tests
+ctest --preset debug -E "gui_tests|fullwindow_tests|cli_filesystems|reliability"
+
 echo "== Windows tests under Wine"
 status=0
 bash tests/integration/wine_windows.sh build/windows/bin build/default/bin || status=$?

@@ -61,14 +61,17 @@ std::error_code CCamouflage::Disguise(const Path& folder, const std::u16string& 
 
     const std::u16string newName = *key + std::u16string(Suffix(code));
     const std::u16string digest = PasswordDigest(password);
-    if (auto ec = fs::RenameNoReplace(folder, text::PathFromUtf16(newName)))
+    // The record goes first: a disguised folder without its record could not be
+    // restored, while a record of a folder still at its own name is dropped by
+    // the next restore.
+    if (auto ec = m_env.records->AddCamouflageRecord(*key, newName, digest, code))
         return ec;
-    if (auto ec = m_env.records->AddCamouflageRecord(*key, newName, digest, code)) {
-        // No disguised folder is left without its record.
-        fs::RenameNoReplace(text::PathFromUtf16(newName), folder);
+    if (auto ec = fs::RenameNoReplace(folder, text::PathFromUtf16(newName))) {
+        m_env.records->AddCamouflageRecord(*key, newName, digest, kRestore);
         return ec;
     }
-    fs::SyncDirectory(folder.parent_path());
+    if (auto ec = fs::SyncDirectory(folder.parent_path()))
+        return ec;
     return m_env.records->AddCamouflageHistory(*key, newName, digest, code);
 }
 
@@ -80,13 +83,18 @@ std::error_code CCamouflage::Restore(const Path& folder, const std::u16string& p
     const std::u16string digest = PasswordDigest(password);
     if (m_env.records->CheckCamouflagePassword(*key, digest) != 0)
         return MakeError(kWrongPassword);
-    const Path target = MakeUniquePath(folder);
     const Path disguisedPath = text::PathFromUtf16(disguised);
-    if (!fs::Exists(disguisedPath, false))
+    if (fs::Exists(disguisedPath, false)) {
+        const Path target = MakeUniquePath(folder);
+        if (auto ec = fs::RenameNoReplace(disguisedPath, target))
+            return ec;
+        if (auto ec = fs::SyncDirectory(target.parent_path()))
+            return ec;
+    } else if (!fs::IsDirectory(folder)) {
+        // Otherwise a disguise or restore stopped with the folder at its own
+        // name, and only the record is left to drop.
         return PlatformError(platform::ErrorFileNotFound());
-    if (auto ec = fs::RenameNoReplace(disguisedPath, target))
-        return ec;
-    fs::SyncDirectory(target.parent_path());
+    }
     if (auto ec = m_env.records->AddCamouflageRecord(*key, disguised, digest, kRestore))
         return ec;
     return m_env.records->AddCamouflageHistory(*key, disguised, digest, kRestore);

@@ -57,6 +57,13 @@ Path Canonical(const Path& path) {
     return ec ? path.lexically_normal() : canonical;
 }
 
+// Puts the entries a failed protect moved back on the root, newest first. One
+// that cannot come back stays in the vault, guarded by its password line.
+void UndoMoves(const Path& root, const std::vector<Path>& moved) {
+    for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+        fs::RenameNoReplace(root / vault::VaultPath() / *it, root / *it);
+}
+
 Path Marker(const Path& item) {
     Path marker = item;
     marker += kMarkerExtension;
@@ -140,26 +147,30 @@ std::error_code CEncrypt::Lock(const Path& item, const std::u16string& password,
         return ec;
     if (fs::Exists(target, false))
         return MakeError(kTargetExists);
-    if (auto ec = fs::RenameNoReplace(item, target))
-        return MoveError(ec);
 
+    // The password line goes first: an item in the vault without its line could
+    // never be unlocked, while a line without its item is harmless and replaced
+    // by the next lock.
     const std::u16string digest = PasswordDigest(password);
-    if (auto ec = vault::AppendPasswordEntry(*root / m_passwordFilePath, *key, digest)) {
-        // Without its password line the item could not be unlocked: put it back.
-        fs::RenameNoReplace(target, item);
+    if (auto ec = vault::AppendPasswordEntry(*root / m_passwordFilePath, *key, digest))
         return ec;
+    if (auto ec = fs::RenameNoReplace(item, target)) {
+        vault::RewritePasswordFile(*root, drive->second);
+        return MoveError(ec);
     }
     drive->second[*key] = digest;
 
     if (code == kLockWithMarker)
         fs::CreateEmptyFileIfMissing(Marker(item));
     if (!m_env.records->IsEncrypted(*key)) {
-        m_env.records->AddEncryptRecord(*key, code);
-        m_env.records->AddEncryptHistory(*key, code);
+        if (auto ec = m_env.records->AddEncryptRecord(*key, code))
+            return ec;
+        if (auto ec = m_env.records->AddEncryptHistory(*key, code))
+            return ec;
     }
-    fs::SyncDirectory(item.parent_path());
-    fs::SyncDirectory(target.parent_path());
-    return {};
+    if (auto ec = fs::SyncDirectory(item.parent_path()))
+        return ec;
+    return fs::SyncDirectory(target.parent_path());
 }
 
 std::error_code CEncrypt::Unlock(const Path& item, const std::u16string& password) {
@@ -173,7 +184,11 @@ std::error_code CEncrypt::Unlock(const Path& item, const std::u16string& passwor
         return ec;
     const Path relative = item.lexically_relative(*root);
     const Path stored = *root / vault::VaultPath() / relative;
-    if (relative.empty() || relative == "." || !fs::Exists(stored, false))
+    const bool inVault = fs::Exists(stored, false);
+    // An unlock stopped after moving the item back left its record and password
+    // line: with the item at its place and not in the vault, this run finishes it.
+    const bool movedBack = !inVault && m_env.records->IsEncrypted(*key) && fs::Exists(item, false);
+    if (relative.empty() || relative == "." || (!inVault && !movedBack))
         return MakeError(kNoVault);
 
     auto& map = m_passwords[vault::DriveKey(*root)];
@@ -182,15 +197,18 @@ std::error_code CEncrypt::Unlock(const Path& item, const std::u16string& passwor
     if (entry == map.end() || entry->second.compare(0, digest.size(), digest) != 0)
         return MakeError(kWrongPassword);
 
-    const Path target = MakeUniquePath(item);
-    if (auto ec = fs::CreateDirectories(target.parent_path()))
-        return ec;
-    if (auto ec = fs::RenameNoReplace(stored, target))
-        return MoveError(ec);
-    // The emptied vault folder goes (only this one level); the item is back
-    // whatever happens to it.
-    if (IsEmptyFolder(stored.parent_path()))
-        fs::RemoveEmptyDirectory(stored.parent_path());
+    Path target = item;
+    if (inVault) {
+        target = MakeUniquePath(item);
+        if (auto ec = fs::CreateDirectories(target.parent_path()))
+            return ec;
+        if (auto ec = fs::RenameNoReplace(stored, target))
+            return MoveError(ec);
+        // The emptied vault folder goes (only this one level); the item is back
+        // whatever happens to it.
+        if (IsEmptyFolder(stored.parent_path()))
+            fs::RemoveEmptyDirectory(stored.parent_path());
+    }
     // Only our own empty marker is removed, never a user's file of that name.
     if (fs::IsEmptyRegularFile(Marker(item)))
         fs::DeleteFile(Marker(item));
@@ -202,9 +220,9 @@ std::error_code CEncrypt::Unlock(const Path& item, const std::u16string& passwor
             return ec;
     }
     map.erase(*key);
-    vault::RewritePasswordFile(*root, map);
-    fs::SyncDirectory(target.parent_path());
-    return {};
+    if (auto ec = vault::RewritePasswordFile(*root, map))
+        return ec;
+    return fs::SyncDirectory(target.parent_path());
 }
 
 bool CEncrypt::IsSystemRoot(const Path& root) const {
@@ -239,6 +257,8 @@ std::error_code CEncrypt::Protect(const Path& root, const std::u16string& passwo
     const bool createdTree = !fs::Exists(root / vault::kRecyclerName, false);
     const bool createdPasswordFile = !fs::Exists(passwordFile, false);
     auto undo = [&](std::error_code ec) {
+        if (fs::Exists(local) && !IsEmptyFolder(local))
+            return ec; // entries that could not come back keep their password
         if (createdTree)
             vault::RemoveVaultTree(root);
         else if (createdPasswordFile)
@@ -267,6 +287,7 @@ std::error_code CEncrypt::Protect(const Path& root, const std::u16string& passwo
     Path programTop;
     if (IsUnder(Canonical(m_env.programFolder), Canonical(root)))
         programTop = *Canonical(m_env.programFolder).lexically_relative(Canonical(root)).begin();
+    std::vector<Path> moved;
     for (const auto& entry : entries) {
         const Path name = entry.name;
         const Path source = root / name;
@@ -276,26 +297,42 @@ std::error_code CEncrypt::Protect(const Path& root, const std::u16string& passwo
             source.native().find(Path(vault::kProgramFolderName).native()) !=
                 Path::string_type::npos)
             continue;
-        fs::RenameNoReplace(source, local / name); // an entry that cannot move stays
+        if (auto ec = fs::RenameNoReplace(source, local / name)) {
+            UndoMoves(root, moved);
+            return undo(MoveError(ec));
+        }
+        moved.push_back(name);
     }
-    DressRoot(root);
+    if (auto ec = DressRoot(root))
+        return ec;
 
     if (!m_env.records->IsEncrypted(*key)) {
-        m_env.records->AddEncryptRecord(*key, kProtectRoot);
-        m_env.records->AddEncryptHistory(*key, kProtectRoot);
+        if (auto ec = m_env.records->AddEncryptRecord(*key, kProtectRoot))
+            return ec;
+        if (auto ec = m_env.records->AddEncryptHistory(*key, kProtectRoot))
+            return ec;
     }
-    fs::SyncDirectory(local);
-    fs::SyncDirectory(root);
-    return {};
+    if (auto ec = fs::SyncDirectory(local))
+        return ec;
+    return fs::SyncDirectory(root);
 }
 
-void CEncrypt::DressRoot(const Path& root) const {
+std::error_code CEncrypt::DressRoot(const Path& root) const {
     // Nothing here replaces a file of the user's: an entry of the same name that
-    // could not move keeps its content.
+    // could not move keeps its content. Any other failure to write the readme or
+    // desktop.ini (a full drive, a failed flush) is reported.
     const Path& program = m_env.programFolder;
-    fs::CopyFile(program / kReadmeName, root / kReadmeName, false);
+    const auto needsCopy = [](const Path& from, const Path& to) {
+        return fs::Exists(from) && !fs::Exists(to, false);
+    };
+    if (needsCopy(program / kReadmeName, root / kReadmeName)) {
+        if (auto ec = fs::CopyFile(program / kReadmeName, root / kReadmeName, false))
+            return ec;
+    }
     const Path desktopIni = root / "desktop.ini";
-    if (!fs::CopyFile(program / kDescriptionName, desktopIni, false)) {
+    if (needsCopy(program / kDescriptionName, desktopIni)) {
+        if (auto ec = fs::CopyFile(program / kDescriptionName, desktopIni, false))
+            return ec;
         fs::SetAttributes(desktopIni, fs::AttrHidden | fs::AttrSystem);
         fs::ListAsHidden(root, "desktop.ini", true);
     }
@@ -303,6 +340,7 @@ void CEncrypt::DressRoot(const Path& root) const {
     fs::CreateDirectories(carried);
     CopyFolder(program / vault::kProgramFolderName, carried, true);
     fs::SetAttributes(root, fs::AttrReadOnly);
+    return {};
 }
 
 std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& password) {
@@ -315,9 +353,9 @@ std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& pass
         (!fs::Exists(local) || IsEmptyFolder(local))) {
         // A protect that stopped before writing its password line: nothing is
         // in the vault, so there is nothing to guard.
-        vault::RemoveVaultTree(root);
-        fs::SyncDirectory(root);
-        return {};
+        if (auto ec = vault::RemoveVaultTree(root))
+            return ec;
+        return fs::SyncDirectory(root);
     }
     if (!stored || *stored != PasswordDigest(password))
         return MakeError(kWrongPassword);
@@ -329,8 +367,10 @@ std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& pass
 
     // The dressing goes first, so a user's own file of the same name comes back
     // under its own name.
-    for (const char* name : {kReadmeName, "desktop.ini"})
-        fs::DeleteFile(root / name);
+    for (const char* name : {kReadmeName, "desktop.ini"}) {
+        if (auto ec = fs::DeleteFile(root / name); ec && fs::Exists(root / name, false))
+            return ec;
+    }
     fs::ListAsHidden(root, "desktop.ini", false);
     for (const auto& entry : entries) {
         const Path source = local / entry.name;
@@ -347,9 +387,9 @@ std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& pass
         if (auto ec = m_env.records->AddEncryptHistory(key, kUnprotectRoot))
             return ec;
     }
-    vault::RemoveVaultTree(root);
-    fs::SyncDirectory(root);
-    return {};
+    if (auto ec = vault::RemoveVaultTree(root))
+        return ec;
+    return fs::SyncDirectory(root);
 }
 
 } // namespace sr

@@ -25,7 +25,7 @@ class CEncrypt final : public IOperation {
     std::error_code Unprotect(const std::filesystem::path& root, const std::u16string& password);
 
     bool IsSystemRoot(const std::filesystem::path& root) const;
-    void DressRoot(const std::filesystem::path& root) const;
+    std::error_code DressRoot(const std::filesystem::path& root) const;
 
     const EngineEnvironment& m_env;
     std::filesystem::path m_passwordFilePath;

@@ -26,8 +26,8 @@ std::error_code CreateVault(const Path& root);
 // vault folder must be a real folder on the root's own file system.
 std::error_code CheckVaultFolders(const Path& root);
 // Removes the vault tree (password file, folders, the recycler's desktop.ini);
-// folders that still hold something stay.
-void RemoveVaultTree(const Path& root);
+// folders that still hold something stay. Fails when anything else is left.
+std::error_code RemoveVaultTree(const Path& root);
 
 // Lines are split at their last ";" (digests never hold one), so a key that
 // holds ";" reads back whole. A later line wins over an earlier one.

@@ -125,6 +125,8 @@ std::error_code CopyFile(const Path& from, const Path& to, bool replace) {
         return LastError();
     if (auto ec = WriteAll(out.fd, bytes))
         return ec;
+    if (::fsync(out.fd) != 0)
+        return LastError();
     return CloseChecked(out);
 }
 

@@ -1,0 +1,65 @@
+"""What a drive holds for the user, wherever the program has put it: a manifest
+of paths and content hashes with the vault and disguise names taken off, so the
+same content gives the same manifest protected, locked, disguised or not."""
+import hashlib
+import os
+import re
+
+from drive import LOCAL, PASSWORD_FILE, VAULT
+
+DISGUISE_SUFFIX = re.compile(r"\.\{[0-9A-F-]{36}\}$")
+PROGRAM_TOP = {"ZUDUzurede-Readme.txt", "desktop.ini"}
+VAULT_FILES = {PASSWORD_FILE, VAULT + "/kvltpwd.tmp", "RECYCLER.BIN1/desktop.ini"}
+
+
+def describe(path):
+    if os.path.islink(path):
+        return "l " + os.readlink(path)
+    if os.path.isdir(path):
+        return "d"
+    with open(path, "rb") as f:
+        return "f " + hashlib.sha256(f.read()).hexdigest()
+
+
+def user_path(rel):
+    """The path the user knows for `rel`, or None for the program's own files."""
+    top = rel.split("/")[0]
+    if top == "KestrelVaultExt" or rel in PROGRAM_TOP or rel in VAULT_FILES:
+        return None
+    if "/" not in rel and rel.endswith(".kvlt"):
+        return None  # a lock's marker
+    if rel.startswith(LOCAL + "/"):
+        rel = rel[len(LOCAL) + 1:]
+    elif (LOCAL + "/").startswith(rel + "/") or rel.startswith(VAULT + "/"):
+        return None
+    parts = rel.split("/")
+    parts[0] = DISGUISE_SUFFIX.sub("", parts[0])
+    return "/".join(parts)
+
+
+def manifest(root):
+    """(entries, duplicates): user path -> description, and user paths seen twice."""
+    entries, duplicates = {}, []
+    for folder, dirs, files in os.walk(root):
+        for name in dirs + files:
+            full = os.path.join(folder, name)
+            rel = os.path.relpath(full, root)
+            user = user_path(rel)
+            if user is None:
+                continue
+            if user in entries:
+                duplicates.append(user)
+            entries[user] = describe(full)
+    return entries, duplicates
+
+
+def compare(before, root):
+    """(lost, duplicated): entries missing or changed, and entries extra or twice."""
+    after, twice = manifest(root)
+    lost = [p for p, d in before.items() if after.get(p) != d]
+    extra = [p for p in after if p not in before]
+    return lost, extra + twice
+
+
+def top_level(root):
+    return [n for n in os.listdir(root)]

@@ -1,0 +1,94 @@
+"""A real file system in an image, mounted for the test, with the program's
+data folder beside it; both can be saved and put back between scenarios."""
+import os
+import shutil
+import subprocess
+
+VAULT = "RECYCLER.BIN1/MICROSOFT-7701091-6666888-16826688/$$$/com8.{21EC2020-3AEA-1069-A2DD-08002B30309D}"
+LOCAL = VAULT + "/local"
+PASSWORD_FILE = VAULT + "/kvltpwd.ini"
+RECORDS = "KestrelVaultExt"  # folder of the record files in the data folder
+
+
+def sh(*args, check=True):
+    return subprocess.run(args, check=check, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, text=True)
+
+
+class Drive:
+    """One image of file system `fs` under `work`; `root` is its mount point."""
+
+    def __init__(self, work, fs, size_mb=48):
+        self.work, self.fs, self.size_mb = work, fs, size_mb
+        self.image = os.path.join(work, fs + ".img")
+        self.root = os.path.join(work, "mnt-" + fs)
+        self.appdata = os.path.join(work, "appdata-" + fs)
+        self.loop = None
+        self.fuse_pid = None
+        os.makedirs(self.root, exist_ok=True)
+        os.makedirs(self.appdata, exist_ok=True)
+
+    def format(self):
+        if os.path.exists(self.image):
+            os.remove(self.image)
+        with open(self.image, "wb") as f:
+            f.truncate(self.size_mb << 20)
+        mkfs = {"ext4": ["mkfs.ext4", "-q"], "exfat": ["mkfs.exfat", "-L", "TEST"],
+                "ntfs": ["mkfs.ntfs", "-F", "-q", "-L", "TEST"]}[self.fs]
+        sh(*mkfs, self.image)
+        self.mount()
+        shutil.rmtree(os.path.join(self.root, "lost+found"), ignore_errors=True)
+
+    def mount(self):
+        if self.fs == "ext4":
+            sh("mount", "-o", "loop", self.image, self.root)
+            return
+        self.loop = subprocess.run(["losetup", "-f", "--show", self.image], check=True,
+                                   capture_output=True, text=True).stdout.strip()
+        driver = {"exfat": "mount.exfat-fuse", "ntfs": "ntfs-3g"}[self.fs]
+        sh(driver, self.loop, self.root)
+
+    def unmount(self):
+        if os.path.ismount(self.root):
+            sh("umount", self.root)
+        if self.loop:
+            sh("losetup", "-d", self.loop, check=False)
+            self.loop = None
+
+    def save(self, name):
+        """Keeps the image and the data folder as they are now under `name`."""
+        self.unmount()
+        sh("cp", "--sparse=always", self.image, self.image + "." + name)
+        saved = self.appdata + "." + name
+        shutil.rmtree(saved, ignore_errors=True)
+        shutil.copytree(self.appdata, saved, symlinks=True)
+        self.mount()
+
+    def restore(self, name):
+        self.unmount()
+        sh("cp", "--sparse=always", self.image + "." + name, self.image)
+        shutil.rmtree(self.appdata, ignore_errors=True)
+        shutil.copytree(self.appdata + "." + name, self.appdata, symlinks=True)
+        self.mount()
+
+    def records_folder(self):
+        return os.path.join(self.appdata, RECORDS)
+
+
+def fill(root, entries=0):
+    """The test content: folders, files, an empty folder, a hidden file, non-ASCII
+    names, and `entries` more small files for the long sweeps."""
+    def write(rel, data):
+        path = os.path.join(root, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+    write("docs/a.txt", b"alpha")
+    write("docs/sub/blob.bin", os.urandom(70000))
+    os.makedirs(os.path.join(root, "empty folder"), exist_ok=True)
+    write("notes.txt", b"top")
+    write(".hidden", b"dot")
+    write("Grüße 密码.txt", b"unicode")
+    write("my.data/inner", b"x")
+    for i in range(entries):
+        write("entry-%03d.txt" % i, b"entry %d" % i)

@@ -1,0 +1,93 @@
+"""Runs the command-line tool under strace: records the calls that change the
+disk, and kills the tool or fails a call at any one of them."""
+import os
+import re
+import shutil
+import subprocess
+
+PASSWORD = "Sw0rdfish-Reliab1lity"
+# Every call that changes a file system; open calls count only when they write.
+MUTATING = ["rename", "renameat", "renameat2", "unlink", "unlinkat", "rmdir", "mkdir",
+            "mkdirat", "open", "openat", "creat", "write", "pwrite64", "writev", "fsync",
+            "fdatasync", "setxattr", "lsetxattr", "fsetxattr", "chmod", "fchmod",
+            "fchmodat", "ioctl", "truncate", "ftruncate", "symlink", "link", "linkat"]
+STRACE = shutil.which("strace") or "strace"
+FLUSHES = {"fsync", "fdatasync"}
+LINE = re.compile(r"^(?:\d+ +)?(\w+)\((.*)\) += (-?\d+|\?)")
+
+
+class Result:
+    def __init__(self, proc):
+        self.rc = proc.returncode
+        self.out, self.err = proc.stdout, proc.stderr
+        self.killed = self.rc in (-9, 137)
+
+
+class Tool:
+    """The CLI with the program's data folder of `drive`; every output is kept for
+    the secrets audit."""
+
+    def __init__(self, cli, work):
+        self.cli, self.work = cli, work
+        self.outputs = []
+        self.traces = os.path.join(work, "traces")
+        os.makedirs(self.traces, exist_ok=True)
+        self.runs = 0
+
+    def run(self, drive, args, strace=(), password=PASSWORD):
+        # No PATH: the desktop database update the tool starts in the background
+        # would otherwise still write in the data folder while it is put back.
+        env = dict(os.environ, XDG_DATA_HOME=drive.appdata, LC_ALL="C.UTF-8", PATH="/nonexistent")
+        cmd = ([STRACE, "-qq", *strace] if strace else []) + [self.cli, "--password-stdin",
+                                                               *args]
+        proc = subprocess.run(cmd, input=password + "\n", capture_output=True, text=True,
+                              env=env, timeout=120)
+        self.runs += 1
+        self.outputs.append(proc.stdout + proc.stderr)
+        return Result(proc)
+
+    def trace(self, drive, args, extra=()):
+        """Runs once and returns the disk-changing calls in order, each as
+        (name, ordinal among all calls of that name, the strace line)."""
+        log = os.path.join(self.traces, "trace-%d.txt" % self.runs)
+        self.run(drive, args, ["-y", "-o", log, "-e", "trace=" + ",".join(MUTATING), *extra])
+        return parse(log)
+
+    def inject(self, drive, args, point, action):
+        """Runs with `action` ("signal=SIGKILL", "error=EIO", ...) at `point`;
+        a point ending in "+" keeps failing from there on."""
+        name, ordinal = point[0], point[1]
+        when = "%d%s" % (ordinal, "+" if len(point) > 3 and point[3] else "")
+        return self.run(drive, args, ["-o", "/dev/null", "-e", "trace=" + name,
+                                      "-e", "inject=%s:%s:when=%s" % (name, action, when)])
+
+
+def changes_disk(name, args):
+    if name in ("open", "openat"):
+        return any(f in args for f in ("O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC"))
+    if name in ("write", "pwrite64", "writev"):
+        return "pipe:" not in args.split(",")[0] and "/dev/" not in args.split(",")[0]
+    if name == "ioctl":
+        return "SET" in args
+    return True
+
+
+def parse(log):
+    counts, points = {}, []
+    with open(log, errors="replace") as f:
+        for line in f:
+            m = LINE.match(line)
+            if not m:
+                continue
+            name, args = m.group(1), m.group(2)
+            counts[name] = counts.get(name, 0) + 1
+            if changes_disk(name, args):
+                points.append((name, counts[name], line.strip()))
+    return points
+
+
+def clear_failure_text(result):
+    """A failure must say what failed: the failure text and an error text."""
+    err = result.err.strip()
+    return bool(err) and "Unknown error" not in err and "Success" not in err and \
+        len(err.splitlines()[-1]) > 10

@@ -1,0 +1,88 @@
+"""The six operations under test, each with its inverse, the state it starts
+from, and the test of whether the drive is wholly in one state or the other."""
+import json
+import os
+
+from drive import LOCAL, PASSWORD_FILE
+
+ITEM = "docs"
+DISGUISED = ITEM + ".{2227A280-3AEA-1069-A2DE-08002B30309D}"
+
+
+def exists(drive, rel):
+    return os.path.lexists(os.path.join(drive.root, rel))
+
+
+def status(tool, drive):
+    result = tool.run(drive, ["status", "--json"])
+    try:
+        return json.loads(result.out)
+    except ValueError:
+        return {"locked": [], "disguised": []}
+
+
+def listed(tool, drive, kind):
+    path = os.path.join(drive.root, ITEM)
+    return any(r["path"] == path for r in status(tool, drive)[kind])
+
+
+def protection(tool, drive, baseline):
+    moved = {p.split("/")[0] for p in baseline if not p.startswith(".")}
+    in_vault = {n for n in moved if exists(drive, LOCAL + "/" + n)}
+    at_root = {n for n in moved if exists(drive, n)}
+    if in_vault == moved and not at_root and exists(drive, PASSWORD_FILE):
+        return "protected"
+    if at_root == moved and not in_vault and not exists(drive, "RECYCLER.BIN1"):
+        return "unprotected"
+    return "mixed (%d in vault, %d on root)" % (len(in_vault), len(at_root))
+
+
+def locking(tool, drive, baseline):
+    in_vault, at_root = exists(drive, LOCAL + "/" + ITEM), exists(drive, ITEM)
+    recorded = listed(tool, drive, "locked")
+    if in_vault and not at_root and recorded:
+        return "locked"
+    if at_root and not in_vault and not recorded:
+        return "unlocked"
+    return "mixed (vault %s, root %s, record %s)" % (in_vault, at_root, recorded)
+
+
+def disguising(tool, drive, baseline):
+    hidden, plain = exists(drive, DISGUISED), exists(drive, ITEM)
+    recorded = listed(tool, drive, "disguised")
+    if hidden and not plain and recorded:
+        return "disguised"
+    if plain and not hidden and not recorded:
+        return "restored"
+    return "mixed (disguised %s, plain %s, record %s)" % (hidden, plain, recorded)
+
+
+class Operation:
+    def __init__(self, name, forward, inverse, setup, state, done, undone):
+        self.name, self.setup, self.state = name, setup, state
+        self._forward, self._inverse = forward, inverse
+        self.done, self.undone = done, undone
+
+    def forward(self, drive):
+        return [a.replace("ROOT", drive.root) for a in self._forward]
+
+    def inverse(self, drive):
+        return [a.replace("ROOT", drive.root) for a in self._inverse]
+
+
+PROTECT = ["protect", "ROOT"]
+UNPROTECT = ["unprotect", "ROOT"]
+LOCK = ["lock", "ROOT/" + ITEM]
+UNLOCK = ["unlock", "ROOT/" + ITEM]
+DISGUISE = ["disguise", "ROOT/" + ITEM, "--as", "printers"]
+RESTORE = ["restore", "ROOT/" + ITEM]
+
+OPERATIONS = [
+    Operation("protect", PROTECT, UNPROTECT, [], protection, "protected", "unprotected"),
+    Operation("unprotect", UNPROTECT, PROTECT, [PROTECT], protection, "unprotected",
+              "protected"),
+    Operation("lock", LOCK, UNLOCK, [], locking, "locked", "unlocked"),
+    Operation("unlock", UNLOCK, LOCK, [LOCK], locking, "unlocked", "locked"),
+    Operation("disguise", DISGUISE, RESTORE, [], disguising, "disguised", "restored"),
+    Operation("restore", RESTORE, DISGUISE, [DISGUISE], disguising, "restored", "disguised"),
+]

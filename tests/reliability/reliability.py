@@ -1,0 +1,172 @@
+"""Reliability harness: fails the command-line tool at every disk-changing call
+on real file systems and checks that nothing is lost, doubled, overwritten,
+reported as done when it failed, left unflushed or leaked.
+
+usage: reliability.py CLI [--long] [--fs ext4,exfat,ntfs] [--goals 1,2,...]"""
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+import collisions
+import drive as drives
+import durability
+import faults
+import secrets
+from operations import OPERATIONS
+from sweep import Figures, Scenario
+
+
+class Harness:
+    def __init__(self, args):
+        self.args = args
+        self.work = tempfile.mkdtemp(prefix="strongroom-rel.")
+        self.tool = faults.Tool(os.path.abspath(args.cli), self.work)
+        self.drives = []
+        self.failures = 0
+        self.rewrites = Figures()
+
+    def report(self, goal, text, failed, notes=()):
+        print("goal %s: %s%s" % (goal, text, "  FAIL" if failed else ""), flush=True)
+        for note in list(notes)[:10]:
+            print("    " + note)
+        self.failures += bool(failed)
+
+    def drive(self, fs):
+        d = drives.Drive(self.work, fs)
+        try:
+            d.format()
+        except Exception as e:  # noqa: BLE001 - any mount failure skips that file system
+            print("SKIP [%s]: cannot mount a test image here (%s)" % (fs, e))
+            d.unmount()
+            return None
+        drives.fill(d.root, 200 if self.args.long else 0)
+        d.save("filled")
+        self.drives.append(d)
+        return d
+
+    def scenarios(self, d):
+        for op in OPERATIONS:
+            d.restore("filled")
+            yield Scenario(self.tool, d, op)
+
+    def sweeps(self, d, goal, actions):
+        total = Figures()
+        for sc in self.scenarios(d):
+            for label, action, persist, only in actions:
+                f = sc.sweep(action, persist, only)
+                self.report(goal, "[%s] %s, %s: %s" % (d.fs, sc.op.name, label, f.line()),
+                            f.failed(), f.faults)
+                total.merge(f)
+        return total
+
+    def goal1(self, d):
+        t = self.sweeps(d, 1, [("kill before each call", "signal=SIGKILL", False, None)])
+        self.rewrites.merge(t)
+
+    def goal2(self, d):
+        errors = [("EIO once", "error=EIO", False, None),
+                  ("EIO from N on", "error=EIO", True, None),
+                  ("ENOSPC from N on", "error=ENOSPC", True, None)]
+        if self.args.long:
+            errors.append(("ENOSPC once", "error=ENOSPC", False, None))
+        self.rewrites.merge(self.sweeps(d, 2, errors))
+
+    def goal3(self, d):
+        c = self.rewrites.counts
+        self.report(3, "[%s] password and record files across %d failure points: "
+                       "%d torn rewrites" % (d.fs, c["points"], c["torn rewrites"]),
+                    c["torn rewrites"] > 0)
+        self.rewrites = Figures()
+
+    def goal4(self, d):
+        cases, overwrites, silent, notes = collisions.run(self.tool, d, "filled")
+        self.report(4, "[%s] %d taken targets (with and without the no-replace flag): "
+                       "%d overwrites, %d failures without a text"
+                    % (d.fs, cases, overwrites, silent), overwrites or silent, notes)
+
+    def goal5(self, d):
+        unflushed, notes, swallowed = 0, [], Figures()
+        for sc in self.scenarios(d):
+            log = os.path.join(self.work, "audit.txt")
+            sc.drive.restore(sc.start)
+            self.tool.run(d, sc.op.forward(d), ["-y", "-o", log,
+                                                "-e", "trace=" + ",".join(faults.MUTATING)])
+            left = durability.unflushed_at_success(log, d.root)
+            if left is None or left:
+                unflushed += 1
+                notes.append("%s: %s" % (sc.op.name, left))
+            sc.drive.restore(sc.start)
+            swallowed.merge(sc.sweep("error=EIO", False, faults.FLUSHES))
+        self.report(5, "[%s] 6 operations audited: %d with unflushed changes at the success "
+                       "message; %d flushes failed with EIO: %d reported as success"
+                    % (d.fs, unflushed, swallowed.counts["points"],
+                       swallowed.counts["success after failure"]),
+                    unflushed or swallowed.failed(), notes + swallowed.faults)
+
+    def goal9(self, d):
+        """A second crash at every point of the recovery run after a first one."""
+        figures = Figures()
+        for sc in self.scenarios(d):
+            if sc.op.name not in ("protect", "unprotect", "lock", "disguise"):
+                continue
+            step = 1 if self.args.long else max(1, len(sc.points) // 4)
+            for first in sc.points[::step]:
+                d.restore(sc.start)
+                self.tool.inject(d, sc.op.forward(d), first, "signal=SIGKILL")
+                d.save("crashed")
+                for second in self.tool.trace(d, sc.op.forward(d)):
+                    d.restore("crashed")
+                    self.tool.inject(d, sc.op.forward(d), second, "signal=SIGKILL")
+                    figures.add("points")
+                    sc.converge(figures, "%s %s#%d then %s#%d" % (
+                        sc.op.name, first[0], first[1], second[0], second[1]))
+        self.report(9, "[%s] crash in the recovery run: %s" % (d.fs, figures.line()),
+                    figures.failed(), figures.faults)
+
+    def goal10(self):
+        found = secrets.leaks(self.tool, self.drives, self.work)
+        self.report(10, "password searched in %d outputs and every file written: %d found"
+                    % (len(self.tool.outputs), len(found)), found, found)
+
+    def run(self):
+        goals = {int(g) for g in self.args.goals.split(",")}
+        start = time.time()
+        try:
+            for fs in self.args.fs.split(","):
+                d = self.drive(fs)
+                if not d:
+                    continue
+                for g in (1, 2, 3, 4, 5, 9):
+                    if g in goals:
+                        getattr(self, "goal%d" % g)(d)
+            if not self.drives:
+                print("SKIP: no file system could be mounted")
+                return 77
+            if 10 in goals:
+                self.goal10()
+        finally:
+            for d in self.drives:
+                d.unmount()
+            shutil.rmtree(self.work, ignore_errors=True)
+        print("%d tool runs in %.0f s, %d goals failed" % (self.tool.runs, time.time() - start,
+                                                           self.failures))
+        return 1 if self.failures else 0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("cli")
+    parser.add_argument("--long", action="store_true")
+    parser.add_argument("--fs")
+    parser.add_argument("--goals", default="1,2,3,4,5,9,10")
+    args = parser.parse_args()
+    if args.fs is None:
+        args.fs = "ext4,exfat,ntfs" if args.long else "ext4"
+    return Harness(args).run()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,31 @@
+"""The password must not appear in any file the tool wrote, any output, the
+image's raw bytes or the command lines."""
+import os
+
+from faults import PASSWORD
+
+FORMS = [PASSWORD.encode(), PASSWORD.encode("utf-16-le")]
+
+
+def files_holding(folder):
+    found = []
+    for base, _, files in os.walk(folder):
+        for name in files:
+            path = os.path.join(base, name)
+            try:
+                with open(path, "rb") as f:
+                    data = f.read()
+            except OSError:
+                continue
+            if any(form in data for form in FORMS):
+                found.append(path)
+    return found
+
+
+def leaks(tool, drives, work):
+    """Every place the password was found."""
+    found = [p for p in files_holding(work) if not p.endswith(".py")]
+    found += ["output of run %d" % i for i, out in enumerate(tool.outputs) if PASSWORD in out]
+    for drive in drives:
+        found += files_holding(drive.root)
+    return found

@@ -1,0 +1,139 @@
+"""Fails one operation at every disk-changing call in turn, then proves the
+drive converges: the interrupted operation run again (or its inverse) completes,
+nothing is lost or doubled, the drive is wholly in one state, and every rewritten
+file held its complete old or new content at the point of failure."""
+import glob
+import os
+import re
+import shutil
+
+import content
+import faults
+from drive import PASSWORD_FILE
+
+TIME = re.compile(r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d")
+
+
+def rewritten_files(drive):
+    """The password file and the record files, decoded, with times masked."""
+    files = {"password file": os.path.join(drive.root, PASSWORD_FILE)}
+    for stem in ("EncryptRecord", "EncryptHistory", "CamouflageRecord", "CamouflageHistory"):
+        files[stem] = os.path.join(drive.records_folder(), stem + ".ini")
+    texts = {}
+    for name, path in files.items():
+        try:
+            with open(path, "rb") as f:
+                text = TIME.sub("T", f.read().decode("utf-16-le", "replace"))
+            # A file without a line says what a missing one says: nothing kept.
+            texts[name] = text.lstrip("\ufeff") or None
+        except OSError:
+            texts[name] = None
+    return texts
+
+
+class Figures:
+    KEYS = ["points", "lost", "duplicated", "not converged", "mixed", "torn rewrites",
+            "success after failure", "unclear failure texts"]
+
+    def __init__(self):
+        self.counts = {k: 0 for k in self.KEYS}
+        self.faults = []
+
+    def add(self, key, detail=None, n=1):
+        self.counts[key] += n
+        if detail and key != "points" and len(self.faults) < 20:
+            self.faults.append("%s: %s" % (key, detail))
+
+    def merge(self, other):
+        for k in self.KEYS:
+            self.counts[k] += other.counts[k]
+        self.faults += other.faults[:20 - len(self.faults)]
+
+    def failed(self):
+        return any(v for k, v in self.counts.items() if k != "points")
+
+    def line(self):
+        return ", ".join("%d %s" % (self.counts[k], k) for k in self.KEYS)
+
+
+class Scenario:
+    """One operation on one drive: a saved starting point, its baseline and the
+    content of the rewritten files before and after a clean run."""
+
+    def __init__(self, tool, drive, operation):
+        self.tool, self.drive, self.op = tool, drive, operation
+        self.start = "start-" + operation.name
+        for step in operation.setup:
+            args = [a.replace("ROOT", drive.root) for a in step]
+            assert tool.run(drive, args).rc == 0, "setup %s failed" % step
+        drive.save(self.start)
+        self.baseline, _ = content.manifest(drive.root)
+        self.old = rewritten_files(drive)
+        self.points = tool.trace(drive, operation.forward(drive))
+        assert operation.state(tool, drive, self.baseline) == operation.done, \
+            "%s does not complete on a clean run" % operation.name
+        self.new = rewritten_files(drive)
+        drive.restore(self.start)
+
+    def ours(self, point):
+        """A call on the drive or the record files (not the desktop's file types)."""
+        return self.drive.root in point[2] or self.drive.records_folder() in point[2]
+
+    def check_rewrites(self, figures, where):
+        for name, now in rewritten_files(self.drive).items():
+            if now not in (self.old[name], self.new[name]):
+                figures.add("torn rewrites", "%s at %s" % (name, where))
+
+    def converge(self, figures, where, fault_in_recovery=None):
+        """Runs the operation again, or its inverse, and checks the drive."""
+        tool, drive, op = self.tool, self.drive, self.op
+        if fault_in_recovery:
+            tool.inject(drive, op.forward(drive), *fault_in_recovery)
+        again = tool.run(drive, op.forward(drive))
+        if again.rc != 0:
+            back = tool.run(drive, op.inverse(drive))
+            if back.rc != 0:
+                figures.add("not converged", "%s: %s / %s" % (
+                    where, again.err.strip()[-60:], back.err.strip()[-60:]))
+        state = op.state(tool, drive, self.baseline)
+        if state not in (op.done, op.undone):
+            figures.add("mixed", "%s: %s" % (where, state))
+        lost, duplicated = content.compare(self.baseline, drive.root)
+        if lost:
+            figures.add("lost", "%s: %s" % (where, lost[:3]), len(lost))
+        if duplicated:
+            figures.add("duplicated", "%s: %s" % (where, duplicated[:3]), len(duplicated))
+
+    def fail_at(self, point, action, persist, figures):
+        tool, drive, op = self.tool, self.drive, self.op
+        where = "%s %s #%d (%s)" % (op.name, point[0], point[1], point[2][:90])
+        result = tool.inject(drive, op.forward(drive), (*point[:3], persist), action)
+        figures.add("points")
+        self.check_rewrites(figures, where)
+        if not result.killed:
+            if result.rc == 0:
+                state = op.state(tool, drive, self.baseline)
+                lost, duplicated = content.compare(self.baseline, drive.root)
+                swallowed_flush = point[0] in faults.FLUSHES and self.ours(point)
+                if state != op.done or lost or duplicated or swallowed_flush:
+                    figures.add("success after failure", "%s -> %s" % (where, state))
+            # An error from N on also fails the writes of the message itself.
+            elif not persist and not faults.clear_failure_text(result):
+                figures.add("unclear failure texts", "%s: %r" % (where, result.err))
+        self.converge(figures, where)
+        drive.restore(self.start)
+
+    def sweep(self, action, persist=False, only=None, every=1):
+        figures = Figures()
+        points = [p for p in self.points if only is None or p[0] in only]
+        for point in points[::every]:
+            self.fail_at(point, action, persist, figures)
+        return figures
+
+
+def clean_saved(drive):
+    for path in glob.glob(drive.image + ".*") + glob.glob(drive.appdata + ".*"):
+        if os.path.isdir(path):
+            shutil.rmtree(path)
+        else:
+            os.remove(path)
