@@ -334,7 +334,6 @@ std::error_code CEncrypt::DressRoot(const Path& root) const {
         if (auto ec = fs::CopyFile(program / kDescriptionName, desktopIni, false))
             return ec;
         fs::SetAttributes(desktopIni, fs::AttrHidden | fs::AttrSystem);
-        fs::ListAsHidden(root, "desktop.ini", true);
     }
     const Path carried = root / vault::kProgramFolderName;
     fs::CreateDirectories(carried);
@@ -371,7 +370,6 @@ std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& pass
         if (auto ec = fs::DeleteFile(root / name); ec && fs::Exists(root / name, false))
             return ec;
     }
-    fs::ListAsHidden(root, "desktop.ini", false);
     for (const auto& entry : entries) {
         const Path source = local / entry.name;
         if (!fs::Exists(source, false))

@@ -67,12 +67,4 @@ std::error_code CreateEmptyFileIfMissing(const Path& path);
 // Flushes a folder's entries to disk (a no-op where the system has no such call).
 std::error_code SyncDirectory(const Path& path);
 
-// Lists (or takes out) `name` in `folder`'s ".hidden" file, which Linux file
-// managers honour for names they show otherwise; every other line, and the
-// file's last line break or its absence, stays as it was. Nothing on Windows,
-// where hidden is an attribute.
-void ListAsHidden(const Path& folder, const std::string& name, bool hidden);
-// The list editing itself, on every system.
-void UpdateHiddenList(const Path& folder, const std::string& name, bool hidden);
-
 } // namespace sr::fs

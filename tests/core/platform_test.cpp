@@ -84,33 +84,3 @@ TEST(VolumeTable, DriveRootIsTheLongestListedRoot) {
     // The machine's own table holds the system's root and never fails.
     EXPECT_TRUE(platform::SystemVolumeTable()->DriveRootOf(temp.path().root_path()));
 }
-
-// Names go into a folder's ".hidden" list and come out again leaving the user's
-// own lines, and the file's last line break or its absence, byte for byte.
-TEST(Platform, HiddenListRoundTripsTheUsersFile) {
-    const struct {
-        const char* before; // nullptr: no file
-        const char* listed;
-    } cases[] = {
-        {nullptr, "RECYCLER.BIN1\ndesktop.ini\n"},
-        {"dot", "dot\nRECYCLER.BIN1\ndesktop.ini"},
-        {"a\nb\n", "a\nb\nRECYCLER.BIN1\ndesktop.ini\n"},
-        {"RECYCLER.BIN1\n", "RECYCLER.BIN1\ndesktop.ini\n"},
-    };
-    for (const auto& c : cases) {
-        TempFolder folder;
-        const auto list = folder.path() / ".hidden";
-        if (c.before)
-            WriteText(list, c.before);
-        for (const char* name : {"RECYCLER.BIN1", "desktop.ini", "desktop.ini"})
-            fs::UpdateHiddenList(folder.path(), name, true);
-        EXPECT_EQ(ReadText(list), c.listed);
-        for (const char* name : {"desktop.ini", "RECYCLER.BIN1"})
-            fs::UpdateHiddenList(folder.path(), name, false);
-        if (c.before && std::string(c.before) != "RECYCLER.BIN1\n")
-            EXPECT_EQ(ReadText(list), c.before);
-        else
-            EXPECT_FALSE(std::filesystem::exists(list)) << ReadText(list);
-        EXPECT_FALSE(std::filesystem::exists(folder.path() / ".hidden.tmp"));
-    }
-}

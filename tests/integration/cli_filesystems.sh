@@ -95,17 +95,13 @@ sys.exit(not any(e["root"] == sys.argv[1] and not d["removable"]
   "$CLI" status --json | grep -q '"locked":\[{' || fail "status lists no lock"
   run_cli pw unlock "$ROOT/docs" >/dev/null || fail "unlock docs"
   run_cli pw unlock "$ROOT/my.data" >/dev/null || fail "unlock my.data"
-  # The vault an item unlock leaves stays listed in .hidden, after the user's line.
-  [ "$(manifest "$ROOT" | grep -v -e kvlt -e '\.hidden$')" = "$(grep -v '\.hidden$' <<<"$before")" ] ||
-    fail "lock round trip changed the content"
-  [ "$(cat "$ROOT/.hidden")" = "$(printf 'dot\nRECYCLER.BIN1')" ] || fail ".hidden does not list the vault"
+  [ "$(manifest "$ROOT" | grep -v kvlt)" = "$before" ] || fail "lock round trip changed the content"
 
   # Disguise and restore.
   run_cli pw disguise "$ROOT/docs" --as printers >/dev/null || fail "disguise"
   [ -d "$ROOT/docs.{2227A280-3AEA-1069-A2DE-08002B30309D}" ] || fail "not disguised"
   run_cli pw restore "$ROOT/docs" >/dev/null || fail "restore"
-  [ "$(manifest "$ROOT" | grep -v '\.hidden$')" = "$(grep -v '\.hidden$' <<<"$before")" ] ||
-    fail "disguise round trip changed the content"
+  [ "$(manifest "$ROOT")" = "$before" ] || fail "disguise round trip changed the content"
 
   echo "ok [$FS]"
   cleanup

@@ -287,8 +287,4 @@ std::error_code SyncDirectory(const Path& path) {
     return Ok();
 }
 
-void ListAsHidden(const Path& folder, const std::string& name, bool hidden) {
-    UpdateHiddenList(folder, name, hidden);
-}
-
 } // namespace sr::fs

@@ -282,11 +282,4 @@ std::error_code SyncDirectory(const Path&) {
     return Ok();
 }
 
-// Windows hides by attribute and adds no list of its own, but takes names out of
-// a list a Linux copy wrote, so a drive protected there comes back unchanged.
-void ListAsHidden(const Path& folder, const std::string& name, bool hidden) {
-    if (!hidden)
-        UpdateHiddenList(folder, name, false);
-}
-
 } // namespace sr::fs
