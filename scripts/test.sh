@@ -20,7 +20,7 @@ ctest --preset default
 echo "== Core tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset debug >/dev/null
 cmake --build --preset debug --target core_tests
-ctest --preset debug -E "gui_tests|fullwindow_tests|cli_filesystems|reliability"
+build/debug/bin/core_tests --gtest_brief=1
 
 echo "== Windows tests under Wine"
 status=0
