@@ -14,6 +14,7 @@ import collisions
 import drive as drives
 import durability
 import faults
+import hostile
 import secrets
 from operations import OPERATIONS
 from sweep import Figures, Scenario
@@ -106,6 +107,10 @@ class Harness:
                        swallowed.counts["success after failure"]),
                     unflushed or swallowed.failed(), notes + swallowed.faults)
 
+    def goal6(self, d):
+        f = hostile.run(self.tool, d, self.work, "filled")
+        self.report(6, "[%s] hostile drives: %s" % (d.fs, f.line()), f.failed(), f.notes)
+
     def goal9(self, d):
         """A second crash at every point of the recovery run after a first one."""
         figures = Figures()
@@ -139,7 +144,7 @@ class Harness:
                 d = self.drive(fs)
                 if not d:
                     continue
-                for g in (1, 2, 3, 4, 5, 9):
+                for g in (1, 2, 3, 4, 5, 6, 9):
                     if g in goals:
                         getattr(self, "goal%d" % g)(d)
             if not self.drives:
@@ -161,7 +166,7 @@ def main():
     parser.add_argument("cli")
     parser.add_argument("--long", action="store_true")
     parser.add_argument("--fs")
-    parser.add_argument("--goals", default="1,2,3,4,5,9,10")
+    parser.add_argument("--goals", default="1,2,3,4,5,6,9,10")
     args = parser.parse_args()
     if args.fs is None:
         args.fs = "ext4,exfat,ntfs" if args.long else "ext4"

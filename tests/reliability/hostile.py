@@ -1,0 +1,223 @@
+"""Hostile drives: links, files and other file systems where the vault's folders
+belong, damaged password and record files, names the formats cannot hold, a
+read-only and a full file system. No wrong password may be accepted, the tool
+must not crash, write outside the drive and its data folder, or lose an entry."""
+import os
+import re
+import subprocess
+
+import content
+from drive import LOCAL, PASSWORD_FILE, RECORDS, VAULT
+from faults import MUTATING, changes_disk, LINE
+from operations import LOCK, PROTECT, UNLOCK, UNPROTECT
+
+WRONG = "not-the-password"
+VAULT_PARTS = VAULT.split("/") + ["local"]
+# Paths a call names: quoted absolute paths, and the targets of descriptors
+# (strace -y); the working folder behind AT_FDCWD is not a target.
+QUOTED = re.compile(r'"(/[^"]*)"|(?<!AT_FDCWD)<(/[^>]*)>')
+
+
+class Figures:
+    def __init__(self):
+        self.cases = self.runs = self.wrong_accepted = self.crashes = 0
+        self.outside = self.lost = 0
+        self.notes = []
+
+    def line(self):
+        return ("%d cases, %d runs: %d wrong passwords accepted, %d crashes, %d writes "
+                "outside the drive, %d entries lost"
+                % (self.cases, self.runs, self.wrong_accepted, self.crashes, self.outside,
+                   self.lost))
+
+    def failed(self):
+        return self.wrong_accepted or self.crashes or self.outside or self.lost
+
+
+class Hostile:
+    def __init__(self, tool, drive, work, start):
+        self.tool, self.d, self.work, self.start = tool, drive, work, start
+        self.f = Figures()
+        self.canary = os.path.join(work, "canary")
+        os.makedirs(self.canary, exist_ok=True)
+        with open(os.path.join(self.canary, "keep.txt"), "wb") as f:
+            f.write(b"outside the drive")
+        self.canary_before = content.manifest(self.canary)[0]
+
+    def path(self, rel):
+        return os.path.join(self.d.root, rel)
+
+    def run(self, where, args, password):
+        """Runs one command under an audit of every path it changes."""
+        log = os.path.join(self.work, "hostile-audit.txt")
+        args = [a.replace("ROOT", self.d.root) for a in args]
+        result = self.tool.run(self.d, args, ["-f", "-y", "-o", log,
+                                              "-e", "trace=" + ",".join(MUTATING)],
+                               password=password)
+        self.f.runs += 1
+        if result.rc < 0 or result.rc > 2 or result.killed:
+            self.f.crashes += 1
+            self.f.notes.append("%s: %s ended with %d" % (where, args[0], result.rc))
+        if password == WRONG and result.rc == 0 and args[0] in ("unlock", "unprotect"):
+            self.f.wrong_accepted += 1
+            self.f.notes.append("%s: wrong password accepted by %s" % (where, args[0]))
+        for outside in self.writes_outside(log):
+            self.f.outside += 1
+            self.f.notes.append("%s: %s wrote %s" % (where, args[0], outside))
+        return result
+
+    def writes_outside(self, log):
+        allowed = (self.d.root, self.d.appdata, "/dev/", "/proc/")
+        found = []
+        with open(log, errors="replace") as f:
+            for line in f:
+                m = LINE.match(line)
+                if not m or not changes_disk(m.group(1), m.group(2)) or m.group(3) == "-1":
+                    continue
+                # What a write writes is data; only its descriptor names a file.
+                named = m.group(2).split(",")[0] if m.group(1).startswith(("write", "pwrite")) \
+                    else m.group(2)
+                for quoted, fd in QUOTED.findall(named):
+                    path = quoted or fd
+                    if not path.startswith(allowed) and "pipe:" not in path:
+                        found.append(path)
+        return found
+
+    def case(self, where, prepare, commands):
+        """Puts the drive back, lets `prepare` damage it, runs the commands and
+        checks that every entry of the user's is still there."""
+        self.d.restore(self.start)
+        baseline, _ = content.manifest(self.d.root)
+        undo = prepare()
+        for args, password in commands:
+            self.run(where, args, password)
+        if undo:
+            undo()
+        self.f.cases += 1
+        lost, _ = content.compare(baseline, self.d.root)
+        lost = [p for p in lost if not p.startswith(tuple(VAULT_PARTS))]
+        if lost:
+            self.f.lost += len(lost)
+            self.f.notes.append("%s: lost %s" % (where, lost[:5]))
+
+    # --- the vault's place taken by something else -------------------------
+    def vault_parts_taken(self):
+        attempts = [(PROTECT, "pw"), (LOCK, "pw"), (UNLOCK, WRONG), (UNPROTECT, WRONG),
+                    (UNLOCK, "pw"), (UNPROTECT, "pw")]
+        components = ["/".join(VAULT_PARTS[:i + 1]) for i in range(len(VAULT_PARTS))]
+        components.append(PASSWORD_FILE)
+        for rel in components:
+            for kind in ("absolute link", "relative link", "file"):
+                self.case("%s at %s" % (kind, rel), lambda: self.take(rel, kind), attempts)
+        self.case("vault on another file system", self.mount_other_fs, attempts)
+
+    def take(self, rel, kind):
+        target = self.path(rel)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        if kind == "file":
+            with open(target, "wb") as f:
+                f.write(b"not a folder")
+        else:
+            dest = self.canary if kind.startswith("absolute") else \
+                os.path.relpath(self.canary, os.path.dirname(target))
+            os.symlink(dest, target)
+
+    def mount_other_fs(self):
+        local = self.path(LOCAL)
+        os.makedirs(local, exist_ok=True)
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4m", "tmpfs", local], check=True)
+        return lambda: subprocess.run(["umount", local], check=False)
+
+    # --- damaged password and record files ---------------------------------
+    def damaged_password_file(self):
+        self.d.restore(self.start)
+        self.run("protect for the damage", PROTECT, "pw")
+        password_file = self.path(PASSWORD_FILE)
+        with open(password_file, "rb") as f:
+            good = f.read()
+        damaged = [("cut at %d" % n, good[:n]) for n in range(len(good))]
+        damaged += [("byte %d flipped" % i, good[:i] + bytes([good[i] ^ 0xFF]) + good[i + 1:])
+                    for i in range(len(good))]
+        for where, data in damaged:
+            with open(password_file, "wb") as f:
+                f.write(data)
+            self.run("password file " + where, UNPROTECT, WRONG)
+        with open(password_file, "wb") as f:
+            f.write(good)
+        self.f.cases += len(damaged)
+
+    def damaged_records(self):
+        long_line = "\ufeff" + "x" * 100000 + ";" + "y" * 100000 + "\r\n"
+        variants = {
+            "missing fields": ("\ufeffonly one field\r\n;\r\n;;\r\n").encode("utf-16-le"),
+            "no byte-order mark": "Locked;%s/docs;2026\r\n".encode("utf-16-le"),
+            "odd length": "\ufeffLocked;x;2026\r\n".encode("utf-16-le") + b"\x00",
+            "100,000-character line": long_line.encode("utf-16-le"),
+            "not UTF-16 at all": b"\xff\xfe\x00\xd8\x00\xd8;;\n\x00",
+        }
+        for where, data in variants.items():
+            def prepare(data=data):
+                folder = os.path.join(self.d.appdata, RECORDS)
+                os.makedirs(folder, exist_ok=True)
+                for name in ("EncryptRecord.ini", "EncryptHistory.ini", "CamouflageRecord.ini",
+                             "CamouflageHistory.ini"):
+                    with open(os.path.join(folder, name), "wb") as f:
+                        f.write(data.replace(b"%s", self.d.root.encode("utf-16-le")))
+            self.case("record files: " + where, prepare,
+                      [(["status", "--json"], "pw"), (["history", "--json"], "pw"),
+                       (LOCK, "pw"), (UNLOCK, WRONG), (UNLOCK, "pw")])
+
+    # --- names, read-only and full file systems -----------------------------
+    def odd_names(self):
+        names = [b"semi;colon.txt", b"line\nbreak.txt", b"bad\xff-utf8.txt", b"n" * 255]
+        deep = os.path.join(*(["deep"] * 40))
+
+        def prepare():
+            for name in names:
+                with open(os.path.join(self.d.root.encode(), name), "wb") as f:
+                    f.write(b"odd")
+            os.makedirs(self.path(deep))
+            with open(self.path(os.path.join(deep, "bottom.txt")), "wb") as f:
+                f.write(b"deep")
+        commands = [(PROTECT, "pw"), (UNPROTECT, WRONG), (UNPROTECT, "pw")]
+        for name in names:
+            item = os.path.join(self.d.root.encode(), name).decode(errors="surrogateescape")
+            commands += [(["lock", item], "pw"), (["unlock", item], WRONG),
+                         (["unlock", item], "pw")]
+        self.case("odd names", prepare, commands)
+
+    def read_only(self):
+        def prepare():
+            subprocess.run(["mount", "-o", "remount,ro", self.d.root], check=True)
+            return lambda: subprocess.run(["mount", "-o", "remount,rw", self.d.root],
+                                          check=True)
+        self.case("read-only file system", prepare,
+                  [(PROTECT, "pw"), (LOCK, "pw"), (UNPROTECT, WRONG)])
+
+    def full(self):
+        def prepare():
+            filler = self.path(".filler")
+            subprocess.run(["dd", "if=/dev/zero", "of=" + filler, "bs=1M"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            return lambda: os.remove(filler)
+        self.case("full file system", prepare,
+                  [(PROTECT, "pw"), (UNPROTECT, WRONG), (UNPROTECT, "pw"), (LOCK, "pw"),
+                   (UNLOCK, WRONG), (UNLOCK, "pw")])
+
+    def canary_intact(self):
+        if content.manifest(self.canary)[0] != self.canary_before:
+            self.f.outside += 1
+            self.f.notes.append("the canary folder outside the drive changed")
+
+
+def run(tool, drive, work, start):
+    h = Hostile(tool, drive, work, start)
+    h.vault_parts_taken()
+    h.damaged_password_file()
+    h.damaged_records()
+    h.odd_names()
+    h.read_only()
+    h.full()
+    h.canary_intact()
+    drive.restore(start)
+    return h.f
