@@ -44,7 +44,7 @@ def machine(work, load_start, load_end):
     memory = next(int(line.split()[1]) for line in open("/proc/meminfo")
                   if line.startswith("MemTotal"))
     device = command_output("df", "--output=source", work).splitlines()[-1]
-    fstype = command_output("stat", "-f", "-c", "%T", work)
+    fstype = command_output("findmnt", "-no", "FSTYPE", "-T", work)
     name = os.path.basename(device)
     rotational = command_output("cat", f"/sys/block/{name}/queue/rotational")
     kind = {"0": "solid-state or virtual", "1": "rotating"}.get(rotational, "unknown kind of")
@@ -137,6 +137,10 @@ def main():
     st, mq = startup["Strongroom"], startup["minimal Qt"]
     rows.append(("5. start-up to the panel shown", f"{ms(st['median'])} ({len(st['samples'])} runs)",
                  f"minimal Qt {ms(mq['median'])}", f"{ratio_start:.2f}x"))
+    if st["instructions"] and mq["instructions"]:
+        rows.append(("5. instructions to the panel shown (callgrind)",
+                     f"{st['instructions'] / 1e6:.1f} M", f"minimal Qt {mq['instructions'] / 1e6:.1f} M",
+                     f"{st['instructions'] / mq['instructions']:.2f}x"))
     mib = {k: int(v) / 1024 for k, v in memory.items()}
     rows.append((f"6. peak memory, CLI protect of {memory_count:,} entries",
                  f"{mib['cli-protect']:.1f} MiB", f"rename floor {mib['floor']:.1f} MiB",

@@ -8,6 +8,11 @@ nothing left to do and blocks in its event loop's poll. The start-up time is
 from the execve to the first poll of the main thread that blocks for longer than
 THRESHOLD seconds (or is still blocked when the program is ended).
 
+As a figure that does not depend on the machine's load, each program also runs
+once under callgrind until it is ended, which counts the instructions it
+executes; an idle event loop executes none, so that is the count to the idle
+point.
+
 Usage: startup.py RUNS OUT.json NAME=PROGRAM [NAME=PROGRAM ...]
 Runs the programs in turn, RUNS times each, and writes every sample."""
 import json
@@ -20,6 +25,7 @@ import tempfile
 
 THRESHOLD = 0.25   # seconds a poll must block to count as idle
 LIFETIME = "2.5"   # seconds each program runs before it is ended
+VALGRIND_LIFETIME = "10"  # the same under callgrind, about 50 times slower
 
 LINE = re.compile(r"^(\d+)\s+(\d+\.\d+)\s+(.*)$")
 DURATION = re.compile(r"<(\d+\.\d+)>\s*$")
@@ -68,6 +74,18 @@ def measure(program):
         return startup_seconds(out.read(), program)
 
 
+def instructions(program):
+    with tempfile.NamedTemporaryFile("r", suffix=".callgrind") as out:
+        subprocess.run(
+            ["timeout", "-s", "TERM", VALGRIND_LIFETIME, "valgrind", "--tool=callgrind",
+             f"--callgrind-out-file={out.name}", program],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+        for line in out:
+            if line.startswith("summary:"):
+                return int(line.split()[1])
+    return None
+
+
 def main():
     runs, target = int(sys.argv[1]), sys.argv[2]
     programs = dict(arg.split("=", 1) for arg in sys.argv[3:])
@@ -79,7 +97,8 @@ def main():
                 sys.exit(f"startup.py: no idle poll found for {program}")
             samples[name].append(seconds)
     with open(target, "w") as out:
-        json.dump({name: {"samples": values, "median": statistics.median(values)}
+        json.dump({name: {"samples": values, "median": statistics.median(values),
+                          "instructions": instructions(os.path.abspath(programs[name]))}
                    for name, values in samples.items()}, out, indent=1)
 
 
