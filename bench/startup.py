@@ -24,7 +24,7 @@ import sys
 import tempfile
 
 THRESHOLD = 0.25   # seconds a poll must block to count as idle
-LIFETIME = "2.5"   # seconds each program runs before it is ended
+LIFETIME = "1.5"   # seconds each program runs before it is ended
 VALGRIND_LIFETIME = "10"  # the same under callgrind, about 50 times slower
 
 LINE = re.compile(r"^(\d+)\s+(\d+\.\d+)\s+(.*)$")
