@@ -8,6 +8,7 @@ import datetime
 import json
 import os
 import platform
+import statistics
 import subprocess
 import sys
 
@@ -17,6 +18,23 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 def hyperfine(path):
     with open(path) as f:
         return {r["command"]: r for r in json.load(f)["results"]}
+
+
+def pooled(paths):
+    """The runs of the same commands from several hyperfine files, as one result."""
+    runs = {}
+    for path in paths:
+        for command, result in hyperfine(path).items():
+            runs.setdefault(command, []).append(result)
+    merged = {}
+    for command, results in runs.items():
+        times = [t for r in results for t in r["times"]]
+        count = len(times)
+        merged[command] = {
+            "times": times, "median": statistics.median(times), "stddev": statistics.stdev(times),
+            "user": sum(r["user"] * len(r["times"]) for r in results) / count,
+            "system": sum(r["system"] * len(r["times"]) for r in results) / count}
+    return merged
 
 
 def ms(seconds):
@@ -90,7 +108,12 @@ def main():
     memory_count, filled, data_count = int(memory_count), int(filled), int(data_count)
     big_bytes = (1 << 30) if big_label == "1 GiB" else int(big_label.split()[0]) << 20
     entries = {n: hyperfine(os.path.join(results, f"entries-{n}.json")) for n in counts}
-    data = {s: hyperfine(os.path.join(results, f"data-{s}.json")) for s in ("small", "big")}
+    sizes = pooled([os.path.join(results, f"data-{r}.json") for r in range(1, 5)])
+    peer = {s: hyperfine(os.path.join(results, f"peer-{s}.json")) for s in ("small", "big")}
+    # Per size: Strongroom and the floor from their shared run, the peers from theirs.
+    data = {s: {"strongroom": sizes[f"strongroom {s}"], "floor": sizes[f"floor {s}"],
+                "gocryptfs": peer[s]["gocryptfs"], "cp -a": peer[s]["cp -a"]}
+            for s in ("small", "big")}
     lock = hyperfine(os.path.join(results, "lock.json"))
     with open(os.path.join(results, "startup.json")) as f:
         startup = json.load(f)
@@ -99,7 +122,7 @@ def main():
     top = counts[-1]
     ratio_entries = entries[top]["strongroom"]["median"] / entries[top]["floor"]["median"]
     ratio_bytes = data["big"]["strongroom"]["median"] / data["small"]["strongroom"]["median"]
-    ratio_peer = data["big"]["gocryptfs"]["median"] / data["big"]["strongroom"]["median"]
+    ratio_peer = peer["big"]["gocryptfs"]["median"] / peer["big"]["strongroom"]["median"]
     ratio_start = startup["Strongroom"]["median"] / startup["minimal Qt"]["median"]
     lock_ratio = lock[f"{filled} entries"]["median"] / lock["no entries"]["median"]
 
@@ -125,11 +148,15 @@ def main():
         s, fl = data[size]["strongroom"], data[size]["floor"]
         rows.append((f"2. protect + unprotect, {data_count:,} entries, {label}", spread(s),
                      f"rename floor {spread(fl)}", f"{s['median'] / fl['median']:.2f}x"))
+    cpu = {size: sizes[f"strongroom {size}"]["user"] + sizes[f"strongroom {size}"]["system"]
+           for size in ("small", "big")}
+    rows.append((f"2. CPU time (user + system) of that cycle, {big_label}", ms(cpu["big"]),
+                 f"1 MiB {ms(cpu['small'])}", f"{cpu['big'] / cpu['small']:.2f}x"))
     for size, label in (("small", "1 MiB"), ("big", big_label)):
-        s = data[size]["strongroom"]
-        for peer in ("gocryptfs", "cp -a"):
-            p = data[size][peer]
-            rows.append((f"3. {peer}, {label}", spread(p), f"Strongroom {ms(s['median'])}",
+        s = peer[size]["strongroom"]
+        for name in ("gocryptfs", "cp -a"):
+            p = peer[size][name]
+            rows.append((f"3. {name}, {label}", spread(p), f"Strongroom {ms(s['median'])}",
                          times(p['median'] / s['median'])))
     rows.append((f"4. lock + unlock one item, {filled:,} entries",
                  spread(lock[f"{filled} entries"]),
