@@ -114,7 +114,8 @@ def main():
     data = {s: {"strongroom": sizes[f"strongroom {s}"], "floor": sizes[f"floor {s}"],
                 "gocryptfs": peer[s]["gocryptfs"], "cp -a": peer[s]["cp -a"]}
             for s in ("small", "big")}
-    lock = hyperfine(os.path.join(results, "lock.json"))
+    lock = {**hyperfine(os.path.join(results, "lock-empty.json")),
+            **hyperfine(os.path.join(results, "lock-full.json"))}
     with open(os.path.join(results, "startup.json")) as f:
         startup = json.load(f)
     memory = dict(line.split() for line in open(os.path.join(results, "memory.txt")))
