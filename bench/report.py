@@ -65,7 +65,8 @@ def machine(work, load_start, load_end):
     fstype = command_output("findmnt", "-no", "FSTYPE", "-T", work)
     name = os.path.basename(device)
     rotational = command_output("cat", f"/sys/block/{name}/queue/rotational")
-    kind = {"0": "solid-state or virtual", "1": "rotating"}.get(rotational, "unknown kind of")
+    kind = {"0": "reported as solid-state", "1": "reported as rotating"}.get(rotational,
+                                                                            "of unknown kind")
     os_name = next((line.split("=", 1)[1].strip().strip('"') for line in open("/etc/os-release")
                     if line.startswith("PRETTY_NAME=")), "Linux")
     commit = command_output("git", "-C", HERE, "rev-parse", "--short", "HEAD")
@@ -73,7 +74,7 @@ def machine(work, load_start, load_end):
         f"- Date: {datetime.datetime.now().strftime('%Y-%m-%d %H:%M')}, commit {commit}",
         f"- CPU: {cpu}, {os.cpu_count()} cores; memory {memory / 1048576:.1f} GiB",
         f"- System: {os_name}, kernel {platform.release()}",
-        f"- Disk: {device} ({kind} disk), file system {fstype}",
+        f"- Disk: {device} ({kind} by the kernel; a virtual disk here), file system {fstype}",
         f"- Load average (1, 5, 15 min) at the start: {load_start}; at the end: {load_end}",
         f"- Tools: {command_output('hyperfine', '--version')}, "
         f"gocryptfs {command_output('gocryptfs', '-version').split(';')[0].split()[-1]}, "
@@ -206,6 +207,9 @@ def main():
         "## Figures",
         "",
         *table,
+        "",
+        "Ratio is the figure over its reference; for gocryptfs and `cp -a` it is how many "
+        "times Strongroom's time they take.",
         "",
         "![Time against entry count](performance/entries.png)",
         "![Time against data size](performance/datasize.png)",
