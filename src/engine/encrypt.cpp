@@ -25,11 +25,13 @@ std::error_code PlatformError(int code) {
     return {code, std::system_category()};
 }
 
+bool IsAlreadyExists(std::error_code ec) {
+    return ec.value() == platform::ErrorAlreadyExists() && ec.category() == std::system_category();
+}
+
 // A rename's failure, with "already exists" reported as the engine's own code.
 std::error_code MoveError(std::error_code ec) {
-    if (ec.value() == platform::ErrorAlreadyExists() && ec.category() == std::system_category())
-        return MakeError(kTargetExists);
-    return ec;
+    return IsAlreadyExists(ec) ? MakeError(kTargetExists) : ec;
 }
 
 // The path as it goes into the password and record files; nothing when the line
@@ -372,9 +374,15 @@ std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& pass
     }
     for (const auto& entry : entries) {
         const Path source = local / entry.name;
-        if (!fs::Exists(source, false))
-            continue;
-        if (auto ec = fs::RenameNoReplace(source, MakeUniquePath(root / entry.name)))
+        const Path target = root / entry.name;
+        // The rename itself tells whether the name is free, which spares two
+        // lookups per entry; only a taken name looks for a numbered one.
+        auto ec = fs::RenameNoReplace(source, target);
+        if (IsAlreadyExists(ec))
+            ec = fs::RenameNoReplace(source, MakeUniquePath(target));
+        if (ec && !fs::Exists(source, false))
+            continue; // gone from the vault since it was listed
+        if (ec)
             return MoveError(ec); // the rest stays in the vault, and so does the password
     }
 

@@ -32,14 +32,15 @@ std::u16string FormatCamouflage(const CAMOUFLAGE_RECORD& r) {
 }
 
 std::optional<ENCRYPT_RECORD> ParseEncrypt(std::u16string_view line) {
-    const auto fields = SplitFromRight(line, 2);
+    auto fields = SplitFromRight(line, 2);
     if (!fields || (*fields)[0].empty())
         return std::nullopt;
-    return ENCRYPT_RECORD{(*fields)[1], (*fields)[0], (*fields)[2]};
+    auto& f = *fields;
+    return ENCRYPT_RECORD{std::move(f[1]), std::move(f[0]), std::move(f[2])};
 }
 
 std::optional<CAMOUFLAGE_RECORD> ParseCamouflage(std::u16string_view line) {
-    const auto fields = SplitFromRight(line, 3);
+    auto fields = SplitFromRight(line, 3);
     if (!fields)
         return std::nullopt;
     // The rest is "path;disguisedPath", where the disguised path begins with the
@@ -57,8 +58,9 @@ std::optional<CAMOUFLAGE_RECORD> ParseCamouflage(std::u16string_view line) {
     }
     if (!split || *split == 0)
         return std::nullopt;
-    return CAMOUFLAGE_RECORD{(*fields)[1], rest.substr(0, *split), rest.substr(*split + 1),
-                             (*fields)[2], (*fields)[3]};
+    auto& f = *fields;
+    return CAMOUFLAGE_RECORD{std::move(f[1]), rest.substr(0, *split), rest.substr(*split + 1),
+                             std::move(f[2]), std::move(f[3])};
 }
 
 } // namespace sr::recordlines

@@ -56,6 +56,28 @@ std::error_code CloseChecked(Fd& file) {
     return ::close(fd) == 0 ? Ok() : LastError();
 }
 
+// The entry's kind from the directory itself where the file system reports it,
+// which spares a stat per entry on large folders; otherwise from lstat.
+EntryKind KindOf(int dirFd, const dirent& entry) {
+    unsigned char type = entry.d_type;
+    if (type == DT_UNKNOWN) {
+        struct stat st;
+        if (::fstatat(dirFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return EntryKind::Other;
+        type = IFTODT(st.st_mode);
+    }
+    switch (type) {
+    case DT_LNK:
+        return EntryKind::Symlink;
+    case DT_DIR:
+        return EntryKind::Directory;
+    case DT_REG:
+        return EntryKind::File;
+    default:
+        return EntryKind::Other;
+    }
+}
+
 } // namespace
 
 bool Exists(const Path& path, bool followFinalLink) {
@@ -140,17 +162,7 @@ std::error_code ListDirectory(const Path& path, std::vector<DirEntry>& out) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        struct stat st;
-        EntryKind kind = EntryKind::Other;
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            if (S_ISLNK(st.st_mode))
-                kind = EntryKind::Symlink;
-            else if (S_ISDIR(st.st_mode))
-                kind = EntryKind::Directory;
-            else if (S_ISREG(st.st_mode))
-                kind = EntryKind::File;
-        }
-        out.push_back({std::string(name), kind});
+        out.push_back({std::string(name), KindOf(::dirfd(dir), *entry)});
         errno = 0;
     }
     const int readError = errno;
