@@ -20,6 +20,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <cstdlib>
+#include <unistd.h>
 
 using namespace sr;
 using namespace sr::test;
@@ -517,6 +519,43 @@ class FullWindowTest : public QObject {
         } else {
             QCOMPARE(recorder.Kinds().count("information"), answer.isEmpty() ? 1 : 0);
         }
+    }
+
+    // The same protect on a real file system: an ext4 image mounted for the test.
+    void protectAPartitionOnAMountedImage() {
+        if (::geteuid() != 0 || std::system("command -v mkfs.ext4 >/dev/null") != 0)
+            QSKIP("mounting a test image needs root and mkfs.ext4");
+        World world(0);
+        const auto image = world.temp.path() / "stick.img";
+        const auto mount = world.temp.path() / "stick";
+        fsys::create_directories(mount);
+        const std::string make = "truncate -s 16M '" + image.string() + "' && mkfs.ext4 -q '" +
+                                 image.string() + "' && mount -o loop '" + image.string() + "' '" +
+                                 mount.string() + "'";
+        if (std::system(make.c_str()) != 0)
+            QSKIP("this machine cannot mount a loop image");
+        struct Unmount {
+            std::string command;
+            ~Unmount() { std::system(command.c_str()); }
+        } unmount{"umount '" + mount.string() + "'"};
+        world.volumes.volumes.push_back({mount, platform::DriveType::Removable});
+        WriteText(mount / "photo.jpg", "pixels");
+        FakeDiskFacts facts = OneStick(mount.string());
+        Window w(world);
+        w.window.UseDiskFacts(&facts);
+        w.window.SetWindowMode(3, {});
+        auto* tree = w.window.findChild<QTreeWidget*>("driveTree");
+        QTreeWidgetItem* partition = tree->topLevelItem(0)->child(0);
+        tree->setCurrentItem(partition);
+        w.window.diskItemClick(partition, 0);
+        DialogRecorder recorder;
+        w.Click("protectDriveButton");
+        QCOMPARE(recorder.Kinds(), QStringList({"set-password", "information"}));
+        QCOMPARE(recorder.dialogs[1].text, Message("Messages/MSG0105"));
+        QVERIFY(vault::IsDriveProtected(mount));
+        QVERIFY(!fsys::exists(mount / "photo.jpg"));
+        QCOMPARE(world.Run(kUnprotectRoot, mount, u"pw"), 0);
+        QCOMPARE(ReadText(mount / "photo.jpg"), std::string("pixels"));
     }
 
     void helpAndSupportOpenPagesThatExist_data() {
