@@ -65,8 +65,7 @@ void DRUI::btnDisguiseSlot() {
     auto folder = ToPath(path);
     if (m_facade.Disguise(folder, dialog.Password().toStdU16String(),
                           static_cast<int>(dialog.ChosenCode())) != 0) {
-        ShowMessage(ui::Text("Messages/MSG0109") +
-                    QString::fromStdString(m_facade.GetErrorMessage()));
+        ShowFailure("Messages/MSG0109");
         return;
     }
     ShowMessage(ui::Text("Messages/MSG0110"));
@@ -86,8 +85,7 @@ void DRUI::btnNonDisguiseSlot() {
         return;
     auto folder = ToPath(path);
     if (m_facade.Undisguise(folder, dialog.Password().toStdU16String(), kRestore) != 0) {
-        ShowMessage(ui::Text("Messages/MSG0112") +
-                    QString::fromStdString(m_facade.GetErrorMessage()));
+        ShowFailure("Messages/MSG0112");
         return;
     }
     ShowSuccess("Messages/MSG0108", path);

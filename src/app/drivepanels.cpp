@@ -97,8 +97,7 @@ void DRUI::btnShortCutUnLockSlot() {
     auto path = ToPath(drive);
     const int variant = vault::IsDriveProtected(path) ? kUnprotectRoot : kUnlockItem;
     if (m_facade.Decrypt(path, password.toStdU16String(), variant) != 0) {
-        ShowMessage(ui::Text("Messages/MSG0107") +
-                    QString::fromStdString(m_facade.GetErrorMessage()));
+        ShowFailure("Messages/MSG0107");
         return;
     }
     ShowSuccess("Messages/MSG0103", drive);
@@ -122,8 +121,7 @@ void DRUI::btnProUSBExtLockSlot() {
     }
     auto path = ToPath(m_drivePath);
     if (m_facade.Encrypt(path, password.toStdU16String(), kProtectRoot) != 0) {
-        ShowMessage(ui::Text("Messages/MSG0104") +
-                    QString::fromStdString(m_facade.GetErrorMessage()));
+        ShowFailure("Messages/MSG0104");
         return;
     }
     ShowMessage(ui::Text("Messages/MSG0105"));

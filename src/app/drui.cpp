@@ -92,6 +92,10 @@ void DRUI::ShowMessage(const QString& text) {
     ui::RunModal(box);
 }
 
+void DRUI::ShowFailure(const char* key) {
+    ShowMessage(ui::Text(key) + QString::fromStdString(m_facade.GetErrorMessage()));
+}
+
 bool DRUI::AskQuestion(const QString& text) {
     ui::CMessageBox box;
     ui::PlaceDialog(*this, box);

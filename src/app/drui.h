@@ -106,6 +106,8 @@ class DRUI : public QMainWindow {
     // The path chosen in the browser; empty when cancelled.
     QString Browse(bool foldersOnly);
     void ShowMessage(const QString& text);
+    // The failure text of `key` followed by the facade's error text.
+    void ShowFailure(const char* key);
     bool AskQuestion(const QString& text);
     // The success dialog with a one-argument format filled with the path.
     void ShowSuccess(const char* formatKey, const QString& path);

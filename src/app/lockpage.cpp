@@ -78,8 +78,7 @@ void DRUI::btnLockSlot() {
 void DRUI::LockWithPassword(const std::filesystem::path& path, const QString& password, int code) {
     auto item = path;
     if (m_facade.Encrypt(item, password.toStdU16String(), code) != 0) {
-        ShowMessage(ui::Text("Messages/MSG0104") +
-                    QString::fromStdString(m_facade.GetErrorMessage()));
+        ShowFailure("Messages/MSG0104");
         return;
     }
     ShowMessage(ui::Text("Messages/MSG0105"));
@@ -108,8 +107,7 @@ void DRUI::UnlockItem(const QString& path) {
     auto item = ToPath(path);
     const int variant = vault::IsDriveProtected(item) ? kUnprotectRoot : kUnlockItem;
     if (m_facade.Decrypt(item, dialog.Password().toStdU16String(), variant) != 0) {
-        ShowMessage(ui::Text("Messages/MSG0107") +
-                    QString::fromStdString(m_facade.GetErrorMessage()));
+        ShowFailure("Messages/MSG0107");
         return;
     }
     ShowSuccess("Messages/MSG0103", path);
