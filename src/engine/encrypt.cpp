@@ -296,8 +296,7 @@ std::error_code CEncrypt::Protect(const Path& root, const std::u16string& passwo
         const auto nameText = name.string();
         if (nameText.empty() || nameText.front() == '.' || name == programTop ||
             text::EqualsIgnoreCase(text::PathToUtf16(name).value_or(u""), u"RECYCLER.BIN1") ||
-            source.native().find(Path(vault::kProgramFolderName).native()) !=
-                Path::string_type::npos)
+            nameText.find(vault::kProgramFolderName) != std::string::npos)
             continue;
         if (auto ec = fs::RenameNoReplace(source, local / name)) {
             UndoMoves(root, moved);

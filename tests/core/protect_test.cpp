@@ -127,6 +127,22 @@ TEST(Protect, NeverMovesTheRunningProgramsFolder) {
     EXPECT_FALSE(fs::Exists(root / "data"));
 }
 
+// Only entries named after the program folder stay; a root whose own path holds
+// that name is protected like any other.
+TEST(Protect, ProgramFolderNameInTheRootsPathMovesEverything) {
+    World world(0);
+    const auto root = world.temp.path() / "KestrelVaultExt-backup";
+    std::filesystem::create_directories(root);
+    world.volumes.volumes.push_back({root, platform::DriveType::Removable});
+    WriteText(root / "data", "d");
+    WriteText(root / "old KestrelVaultExt" / "x", "x");
+    ASSERT_EQ(world.Run(2, root, u"pw"), 0);
+    EXPECT_FALSE(fs::Exists(root / "data"));
+    EXPECT_EQ(ReadText(root / "old KestrelVaultExt" / "x"), "x");
+    ASSERT_EQ(world.Run(4, root, u"pw"), 0);
+    EXPECT_EQ(ReadText(root / "data"), "d");
+}
+
 TEST(Protect, RefusesTheSystemAndHomeRoots) {
     World world;
     const auto home = world.temp.path() / "home";
