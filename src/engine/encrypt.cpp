@@ -1,15 +1,18 @@
 #include "engine/encrypt.h"
 
 #include "engine/digest.h"
+#include "engine/movelist.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/volumes.h"
 #include "records/records.h"
 #include "support/foldercopy.h"
 #include "support/formats.h"
+#include "support/language.h"
 #include "support/text.h"
 
 #include <clocale>
+#include <set>
 
 namespace sr {
 
@@ -66,6 +69,14 @@ void UndoMoves(const Path& root, const std::vector<Path>& moved) {
         fs::RenameNoReplace(root / vault::VaultPath() / *it, root / *it);
 }
 
+// "a", "b": the names as the message lists them.
+std::string QuotedNames(const std::vector<Path>& names) {
+    std::string list;
+    for (const auto& name : names)
+        list += (list.empty() ? "\"" : ", \"") + text::PathForDisplay(name) + "\"";
+    return list;
+}
+
 Path Marker(const Path& item) {
     Path marker = item;
     marker += kMarkerExtension;
@@ -116,6 +127,8 @@ int CEncrypt::Execute(std::filesystem::path& path, const std::u16string& passwor
     }
     if (result)
         m_errorText = ErrorTextForCode(result, Engine::Lock, *m_env.language);
+    if (result == MakeError(kEntriesMissing))
+        m_errorText = FormatMessage(m_errorText, QuotedNames(m_missing));
     return ResultCode(result);
 }
 
@@ -260,7 +273,8 @@ std::error_code CEncrypt::Protect(const Path& root, const std::u16string& passwo
     const bool createdPasswordFile = !fs::Exists(passwordFile, false);
     auto undo = [&](std::error_code ec) {
         if (fs::Exists(local) && !IsEmptyFolder(local))
-            return ec; // entries that could not come back keep their password
+            return ec; // entries that could not come back keep their password and list
+        fs::DeleteFile(root / vault::MoveListPath());
         if (createdTree)
             vault::RemoveVaultTree(root);
         else if (createdPasswordFile)
@@ -289,16 +303,21 @@ std::error_code CEncrypt::Protect(const Path& root, const std::u16string& passwo
     Path programTop;
     if (IsUnder(Canonical(m_env.programFolder), Canonical(root)))
         programTop = *Canonical(m_env.programFolder).lexically_relative(Canonical(root)).begin();
-    std::vector<Path> moved;
+    std::vector<Path> names;
     for (const auto& entry : entries) {
-        const Path name = entry.name;
-        const Path source = root / name;
+        const Path& name = entry.name;
         const auto nameText = name.string();
         if (nameText.empty() || nameText.front() == '.' || name == programTop ||
             text::EqualsIgnoreCase(text::PathToUtf16(name).value_or(u""), u"RECYCLER.BIN1") ||
             nameText.find(vault::kProgramFolderName) != std::string::npos)
             continue;
-        if (auto ec = fs::RenameNoReplace(source, local / name)) {
+        names.push_back(name);
+    }
+    if (auto ec = vault::WriteMoveList(root, names))
+        return undo(ec);
+    std::vector<Path> moved;
+    for (const auto& name : names) {
+        if (auto ec = fs::RenameNoReplace(root / name, local / name)) {
             UndoMoves(root, moved);
             return undo(MoveError(ec));
         }
@@ -315,7 +334,12 @@ std::error_code CEncrypt::Protect(const Path& root, const std::u16string& passwo
     }
     if (auto ec = fs::SyncDirectory(local))
         return ec;
-    return fs::SyncDirectory(root);
+    if (auto ec = fs::SyncDirectory(root))
+        return ec;
+    // Everything is in place: a list left behind only costs the next unprotect a
+    // few lookups, so a failure to delete it is not the protect's.
+    fs::DeleteFile(root / vault::MoveListPath());
+    return fs::SyncDirectory(root / vault::ContainerPath());
 }
 
 std::error_code CEncrypt::DressRoot(const Path& root) const {
@@ -364,6 +388,16 @@ std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& pass
     std::vector<fs::DirEntry> entries;
     if (auto ec = fs::ListDirectory(local, entries))
         return ec;
+    // The names an interrupted protect or unprotect was moving must turn up too;
+    // the list of this run holds them as well, in case it is cut off in turn.
+    std::vector<Path> names = vault::ReadMoveList(root);
+    const std::set<Path> interrupted(names.begin(), names.end());
+    for (const auto& entry : entries) {
+        if (!interrupted.contains(entry.name))
+            names.push_back(entry.name);
+    }
+    if (auto ec = vault::WriteMoveList(root, names))
+        return ec;
 
     // The dressing goes first, so a user's own file of the same name comes back
     // under its own name.
@@ -384,6 +418,13 @@ std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& pass
         if (ec)
             return MoveError(ec); // the rest stays in the vault, and so does the password
     }
+    // Whatever this run moved is back; a name of the interrupted run that is
+    // neither here nor in the vault was lost with the drive.
+    m_missing.clear();
+    for (const auto& name : interrupted) {
+        if (!fs::Exists(root / name, false))
+            m_missing.push_back(name);
+    }
 
     const auto key = text::PathToUtf16(root).value_or(u"");
     if (m_env.records->IsEncrypted(key)) {
@@ -394,7 +435,9 @@ std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& pass
     }
     if (auto ec = vault::RemoveVaultTree(root))
         return ec;
-    return fs::SyncDirectory(root);
+    if (auto ec = fs::SyncDirectory(root))
+        return ec;
+    return m_missing.empty() ? std::error_code() : MakeError(kEntriesMissing);
 }
 
 } // namespace sr

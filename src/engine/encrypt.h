@@ -31,6 +31,7 @@ class CEncrypt final : public IOperation {
     std::filesystem::path m_passwordFilePath;
     vault::PasswordTable m_passwords;
     std::string m_errorText;
+    std::vector<std::filesystem::path> m_missing; // names an unprotect could not find
 };
 
 } // namespace sr

@@ -35,6 +35,8 @@ const char* LanguageKey(int code, Engine engine) {
         return "Messages/MSG0124";
     case kNotAFolder:
         return "Messages/MSG0125";
+    case kEntriesMissing:
+        return "Messages/MSG0126";
     default:
         return nullptr;
     }

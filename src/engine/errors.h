@@ -20,6 +20,7 @@ enum EngineCode : int {
     kDamagedVault = 1007,   // a vault folder is a link, a file or on another file system
     kUnstorablePath = 1008, // the path cannot be stored in the record lines
     kNotAFolder = 1009,     // disguise needs an existing folder that is not a drive root
+    kEntriesMissing = 1010, // entries of an interrupted move are on neither side
 };
 
 const std::error_category& EngineCategory();

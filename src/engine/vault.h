@@ -25,7 +25,8 @@ std::error_code CreateVault(const Path& root);
 // Refuses a vault whose folders are links, files or mount points: each existing
 // vault folder must be a real folder on the root's own file system.
 std::error_code CheckVaultFolders(const Path& root);
-// Removes the vault tree (password file, folders, the recycler's desktop.ini);
+// Removes the vault tree (password file, move list, folders, the recycler's
+// desktop.ini);
 // folders that still hold something stay. Fails when anything else is left.
 std::error_code RemoveVaultTree(const Path& root);
 

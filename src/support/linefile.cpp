@@ -1,6 +1,7 @@
 #include "support/linefile.h"
 
 #include "platform/fs.h"
+#include "support/replacefile.h"
 #include "support/text.h"
 
 namespace sr::linefile {
@@ -50,11 +51,7 @@ std::error_code RewriteLines(const std::filesystem::path& file, const std::files
     std::string bytes(kByteOrderMark);
     for (const auto& line : lines)
         bytes += EncodeLine(line);
-    if (auto ec = fs::WriteFileFlushed(twin, bytes))
-        return ec;
-    if (auto ec = fs::RenameReplace(twin, file))
-        return ec;
-    return fs::SyncDirectory(file.parent_path());
+    return ReplaceFileFlushed(file, twin, bytes);
 }
 
 } // namespace sr::linefile

@@ -119,6 +119,9 @@ std::optional<std::string> PathToUtf8(const std::filesystem::path& path) {
     const auto wide = PathToUtf16(path);
     return Utf16ToUtf8(*wide);
 }
+std::string PathForDisplay(const std::filesystem::path& path) {
+    return Utf16ToUtf8Lossy(*PathToUtf16(path));
+}
 #else
 std::optional<std::u16string> PathToUtf16(const std::filesystem::path& path) {
     return Utf8ToUtf16(path.native());
@@ -132,6 +135,9 @@ std::filesystem::path PathFromUtf8(std::string_view text) {
 std::optional<std::string> PathToUtf8(const std::filesystem::path& path) {
     if (!Utf8ToUtf16(path.native()))
         return std::nullopt;
+    return path.native();
+}
+std::string PathForDisplay(const std::filesystem::path& path) {
     return path.native();
 }
 #endif

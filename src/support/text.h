@@ -20,6 +20,9 @@ std::optional<std::u16string> PathToUtf16(const std::filesystem::path& path);
 std::optional<std::string> PathToUtf8(const std::filesystem::path& path);
 std::filesystem::path PathFromUtf16(std::u16string_view text);
 std::filesystem::path PathFromUtf8(std::string_view text);
+// A path for messages: malformed units become U+FFFD on Windows; a Linux name that
+// is not UTF-8 keeps its bytes, as a terminal shows it.
+std::string PathForDisplay(const std::filesystem::path& path);
 
 // UTF-16LE byte serialisation for the line files.
 std::string EncodeUtf16Le(std::u16string_view text);

@@ -1,5 +1,6 @@
 #include "core/temp_drive.h"
 #include "engine/digest.h"
+#include "engine/movelist.h"
 #include "engine/vault.h"
 #include "platform/fs.h"
 #include "support/linefile.h"
@@ -42,10 +43,15 @@ TEST(Protect, RoundTripBringsBackEveryByte) {
                                              "ZUDUzurede-Readme.txt", "desktop.ini"}));
     EXPECT_EQ(ReadText(root / "KestrelVaultExt" / "payload.txt"), "payload");
     EXPECT_TRUE(vault::IsDriveProtected(root));
+    EXPECT_FALSE(fs::Exists(root / vault::MoveListPath(), false));
     EXPECT_TRUE(world.records().IsEncrypted(*text::PathToUtf16(root)));
 
     EXPECT_EQ(world.Run(4, root, u"wrong"), 86);
     EXPECT_EQ(world.Run(2, root, u"pw"), 1001);
+    // As an unprotect cut off after moving "docs" back leaves it: its list names
+    // everything, and the run that finishes the job finds every name.
+    ASSERT_FALSE(vault::WriteMoveList(root, {"docs", "a.txt", "empty", "Grüße 密码"}));
+    std::filesystem::rename(root / vault::VaultPath() / "docs", root / "docs");
     ASSERT_EQ(world.Run(4, root, u"pw"), 0);
     auto after = Manifest(root);
     std::erase_if(after, [](const std::string& e) { return e.starts_with("KestrelVaultExt"); });
@@ -113,6 +119,32 @@ TEST(Protect, InterruptedMovesAreFinishedByUnprotect) {
     EXPECT_EQ(Manifest(root), before);
 }
 
+TEST(Protect, UnprotectNamesEntriesOfAnInterruptedMoveThatAreGone) {
+    // As a drive cut off in the middle of a protect leaves it: the list of what was
+    // being moved, "docs" in the vault, "a.txt" still on the root, and the entry
+    // whose rename was cut in half in neither place.
+    World world;
+    const auto root = world.drive();
+    FillRoot(root);
+    ASSERT_FALSE(vault::CreateVault(root));
+    ASSERT_FALSE(vault::AppendPasswordEntry(root / vault::PasswordFilePath(),
+                                            *text::PathToUtf16(root), PasswordDigest(u"pw")));
+    ASSERT_FALSE(vault::WriteMoveList(root, {"docs", "a.txt", "empty", "Grüße 密码"}));
+    std::filesystem::rename(root / "docs", root / vault::VaultPath() / "docs");
+    std::filesystem::remove(root / "Grüße 密码");
+
+    EXPECT_EQ(world.Run(4, root, u"wrong"), 86);
+    EXPECT_EQ(world.Run(4, root, u"pw"), 1010);
+    const auto message = world.facade().GetErrorMessage();
+    const std::string lost = "\"" + *text::PathToUtf8("Grüße 密码") + "\"";
+    EXPECT_NE(message.find(lost), std::string::npos) << message;
+    EXPECT_EQ(message.find("docs"), std::string::npos) << message;
+    // Everything that survived is back and the drive is no longer protected.
+    EXPECT_EQ(ReadText(root / "docs" / "a.txt"), "a");
+    EXPECT_EQ(ReadText(root / "a.txt"), "top");
+    EXPECT_FALSE(fs::Exists(root / "RECYCLER.BIN1"));
+}
+
 TEST(Protect, NeverMovesTheRunningProgramsFolder) {
     World world;
     const auto root = world.drive();
@@ -157,7 +189,7 @@ TEST(Protect, RefusesTheSystemAndHomeRoots) {
 }
 
 TEST(Protect, RefusesVaultFoldersThatAreLinksOrFiles) {
-    for (int variant = 0; variant < 3; ++variant) {
+    for (int variant = 0; variant < 4; ++variant) {
         World world;
         const auto root = world.drive();
         const auto outside = world.temp.path() / "outside";
@@ -169,10 +201,14 @@ TEST(Protect, RefusesVaultFoldersThatAreLinksOrFiles) {
             made = test::TryCreateSymlink(outside, recycler);
         } else if (variant == 1) {
             WriteText(recycler, "file");
-        } else {
+        } else if (variant == 2) {
             ASSERT_FALSE(vault::CreateVault(root));
             ASSERT_FALSE(fs::RemoveEmptyDirectory(root / vault::VaultPath()));
             made = test::TryCreateSymlink(outside, root / vault::VaultPath().parent_path());
+        } else {
+            // Writing the move list through this link would create a file outside.
+            ASSERT_FALSE(vault::CreateVault(root));
+            made = test::TryCreateSymlink(outside / "victim", root / vault::MoveListTwinPath());
         }
         if (!made)
             continue; // no links on this system, so none to refuse

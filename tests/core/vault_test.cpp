@@ -1,5 +1,6 @@
 #include "core/temp_drive.h"
 #include "engine/digest.h"
+#include "engine/movelist.h"
 #include "engine/vault.h"
 #include "platform/fs.h"
 #include "support/linefile.h"
@@ -95,4 +96,27 @@ TEST(LockEngine, DrivesOutsideThePasswordTableAreRefusedBeforeAnythingMoves) {
         EXPECT_EQ(world.Run(2, world.drive(), u"pw"), 1002);
         EXPECT_FALSE(vault::IsDriveProtected(world.drive()));
     }
+}
+
+TEST(MoveList, KeepsEveryNameAndSkipsWhatIsNotOne) {
+    World world;
+    const auto root = world.drive();
+    ASSERT_FALSE(vault::CreateVault(root));
+    EXPECT_TRUE(vault::ReadMoveList(root).empty());
+    std::vector<std::filesystem::path> names = {"a.txt", "Grüße 密码", "x;y"};
+#ifndef _WIN32
+    names.push_back("line\nbreak");
+    names.push_back(std::string("bad\xff", 4));
+#endif
+    ASSERT_FALSE(vault::WriteMoveList(root, names));
+    EXPECT_EQ(vault::ReadMoveList(root), names);
+    EXPECT_FALSE(fs::Exists(root / vault::MoveListTwinPath(), false));
+
+    // A list from a hostile drive: paths that leave the root, an empty name and a
+    // last name cut short are dropped.
+    ASSERT_FALSE(vault::WriteMoveList(root, {"..", "../outside", "a/b", ".", "", "kept"}));
+    std::string bytes;
+    ASSERT_FALSE(fs::ReadFile(root / vault::MoveListPath(), bytes));
+    WriteText(root / vault::MoveListPath(), bytes + "cut");
+    EXPECT_EQ(vault::ReadMoveList(root), std::vector<std::filesystem::path>{"kept"});
 }

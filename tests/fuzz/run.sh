@@ -6,7 +6,9 @@ set -euo pipefail
 BUILD=${1:?usage: run.sh BUILD_DIR [--long]}
 command -v clang++ >/dev/null || { echo "SKIP: clang++ is not installed"; exit 77; }
 cmake -S "$(dirname "$0")" -B "$BUILD" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$BUILD" -j1 >/dev/null
+cmake --build "$BUILD" -j1 >"$BUILD/build.log" || { tail -40 "$BUILD/build.log"; exit 1; }
+# The targets read their input from a scratch file: keep it in memory when possible.
+[ -w /dev/shm ] && export TMPDIR=/dev/shm
 limit=(-max_total_time=20)
 [ "${2:-}" = --long ] && limit=(-runs=10000000)
 for target in password_file record_lines ini_reader; do

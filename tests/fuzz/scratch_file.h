@@ -8,11 +8,15 @@
 #include <unistd.h>
 
 inline std::filesystem::path ScratchFile(const uint8_t* data, size_t size) {
-    static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("strongroom-fuzz-" + std::to_string(getpid()));
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    // One file per process, removed when the run ends.
+    static const struct Scratch {
+        std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("strongroom-fuzz-" + std::to_string(getpid()));
+        ~Scratch() { std::remove(path.c_str()); }
+    } scratch;
+    if (FILE* f = std::fopen(scratch.path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
-    return path;
+    return scratch.path;
 }

@@ -344,6 +344,53 @@ class GuiTest : public QObject {
         QCOMPARE(content, QByteArray("Debug: x\nDebug: y\n"));
     }
 
+    // The password never lands in a file (the log with debug output on, the
+    // records, the drive, the program folder) nor in any dialog's text.
+    void passwordIsNeverWrittenOrShown() {
+        World world;
+        WriteText(world.drive() / "a.txt", "a");
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(Q(world.temp.path()));
+        const auto old = qInstallMessageHandler(app::LogMessageHandler);
+        const QString password = "Secr3t-Window-Pw";
+        DialogRecorder recorder;
+        {
+            Window w(world);
+            w.window.SetWindowMode(2, Q(world.drive()) + "/");
+            w.window.show();
+            w.Type(password, password);
+            w.Click("confirmButton");
+        }
+        for (const QString& typed : {"x" + password, password}) {
+            Window w(world);
+            w.window.SetWindowMode(2, Q(world.drive()) + "/");
+            w.window.show();
+            w.Type(typed);
+            w.Click("confirmButton");
+        }
+        qInstallMessageHandler(old);
+        QDir::setCurrent(previous);
+        QCOMPARE(recorder.Kinds(), QStringList({"information", "information", "success"}));
+        QVERIFY(!vault::IsDriveProtected(world.drive()));
+
+        const QByteArray utf8 = password.toUtf8();
+        const QByteArray utf16(reinterpret_cast<const char*>(password.utf16()),
+                               password.size() * 2);
+        int files = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(world.temp.path())) {
+            if (!entry.is_regular_file())
+                continue;
+            QFile file(Q(entry.path()));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray content = file.readAll();
+            QVERIFY2(!content.contains(utf8) && !content.contains(utf16), entry.path().c_str());
+            ++files;
+        }
+        QVERIFY(files > 3);
+        for (const auto& shown : recorder.dialogs)
+            QVERIFY(!shown.text.contains(password));
+    }
+
     // A second start, with any arguments, ends at once and brings the first
     // copy's window forward.
     void secondStartAsksTheFirstToShow() {

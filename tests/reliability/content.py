@@ -9,7 +9,8 @@ from drive import LOCAL, PASSWORD_FILE, VAULT
 
 DISGUISE_SUFFIX = re.compile(r"\.\{[0-9A-F-]{36}\}$")
 PROGRAM_TOP = {"ZUDUzurede-Readme.txt", "desktop.ini"}
-VAULT_FILES = {PASSWORD_FILE, VAULT + "/kvltpwd.tmp", "RECYCLER.BIN1/desktop.ini"}
+VAULT_FILES = {PASSWORD_FILE, VAULT + "/kvltpwd.tmp", VAULT + "/kvltmove.lst",
+               VAULT + "/kvltmove.tmp", "RECYCLER.BIN1/desktop.ini"}
 
 
 def describe(path):

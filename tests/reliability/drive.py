@@ -18,11 +18,12 @@ def sh(*args, check=True):
 class Drive:
     """One image of file system `fs` under `work`; `root` is its mount point."""
 
-    def __init__(self, work, fs, size_mb=48):
+    def __init__(self, work, fs, size_mb=48, name=None):
         self.work, self.fs, self.size_mb = work, fs, size_mb
-        self.image = os.path.join(work, fs + ".img")
-        self.root = os.path.join(work, "mnt-" + fs)
-        self.appdata = os.path.join(work, "appdata-" + fs)
+        name = name or fs
+        self.image = os.path.join(work, name + ".img")
+        self.root = os.path.join(work, "mnt-" + name)
+        self.appdata = os.path.join(work, "appdata-" + name)
         self.loop = None
         self.fuse_pid = None
         os.makedirs(self.root, exist_ok=True)

@@ -105,7 +105,7 @@ class Hostile:
         attempts = [(PROTECT, "pw"), (LOCK, "pw"), (UNLOCK, WRONG), (UNPROTECT, WRONG),
                     (UNLOCK, "pw"), (UNPROTECT, "pw")]
         components = ["/".join(VAULT_PARTS[:i + 1]) for i in range(len(VAULT_PARTS))]
-        components.append(PASSWORD_FILE)
+        components += [PASSWORD_FILE, VAULT + "/kvltmove.lst", VAULT + "/kvltmove.tmp"]
         for rel in components:
             for kind in ("absolute link", "relative link", "file"):
                 self.case("%s at %s" % (kind, rel), lambda: self.take(rel, kind), attempts)

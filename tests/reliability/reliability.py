@@ -6,6 +6,7 @@ usage: reliability.py CLI [--long] [--fs ext4,exfat,ntfs] [--goals 1,2,...]"""
 import argparse
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -16,6 +17,7 @@ import durability
 import faults
 import hostile
 import secrets
+import unplug
 from operations import OPERATIONS
 from sweep import Figures, Scenario
 
@@ -111,6 +113,15 @@ class Harness:
         f = hostile.run(self.tool, d, self.work, "filled")
         self.report(6, "[%s] hostile drives: %s" % (d.fs, f.line()), f.failed(), f.notes)
 
+    def goal8(self):
+        try:
+            f = unplug.run(self.tool, self.work, self.args.long)
+        except (OSError, RuntimeError, subprocess.CalledProcessError) as e:
+            print("SKIP goal 8: cannot mount an exFAT image under a traced driver (%s)" % e)
+            return
+        self.report(8, "[exfat] driver killed at its device writes during a protect of %d "
+                       "entries: %s" % (unplug.ENTRIES, f.line()), f.failed(), f.notes)
+
     def goal9(self, d):
         """A second crash at every point of the recovery run after a first one."""
         figures = Figures()
@@ -150,6 +161,8 @@ class Harness:
             if not self.drives:
                 print("SKIP: no file system could be mounted")
                 return 77
+            if 8 in goals:
+                self.goal8()
             if 10 in goals:
                 self.goal10()
         finally:
@@ -166,7 +179,7 @@ def main():
     parser.add_argument("cli")
     parser.add_argument("--long", action="store_true")
     parser.add_argument("--fs")
-    parser.add_argument("--goals", default="1,2,3,4,5,6,9,10")
+    parser.add_argument("--goals", default="1,2,3,4,5,6,8,9,10")
     args = parser.parse_args()
     if args.fs is None:
         args.fs = "ext4,exfat,ntfs" if args.long else "ext4"
