@@ -45,14 +45,17 @@ class Harness:
             print("SKIP [%s]: cannot mount a test image here (%s)" % (fs, e))
             d.unmount()
             return None
-        drives.fill(d.root, 200 if self.args.long else 0)
+        drives.fill(d.root)
+        d.save("base")
+        if self.args.long:
+            drives.fill(d.root, 200)
         d.save("filled")
         self.drives.append(d)
         return d
 
-    def scenarios(self, d):
+    def scenarios(self, d, content="filled"):
         for op in OPERATIONS:
-            d.restore("filled")
+            d.restore(content)
             yield Scenario(self.tool, d, op)
 
     def sweeps(self, d, goal, actions):
@@ -123,9 +126,11 @@ class Harness:
                        "entries: %s" % (unplug.ENTRIES, f.line()), f.failed(), f.notes)
 
     def goal9(self, d):
-        """A second crash at every point of the recovery run after a first one."""
+        """A second crash at every point of the recovery run after a first one. The
+        pairs grow with the square of the points, so this runs on the base content
+        even in the long mode."""
         figures = Figures()
-        for sc in self.scenarios(d):
+        for sc in self.scenarios(d, "base"):
             if sc.op.name not in ("protect", "unprotect", "lock", "disguise"):
                 continue
             step = 1 if self.args.long else max(1, len(sc.points) // 4)

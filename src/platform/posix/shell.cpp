@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -112,23 +113,24 @@ std::string DesktopEntry(const FileClass& c, const Path& icon) {
            program + " --full\n";
 }
 
-// Starts a program with an argument list, without a shell and without waiting:
-// the child that starts it is reaped at once, the program itself by init.
+// Starts a program with an argument list, without a shell and without waiting,
+// in a session of its own and with its output dropped: the refresh reports to
+// nobody. A detached thread reaps it, so a long-running window leaves no zombie.
 void StartDetached(const char* program, const std::string& argument) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::setsid();
-        // The refresh reports to nobody: its output would only land in ours.
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
-        pid_t grandchild = 0;
-        char* argv[] = {const_cast<char*>(program), const_cast<char*>(argument.c_str()), nullptr};
-        ::posix_spawnp(&grandchild, program, nullptr, nullptr, argv, environ);
-        ::_exit(0);
-    }
-    if (child > 0)
-        ::waitpid(child, nullptr, 0);
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_t actions;
+    ::posix_spawnattr_init(&attributes);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t child = 0;
+    char* argv[] = {const_cast<char*>(program), const_cast<char*>(argument.c_str()), nullptr};
+    const int failed = ::posix_spawnp(&child, program, &actions, &attributes, argv, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attributes);
+    if (!failed)
+        std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();
 }
 
 } // namespace
