@@ -359,6 +359,8 @@ std::error_code CEncrypt::DressRoot(const Path& root) const {
         if (auto ec = fs::CopyFile(program / kDescriptionName, desktopIni, false))
             return ec;
         fs::SetAttributes(desktopIni, fs::AttrHidden | fs::AttrSystem);
+        if (auto ec = fs::ListAsHidden(desktopIni, true))
+            return ec;
     }
     const Path carried = root / vault::kProgramFolderName;
     fs::CreateDirectories(carried);
@@ -405,6 +407,8 @@ std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& pass
         if (auto ec = fs::DeleteFile(root / name); ec && fs::Exists(root / name, false))
             return ec;
     }
+    if (auto ec = fs::ListAsHidden(root / "desktop.ini", false))
+        return ec;
     for (const auto& entry : entries) {
         const Path source = local / entry.name;
         const Path target = root / entry.name;

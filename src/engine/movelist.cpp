@@ -1,7 +1,6 @@
 #include "engine/movelist.h"
 
 #include "platform/fs.h"
-#include "support/replacefile.h"
 
 #include <string>
 
@@ -55,7 +54,7 @@ std::error_code WriteMoveList(const Path& root, const std::vector<Path>& names) 
         bytes.append(reinterpret_cast<const char*>(units.c_str()),
                      (units.size() + 1) * sizeof(Unit));
     }
-    return ReplaceFileFlushed(root / MoveListPath(), root / MoveListTwinPath(), bytes);
+    return fs::ReplaceFileFlushed(root / MoveListPath(), root / MoveListTwinPath(), bytes);
 }
 
 } // namespace sr::vault

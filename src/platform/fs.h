@@ -66,5 +66,14 @@ std::error_code WriteFileFlushed(const Path& path, std::string_view bytes);
 std::error_code CreateEmptyFileIfMissing(const Path& path);
 // Flushes a folder's entries to disk (a no-op where the system has no such call).
 std::error_code SyncDirectory(const Path& path);
+// Replaces a file's whole content so that a crash leaves the old or the new one:
+// `bytes` go to `twin`, which is flushed, renamed over `file`, and the folder flushed.
+std::error_code ReplaceFileFlushed(const Path& file, const Path& twin, std::string_view bytes);
+
+// Linux file managers hide the names listed in a folder's ".hidden" file: adds
+// `path`'s name there (`listed`) or takes it out again, leaving the file's other
+// lines as they were. Windows honours the hidden attribute and lists nothing, but
+// takes names out, so a drive protected on Linux comes back clean there too.
+std::error_code ListAsHidden(const Path& path, bool listed);
 
 } // namespace sr::fs

@@ -1,7 +1,6 @@
 #include "support/linefile.h"
 
 #include "platform/fs.h"
-#include "support/replacefile.h"
 #include "support/text.h"
 
 namespace sr::linefile {
@@ -51,7 +50,7 @@ std::error_code RewriteLines(const std::filesystem::path& file, const std::files
     std::string bytes(kByteOrderMark);
     for (const auto& line : lines)
         bytes += EncodeLine(line);
-    return ReplaceFileFlushed(file, twin, bytes);
+    return fs::ReplaceFileFlushed(file, twin, bytes);
 }
 
 } // namespace sr::linefile

@@ -4,6 +4,8 @@
 #include "platform/fs.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <tuple>
 
 using namespace sr;
 using sr::test::ReadText;
@@ -84,3 +86,43 @@ TEST(VolumeTable, DriveRootIsTheLongestListedRoot) {
     // The machine's own table holds the system's root and never fails.
     EXPECT_TRUE(platform::SystemVolumeTable()->DriveRootOf(temp.path().root_path()));
 }
+
+#ifndef _WIN32
+TEST(HiddenList, ListingAndTakingOutGiveTheUsersFileBackByteForByte) {
+    // The user's .hidden before, while the two names are listed, and after they
+    // are taken out again (nullopt: no file). A name the user had listed is one
+    // of ours as well and goes with them.
+    using Text = std::optional<std::string>;
+    const std::vector<std::tuple<Text, std::string, Text>> cases = {
+        {std::nullopt, "RECYCLER.BIN1\ndesktop.ini\n", std::nullopt},
+        {"", "RECYCLER.BIN1\ndesktop.ini\n", std::nullopt},
+        {"dot", "dot\nRECYCLER.BIN1\ndesktop.ini", "dot"},
+        {"a\n\nb\n", "a\n\nb\nRECYCLER.BIN1\ndesktop.ini\n", "a\n\nb\n"},
+        {"desktop.ini\r\nx\r\n", "desktop.ini\r\nx\r\nRECYCLER.BIN1\n", "x\r\n"},
+    };
+    for (const auto& [before, listed, after] : cases) {
+        TempFolder temp;
+        const auto hidden = temp.path() / ".hidden";
+        if (before)
+            WriteText(hidden, *before);
+        for (const char* name : {"RECYCLER.BIN1", "desktop.ini", "RECYCLER.BIN1"})
+            ASSERT_FALSE(fs::ListAsHidden(temp.path() / name, true));
+        EXPECT_EQ(ReadText(hidden), listed);
+        ASSERT_FALSE(fs::ListAsHidden(temp.path() / "RECYCLER.BIN1", false));
+        ASSERT_FALSE(fs::ListAsHidden(temp.path() / "desktop.ini", false));
+        EXPECT_EQ(fs::Exists(hidden, false), after.has_value()) << listed;
+        if (after) {
+            EXPECT_EQ(ReadText(hidden), *after);
+        }
+        EXPECT_FALSE(fs::Exists(temp.path() / ".hidden.strongroom", false));
+    }
+
+    // A link in its place is neither followed nor replaced.
+    TempFolder temp;
+    WriteText(temp.path() / "outside", "secret");
+    ASSERT_TRUE(test::TryCreateSymlink(temp.path() / "outside", temp.path() / ".hidden"));
+    EXPECT_FALSE(fs::ListAsHidden(temp.path() / "RECYCLER.BIN1", true));
+    EXPECT_EQ(ReadText(temp.path() / "outside"), "secret");
+    EXPECT_TRUE(std::filesystem::is_symlink(temp.path() / ".hidden"));
+}
+#endif

@@ -42,6 +42,9 @@ TEST(Protect, RoundTripBringsBackEveryByte) {
     EXPECT_EQ(top, (std::vector<std::string>{".hidden", "KestrelVaultExt", "RECYCLER.BIN1",
                                              "ZUDUzurede-Readme.txt", "desktop.ini"}));
     EXPECT_EQ(ReadText(root / "KestrelVaultExt" / "payload.txt"), "payload");
+#ifndef _WIN32
+    EXPECT_EQ(ReadText(root / ".hidden"), "dot\nRECYCLER.BIN1\ndesktop.ini");
+#endif
     EXPECT_TRUE(vault::IsDriveProtected(root));
     EXPECT_FALSE(fs::Exists(root / vault::MoveListPath(), false));
     EXPECT_TRUE(world.records().IsEncrypted(*text::PathToUtf16(root)));

@@ -3,11 +3,12 @@
 
 manifest() {
   # The program folder a protect leaves, and the vault tree an item unlock
-  # leaves, are the program's own.
+  # leaves, are the program's own, and so is the vault's line in .hidden.
   (cd "$1" && find . -mindepth 1 ! -path './KestrelVaultExt*' ! -path './RECYCLER.BIN1*' \
        -printf '%y %p\n' | LC_ALL=C sort &&
-     find . -type f ! -path './KestrelVaultExt*' ! -path './RECYCLER.BIN1*' -print0 |
-       LC_ALL=C sort -z | xargs -0r sha256sum)
+     find . -type f ! -path './KestrelVaultExt*' ! -path './RECYCLER.BIN1*' ! -path ./.hidden \
+       -print0 | LC_ALL=C sort -z | xargs -0r sha256sum &&
+     if [ -f .hidden ]; then grep -vx RECYCLER.BIN1 .hidden | sha256sum; fi)
 }
 
 fill() {

@@ -8,18 +8,25 @@ import re
 from drive import LOCAL, PASSWORD_FILE, VAULT
 
 DISGUISE_SUFFIX = re.compile(r"\.\{[0-9A-F-]{36}\}$")
-PROGRAM_TOP = {"ZUDUzurede-Readme.txt", "desktop.ini"}
+PROGRAM_TOP = {"ZUDUzurede-Readme.txt", "desktop.ini", ".hidden.strongroom"}
+HIDDEN_NAMES = {b"RECYCLER.BIN1", b"desktop.ini"}
 VAULT_FILES = {PASSWORD_FILE, VAULT + "/kvltpwd.tmp", VAULT + "/kvltmove.lst",
                VAULT + "/kvltmove.tmp", "RECYCLER.BIN1/desktop.ini"}
 
 
-def describe(path):
+def describe(path, rel):
     if os.path.islink(path):
         return "l " + os.readlink(path)
     if os.path.isdir(path):
         return "d"
     with open(path, "rb") as f:
-        return "f " + hashlib.sha256(f.read()).hexdigest()
+        data = f.read()
+    if rel == ".hidden":
+        # The program lists the names it hides on the root here for Linux file
+        # managers; the user's own lines are what must survive.
+        data = b"\n".join(line for line in data.rstrip(b"\n").split(b"\n")
+                          if line not in HIDDEN_NAMES)
+    return "f " + hashlib.sha256(data).hexdigest()
 
 
 def user_path(rel):
@@ -50,7 +57,7 @@ def manifest(root):
                 continue
             if user in entries:
                 duplicates.append(user)
-            entries[user] = describe(full)
+            entries[user] = describe(full, rel)
     return entries, duplicates
 
 

@@ -105,15 +105,29 @@ class Hostile:
         attempts = [(PROTECT, "pw"), (LOCK, "pw"), (UNLOCK, WRONG), (UNPROTECT, WRONG),
                     (UNLOCK, "pw"), (UNPROTECT, "pw")]
         components = ["/".join(VAULT_PARTS[:i + 1]) for i in range(len(VAULT_PARTS))]
-        components += [PASSWORD_FILE, VAULT + "/kvltmove.lst", VAULT + "/kvltmove.tmp"]
+        components += [PASSWORD_FILE, VAULT + "/kvltmove.lst", VAULT + "/kvltmove.tmp",
+                       ".hidden", ".hidden.strongroom"]
         for rel in components:
             for kind in ("absolute link", "relative link", "file"):
                 self.case("%s at %s" % (kind, rel), lambda: self.take(rel, kind), attempts)
         self.case("vault on another file system", self.mount_other_fs, attempts)
 
     def take(self, rel, kind):
+        """Puts `kind` at `rel`; a file of the user's that was there (.hidden)
+        comes back afterwards."""
         target = self.path(rel)
         os.makedirs(os.path.dirname(target), exist_ok=True)
+        undo = None
+        if os.path.isfile(target) and not os.path.islink(target):
+            with open(target, "rb") as f:
+                saved = f.read()
+            os.remove(target)
+
+            def undo():
+                if os.path.lexists(target):
+                    os.remove(target)
+                with open(target, "wb") as f:
+                    f.write(saved)
         if kind == "file":
             with open(target, "wb") as f:
                 f.write(b"not a folder")
@@ -121,6 +135,7 @@ class Hostile:
             dest = self.canary if kind.startswith("absolute") else \
                 os.path.relpath(self.canary, os.path.dirname(target))
             os.symlink(dest, target)
+        return undo
 
     def mount_other_fs(self):
         local = self.path(LOCAL)

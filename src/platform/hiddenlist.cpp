@@ -1,0 +1,83 @@
+// The ".hidden" file of a folder: one name a line. Adding and taking out a name
+// are exact inverses, so the user's own lines and line ending come back byte for
+// byte after a protect and an unprotect.
+#include "platform/fs.h"
+
+#include <algorithm>
+
+namespace sr::fs {
+
+namespace {
+
+struct NameList {
+    std::vector<std::string> lines;
+    bool endsWithBreak = true; // how a new file ends, and kept for an existing one
+};
+
+NameList Parse(const std::string& content) {
+    NameList list;
+    if (content.empty())
+        return list;
+    list.endsWithBreak = content.back() == '\n';
+    std::size_t start = 0;
+    const std::size_t end = content.size() - (list.endsWithBreak ? 1 : 0);
+    while (start <= end) {
+        const std::size_t at = std::min(content.find('\n', start), end);
+        list.lines.push_back(content.substr(start, at - start));
+        start = at + 1;
+    }
+    return list;
+}
+
+std::string Join(const NameList& list) {
+    std::string content;
+    for (std::size_t i = 0; i < list.lines.size(); ++i)
+        content += (i ? "\n" : "") + list.lines[i];
+    if (list.endsWithBreak && !list.lines.empty())
+        content += '\n';
+    return content;
+}
+
+} // namespace
+
+std::error_code ListAsHidden(const Path& path, bool listed) {
+#ifdef _WIN32
+    if (listed)
+        return {};
+#endif
+    const Path folder = path.parent_path();
+    const Path file = folder / ".hidden";
+    const Path twin = folder / ".hidden.strongroom";
+    // Only a plain file is read or replaced: a link could lead off the drive.
+    const bool exists = Exists(file, false);
+    if (exists && !IsRegularFile(file))
+        return {};
+    std::string content;
+    if (exists) {
+        if (auto ec = ReadFile(file, content))
+            return ec;
+    }
+    NameList list = Parse(content);
+    const auto utf8 = path.filename().u8string();
+    const std::string name(utf8.begin(), utf8.end());
+    const auto isName = [&](const std::string& line) {
+        return line == name || line == name + "\r";
+    };
+    const bool present = std::any_of(list.lines.begin(), list.lines.end(), isName);
+    if (listed == present)
+        return {};
+    if (listed)
+        list.lines.push_back(name);
+    else
+        std::erase_if(list.lines, isName);
+    // A twin left by an earlier run (or put there as a link) goes first.
+    DeleteFile(twin);
+    if (list.lines.empty()) {
+        if (auto ec = DeleteFile(file))
+            return ec;
+        return SyncDirectory(folder);
+    }
+    return ReplaceFileFlushed(file, twin, Join(list));
+}
+
+} // namespace sr::fs
