@@ -62,6 +62,8 @@ std::error_code AppendToFile(const Path& path, std::string_view bytes,
                              std::string_view prefixIfEmpty = {});
 // Creates or truncates `path`, writes `bytes` and flushes the file to disk.
 std::error_code WriteFileFlushed(const Path& path, std::string_view bytes);
+// Cuts a file back to its first `size` bytes and flushes it to disk.
+std::error_code TruncateFileFlushed(const Path& path, std::uint64_t size);
 // Creates an empty file unless something already exists there (never truncates).
 std::error_code CreateEmptyFileIfMissing(const Path& path);
 // Flushes a folder's entries to disk (a no-op where the system has no such call).

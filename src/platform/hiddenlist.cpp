@@ -63,15 +63,27 @@ std::error_code ListAsHidden(const Path& path, bool listed) {
     const auto isName = [&](const std::string& line) {
         return line == name || line == name + "\r";
     };
-    const bool present = std::any_of(list.lines.begin(), list.lines.end(), isName);
-    if (listed == present)
+    const auto count = std::count_if(list.lines.begin(), list.lines.end(), isName);
+    if (listed == (count > 0))
         return {};
+    // A rename can lose the file when the drive is cut off in the middle of it
+    // (exFAT drivers do), so the user's lines are never put through one when the
+    // file can be changed in place: a name is appended, and taken out again by
+    // cutting the file back to where it was appended.
+    const std::string tail = list.endsWithBreak ? name + "\n" : "\n" + name;
     if (listed)
-        list.lines.push_back(name);
-    else
-        std::erase_if(list.lines, isName);
-    // A twin left by an earlier run (or put there as a link) goes first.
-    DeleteFile(twin);
+        return AppendToFile(file, list.lines.empty() ? name + "\n" : tail);
+    if (count == 1 && list.lines.back() == name) {
+        const std::size_t kept = list.lines.size() == 1 ? 0 : content.size() - tail.size();
+        if (kept > 0)
+            return TruncateFileFlushed(file, kept);
+        if (auto ec = DeleteFile(file))
+            return ec;
+        return SyncDirectory(folder);
+    }
+    // Elsewhere in the file (the user moved it): the rest is written out whole.
+    std::erase_if(list.lines, isName);
+    DeleteFile(twin); // a twin left by an earlier run, or put there as a link
     if (list.lines.empty()) {
         if (auto ec = DeleteFile(file))
             return ec;

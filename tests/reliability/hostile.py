@@ -20,15 +20,16 @@ QUOTED = re.compile(r'"(/[^"]*)"|(?<!AT_FDCWD)<(/[^>]*)>')
 
 class Figures:
     def __init__(self):
-        self.cases = self.runs = self.wrong_accepted = self.crashes = 0
+        self.cases = self.runs = self.wrong_accepted = self.crashes = self.impossible = 0
         self.outside = self.lost = 0
         self.notes = []
 
     def line(self):
         return ("%d cases, %d runs: %d wrong passwords accepted, %d crashes, %d writes "
-                "outside the drive, %d entries lost"
+                "outside the drive, %d entries lost%s"
                 % (self.cases, self.runs, self.wrong_accepted, self.crashes, self.outside,
-                   self.lost))
+                   self.lost, " (%d cases this file system cannot hold, such as links, "
+                              "left out)" % self.impossible if self.impossible else ""))
 
     def failed(self):
         return self.wrong_accepted or self.crashes or self.outside or self.lost
@@ -88,7 +89,11 @@ class Hostile:
         checks that every entry of the user's is still there."""
         self.d.restore(self.start)
         baseline, _ = content.manifest(self.d.root)
-        undo = prepare()
+        try:
+            undo = prepare()
+        except OSError:
+            self.f.impossible += 1
+            return
         for args, password in commands:
             self.run(where, args, password)
         if undo:

@@ -281,6 +281,15 @@ std::error_code WriteFileFlushed(const Path& path, std::string_view bytes) {
     return CloseChecked(fd);
 }
 
+std::error_code TruncateFileFlushed(const Path& path, std::uint64_t size) {
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.fd < 0)
+        return LastError();
+    if (::ftruncate(fd.fd, static_cast<off_t>(size)) != 0 || ::fsync(fd.fd) != 0)
+        return LastError();
+    return CloseChecked(fd);
+}
+
 std::error_code CreateEmptyFileIfMissing(const Path& path) {
     Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd.fd < 0)

@@ -270,6 +270,17 @@ std::error_code WriteFileFlushed(const Path& path, std::string_view bytes) {
     return FlushAndClose(file);
 }
 
+std::error_code TruncateFileFlushed(const Path& path, std::uint64_t size) {
+    Handle file(Open(path, GENERIC_WRITE, OPEN_EXISTING));
+    if (!file.Valid())
+        return LastError();
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    if (!::SetFilePointerEx(file.handle, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(file.handle))
+        return LastError();
+    return FlushAndClose(file);
+}
+
 std::error_code CreateEmptyFileIfMissing(const Path& path) {
     Handle file(Open(path, GENERIC_WRITE, CREATE_NEW));
     if (!file.Valid())
