@@ -28,8 +28,9 @@ class Figures:
         return ("%d cases, %d runs: %d wrong passwords accepted, %d crashes, %d writes "
                 "outside the drive, %d entries lost%s"
                 % (self.cases, self.runs, self.wrong_accepted, self.crashes, self.outside,
-                   self.lost, " (%d cases this file system cannot hold, such as links, "
-                              "left out)" % self.impossible if self.impossible else ""))
+                   self.lost, "; cases this file system cannot hold (such as "
+                              "links), left out: %d" % self.impossible
+                   if self.impossible else ""))
 
     def failed(self):
         return self.wrong_accepted or self.crashes or self.outside or self.lost
@@ -194,8 +195,11 @@ class Hostile:
 
         def prepare():
             for name in names:
-                with open(os.path.join(self.d.root.encode(), name), "wb") as f:
-                    f.write(b"odd")
+                try:
+                    with open(os.path.join(self.d.root.encode(), name), "wb") as f:
+                        f.write(b"odd")
+                except OSError:
+                    pass  # a name this file system refuses (invalid UTF-8 on FUSE)
             os.makedirs(self.path(deep))
             with open(self.path(os.path.join(deep, "bottom.txt")), "wb") as f:
                 f.write(b"deep")
