@@ -7,6 +7,7 @@
 #include "dialogs/successui.h"
 #include "dialogs/texts.h"
 #include "dialogs/widgets.h"
+#include "engine/errors.h"
 #include "engine/facade.h"
 #include "engine/operation.h"
 #include "engine/vaultpaths.h"
@@ -96,8 +97,12 @@ void DRUI::btnShortCutUnLockSlot() {
     const QString drive = WithoutMarkerExtension(m_drivePath);
     auto path = ToPath(drive);
     const int variant = vault::IsDriveProtected(path) ? kUnprotectRoot : kUnlockItem;
-    if (m_facade.Decrypt(path, password.toStdU16String(), variant) != 0) {
+    if (const int result = m_facade.Decrypt(path, password.toStdU16String(), variant)) {
         ShowFailure("Messages/MSG0107");
+        // Entries the drive lost in a cut are named; everything else is back and
+        // the drive is no longer protected, so the panel has nothing left to do.
+        if (result == kEntriesMissing)
+            close();
         return;
     }
     ShowSuccess("Messages/MSG0103", drive);

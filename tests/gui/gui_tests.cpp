@@ -9,6 +9,7 @@
 #include "dialogs/modal.h"
 #include "dialogs/successui.h"
 #include "dialogs/texts.h"
+#include "engine/movelist.h"
 #include "engine/operation.h"
 #include "engine/vaultpaths.h"
 #include "gui/gui_support.h"
@@ -159,6 +160,27 @@ class GuiTest : public QObject {
         QVERIFY(w.window.isVisible());
         QCOMPARE(w.Field(0)->text(), QString("wrong"));
         QVERIFY(vault::IsDriveProtected(world.drive()));
+    }
+
+    // After a cut-off protect whose entry the drive lost, the unlock brings back
+    // the rest, names the lost entry and closes: nothing is left to unlock.
+    void unlockNamingALostEntryCloses() {
+        World world;
+        WriteText(world.drive() / "a.txt", "a");
+        QCOMPARE(world.Run(kProtectRoot, world.drive(), u"pw"), 0);
+        QVERIFY(!vault::WriteMoveList(world.drive(), {"a.txt", "gone.txt"}));
+        Window w(world);
+        w.window.SetWindowMode(2, Q(world.drive()) + "/");
+        w.window.show();
+        DialogRecorder recorder;
+        w.Type("pw");
+        w.Click("confirmButton");
+        QCOMPARE(recorder.dialogs.size(), size_t(1));
+        QVERIFY(recorder.dialogs[0].text.startsWith(Message("Messages/MSG0107")));
+        QVERIFY(recorder.dialogs[0].text.contains("\"gone.txt\""));
+        QVERIFY(!w.window.isVisible());
+        QVERIFY(!vault::IsDriveProtected(world.drive()));
+        QVERIFY(std::filesystem::exists(world.drive() / "a.txt"));
     }
 
     // A dot in the drive's name is part of the name: shown and unlocked whole.
