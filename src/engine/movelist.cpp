@@ -20,16 +20,6 @@ bool IsPlainName(const Path& name) {
 
 } // namespace
 
-const Path& MoveListPath() {
-    static const Path path = ContainerPath() / "kvltmove.lst";
-    return path;
-}
-
-const Path& MoveListTwinPath() {
-    static const Path path = ContainerPath() / "kvltmove.tmp";
-    return path;
-}
-
 std::vector<Path> ReadMoveList(const Path& root) {
     std::vector<Path> names;
     std::string bytes;

@@ -1,5 +1,5 @@
 // The list of top-level entries a protect or unprotect is about to move, kept in
-// the vault's container while it runs. A drive unplugged in the middle of a rename
+// the vault's container while it runs (MoveListPath). A drive unplugged in the middle of a rename
 // can lose the entry from both folders (exFAT drivers do); the list lets the next
 // unprotect name what did not survive instead of reporting success. Other copies
 // of the program ignore the file.
@@ -11,9 +11,6 @@
 #include <vector>
 
 namespace sr::vault {
-
-const Path& MoveListPath();
-const Path& MoveListTwinPath();
 
 // The names a run left behind, nothing when there is no list. Anything that is
 // not a single plain name is skipped: the file comes from the drive.

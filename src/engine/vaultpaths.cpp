@@ -23,6 +23,16 @@ const Path& TemporaryFilePath() {
     return path;
 }
 
+const Path& MoveListPath() {
+    static const Path path = ContainerPath() / "kvltmove.lst";
+    return path;
+}
+
+const Path& MoveListTwinPath() {
+    static const Path path = ContainerPath() / "kvltmove.tmp";
+    return path;
+}
+
 bool IsDriveProtected(const Path& root) {
     return fs::Exists(root / PasswordFilePath());
 }

@@ -23,6 +23,9 @@ const Path& VaultPath();
 // The password file and its temporary twin.
 const Path& PasswordFilePath();
 const Path& TemporaryFilePath();
+// The list of entries a protect or unprotect is moving, and its twin (movelist.h).
+const Path& MoveListPath();
+const Path& MoveListTwinPath();
 // The folder that holds the password file ("com8..." container).
 Path ContainerPath();
 

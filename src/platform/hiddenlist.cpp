@@ -47,7 +47,6 @@ std::error_code ListAsHidden(const Path& path, bool listed) {
 #endif
     const Path folder = path.parent_path();
     const Path file = folder / ".hidden";
-    const Path twin = folder / ".hidden.strongroom";
     // Only a plain file is read or replaced: a link could lead off the drive.
     const bool exists = Exists(file, false);
     if (exists && !IsRegularFile(file))
@@ -73,22 +72,21 @@ std::error_code ListAsHidden(const Path& path, bool listed) {
     const std::string tail = list.endsWithBreak ? name + "\n" : "\n" + name;
     if (listed)
         return AppendToFile(file, list.lines.empty() ? name + "\n" : tail);
-    if (count == 1 && list.lines.back() == name) {
-        const std::size_t kept = list.lines.size() == 1 ? 0 : content.size() - tail.size();
-        if (kept > 0)
-            return TruncateFileFlushed(file, kept);
+    const auto removeFile = [&]() -> std::error_code {
         if (auto ec = DeleteFile(file))
             return ec;
         return SyncDirectory(folder);
+    };
+    if (count == 1 && list.lines.back() == name) {
+        const std::size_t kept = list.lines.size() == 1 ? 0 : content.size() - tail.size();
+        return kept > 0 ? TruncateFileFlushed(file, kept) : removeFile();
     }
     // Elsewhere in the file (the user moved it): the rest is written out whole.
     std::erase_if(list.lines, isName);
+    const Path twin = folder / ".hidden.strongroom";
     DeleteFile(twin); // a twin left by an earlier run, or put there as a link
-    if (list.lines.empty()) {
-        if (auto ec = DeleteFile(file))
-            return ec;
-        return SyncDirectory(folder);
-    }
+    if (list.lines.empty())
+        return removeFile();
     return ReplaceFileFlushed(file, twin, Join(list));
 }
 
