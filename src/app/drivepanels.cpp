@@ -10,7 +10,7 @@
 #include "engine/errors.h"
 #include "engine/facade.h"
 #include "engine/operation.h"
-#include "engine/vaultpaths.h"
+#include "engine/vault.h"
 #include "support/language.h"
 
 #include <QDir>

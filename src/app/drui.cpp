@@ -8,7 +8,7 @@
 #include "dialogs/successui.h"
 #include "dialogs/texts.h"
 #include "engine/facade.h"
-#include "engine/vaultpaths.h"
+#include "engine/vault.h"
 #include "support/language.h"
 
 #include <QApplication>

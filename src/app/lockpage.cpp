@@ -10,7 +10,7 @@
 #include "dialogs/unlockui.h"
 #include "engine/facade.h"
 #include "engine/operation.h"
-#include "engine/vaultpaths.h"
+#include "engine/vault.h"
 #include "platform/volumes.h"
 #include "support/filetype.h"
 

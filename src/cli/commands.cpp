@@ -4,7 +4,8 @@
 #include "cli/password_prompt.h"
 #include "disguise/camouflage.h"
 #include "engine/facade.h"
-#include "engine/vaultpaths.h"
+#include "engine/vault.h"
+#include "platform/fs.h"
 #include "support/filetype.h"
 #include "support/language.h"
 #include "support/text.h"
@@ -18,12 +19,6 @@ namespace sr::cli {
 namespace {
 
 using Path = std::filesystem::path;
-
-Path Absolute(const Path& path) {
-    std::error_code ec;
-    const auto absolute = std::filesystem::absolute(path, ec);
-    return ec ? path : absolute.lexically_normal();
-}
 
 std::string Display(const Path& path) {
     return text::PathToUtf8(path).value_or(path.string());
@@ -73,25 +68,25 @@ template <typename Record> void PrintList(const std::vector<Record>& list, bool 
 } // namespace
 
 int Protect(const Path& root, const CommonOptions& options) {
-    return Run(&COperation::Encrypt, Absolute(root), PasswordKind::New, kProtectRoot,
+    return Run(&COperation::Encrypt, fs::ResolvePath(root), PasswordKind::New, kProtectRoot,
                "Messages/MSG0105", "Messages/MSG0104", false, options);
 }
 
 int Unprotect(const Path& root, const CommonOptions& options) {
-    return Run(&COperation::Decrypt, Absolute(root), PasswordKind::Existing, kUnprotectRoot,
+    return Run(&COperation::Decrypt, fs::ResolvePath(root), PasswordKind::Existing, kUnprotectRoot,
                "Messages/MSG0103", "Messages/MSG0107", true, options);
 }
 
 int Lock(const Path& item, bool withMarker, const CommonOptions& options) {
     // A marker looks the same in the file manager however it was made.
     CFileTypeRegistrar().RegisterFileType(LockIconPath());
-    return Run(&COperation::Encrypt, Absolute(item), PasswordKind::New,
+    return Run(&COperation::Encrypt, fs::ResolvePath(item), PasswordKind::New,
                withMarker ? kLockWithMarker : kLockHidden, "Messages/MSG0105", "Messages/MSG0104",
                false, options);
 }
 
 int Unlock(const Path& item, const CommonOptions& options) {
-    const Path path = Absolute(item);
+    const Path path = fs::ResolvePath(item);
     // A protected root is unlocked whole, anything else as a single item.
     const int code = vault::IsDriveProtected(path) ? kUnprotectRoot : kUnlockItem;
     return Run(&COperation::Decrypt, path, PasswordKind::Existing, code, "Messages/MSG0103",
@@ -104,24 +99,26 @@ int Disguise(const Path& folder, const std::string& as, const CommonOptions& opt
         {"printers", kDisguisePrinters},
         {"network-connections", kDisguiseNetworkConnections},
         {"network-places", kDisguiseNetworkPlaces}};
-    return Run(&COperation::Disguise, Absolute(folder), PasswordKind::New, kCodes.at(as),
+    return Run(&COperation::Disguise, fs::ResolvePath(folder), PasswordKind::New, kCodes.at(as),
                "Messages/MSG0110", "Messages/MSG0109", false, options);
 }
 
 int Restore(const Path& folder, const CommonOptions& options) {
-    return Run(&COperation::Undisguise, Absolute(folder), PasswordKind::Existing, kRestore,
+    return Run(&COperation::Undisguise, fs::ResolvePath(folder), PasswordKind::Existing, kRestore,
                "Messages/MSG0108", "Messages/MSG0112", true, options);
 }
 
 int Status(const std::optional<Path>& root, const CommonOptions& options) {
     auto& facade = COperation::Instance();
+    // The drive decides: records of the root that it does not show as locked go.
+    const auto resolved = root ? std::optional(facade.DropStaleRecords(*root)) : std::nullopt;
     facade.RefreshEncryptRecords();
     facade.RefreshCamouflageRecords();
-    const bool isProtected = root && vault::IsDriveProtected(Absolute(*root));
+    const bool isProtected = resolved && vault::IsDriveProtected(*resolved);
     if (options.json) {
         std::cout << '{';
-        if (root)
-            std::cout << "\"root\":" << JsonString(Display(Absolute(*root)))
+        if (resolved)
+            std::cout << "\"root\":" << JsonString(Display(*resolved))
                       << ",\"protected\":" << (isProtected ? "true" : "false") << ',';
         std::cout << "\"locked\":";
         PrintList(facade.EncryptRecords(), true);
@@ -130,8 +127,8 @@ int Status(const std::optional<Path>& root, const CommonOptions& options) {
         std::cout << "}\n";
         return kExitSuccess;
     }
-    if (root)
-        std::cout << Display(Absolute(*root)) << ": "
+    if (resolved)
+        std::cout << Display(*resolved) << ": "
                   << (isProtected ? "protected" : "not protected") << "\n\n";
     std::cout << Text("MainWnd/Locked") << ":\n";
     PrintList(facade.EncryptRecords(), false);

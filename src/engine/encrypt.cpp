@@ -2,8 +2,10 @@
 
 #include "engine/digest.h"
 #include "engine/movelist.h"
+#include "engine/rootentries.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
+#include "platform/places.h"
 #include "platform/volumes.h"
 #include "records/records.h"
 #include "support/foldercopy.h"
@@ -20,8 +22,6 @@ namespace {
 
 using Path = std::filesystem::path;
 
-constexpr const char* kReadmeName = "ZUDUzurede-Readme.txt";
-constexpr const char* kDescriptionName = "Description.ini";
 constexpr const char* kMarkerExtension = ".kvlt";
 
 std::error_code PlatformError(int code) {
@@ -75,6 +75,16 @@ std::string QuotedNames(const std::vector<Path>& names) {
     for (const auto& name : names)
         list += (list.empty() ? "\"" : ", \"") + text::PathForDisplay(name) + "\"";
     return list;
+}
+
+// The names of a move that are not on the root (the vault has given back all it holds).
+std::vector<Path> MissingFromRoot(const Path& root, const std::set<Path>& names) {
+    std::vector<Path> missing;
+    for (const auto& name : names) {
+        if (!fs::Exists(root / name, false))
+            missing.push_back(name);
+    }
+    return missing;
 }
 
 Path Marker(const Path& item) {
@@ -132,15 +142,27 @@ int CEncrypt::Execute(std::filesystem::path& path, const std::u16string& passwor
     return ResultCode(result);
 }
 
+// A record of this computer's blocks a lock or protect only while the drive shows
+// its item locked; otherwise it is out of date and goes.
+std::error_code CEncrypt::CheckRecord(const std::u16string& key, const Path& driveRoot) {
+    const auto recorded = m_env.records->FindEncrypted(key);
+    if (!recorded)
+        return {};
+    if (vault::ShowsLocked(driveRoot, text::PathFromUtf16(*recorded)))
+        return MakeError(kAlreadyLocked);
+    m_env.records->AddEncryptRecord(*recorded, kUnlockItem);
+    return {};
+}
+
 std::error_code CEncrypt::Lock(const Path& item, const std::u16string& password, int code) {
     const auto key = StorableText(item);
     if (!key)
         return PlatformError(platform::ErrorIllegalByteSequence());
-    if (m_env.records->IsEncrypted(*key))
-        return MakeError(kAlreadyLocked);
     const auto root = m_env.volumes->DriveRootOf(item);
     if (!root)
         return MakeError(kNoVault);
+    if (auto ec = CheckRecord(*key, *root))
+        return ec;
     // The drive must be one whose passwords are kept before anything moves, so an
     // item never sits in the vault without its password line.
     const auto drive = m_passwords.find(vault::DriveKey(*root));
@@ -149,34 +171,51 @@ std::error_code CEncrypt::Lock(const Path& item, const std::u16string& password,
     const Path relative = item.lexically_relative(*root);
     if (relative.empty() || relative == ".")
         return MakeError(kTargetExists);
+    if (!platform::IsPersonalPlace(item))
+        return MakeError(kUnsafeRoot);
     if (auto ec = vault::CheckVaultFolders(*root))
         return ec;
     if (!fs::Exists(item, false))
         return PlatformError(platform::ErrorFileNotFound());
-    if (!fs::Exists(*root / vault::VaultPath())) {
-        if (auto ec = vault::CreateVault(*root))
-            return ec;
+    const Path local = *root / vault::VaultPath();
+    if (!fs::Exists(local) && !fs::CanWrite(*root))
+        return MakeError(kRootNotWritable);
+
+    // The marker is made before anything moves: a name the drive cannot extend by
+    // ".kvlt" is refused, instead of an item locked without a trace at its place.
+    bool madeMarker = false;
+    if (code == kLockWithMarker && !fs::Exists(Marker(item), false)) {
+        if (fs::CreateEmptyFileIfMissing(Marker(item)))
+            return MakeError(kNoMarker);
+        madeMarker = true;
     }
-    const Path target = *root / vault::VaultPath() / relative;
-    if (auto ec = fs::CreateDirectories(target.parent_path()))
+    const auto undo = [&](std::error_code ec) {
+        if (madeMarker)
+            fs::DeleteFile(Marker(item));
         return ec;
+    };
+    if (!fs::Exists(local)) {
+        if (auto ec = vault::CreateVault(*root))
+            return undo(ec);
+    }
+    const Path target = local / relative;
+    if (auto ec = fs::CreateDirectories(target.parent_path()))
+        return undo(ec);
     if (fs::Exists(target, false))
-        return MakeError(kTargetExists);
+        return undo(MakeError(kTargetExists));
 
     // The password line goes first: an item in the vault without its line could
     // never be unlocked, while a line without its item is harmless and replaced
     // by the next lock.
     const std::u16string digest = PasswordDigest(password);
     if (auto ec = vault::AppendPasswordEntry(*root / m_passwordFilePath, *key, digest))
-        return ec;
+        return undo(ec);
     if (auto ec = fs::RenameNoReplace(item, target)) {
         vault::RewritePasswordFile(*root, drive->second);
-        return MoveError(ec);
+        return undo(MoveError(ec));
     }
     drive->second[*key] = digest;
 
-    if (code == kLockWithMarker)
-        fs::CreateEmptyFileIfMissing(Marker(item));
     if (!m_env.records->IsEncrypted(*key)) {
         if (auto ec = m_env.records->AddEncryptRecord(*key, code))
             return ec;
@@ -200,14 +239,17 @@ std::error_code CEncrypt::Unlock(const Path& item, const std::u16string& passwor
     const Path relative = item.lexically_relative(*root);
     const Path stored = *root / vault::VaultPath() / relative;
     const bool inVault = fs::Exists(stored, false);
-    // An unlock stopped after moving the item back left its record and password
-    // line: with the item at its place and not in the vault, this run finishes it.
-    const bool movedBack = !inVault && m_env.records->IsEncrypted(*key) && fs::Exists(item, false);
-    if (relative.empty() || relative == "." || (!inVault && !movedBack))
-        return MakeError(kNoVault);
-
     auto& map = m_passwords[vault::DriveKey(*root)];
     const auto entry = map.find(*key);
+    const auto recorded = m_env.records->FindEncrypted(*key);
+    // An unlock stopped after moving the item back left its record and password
+    // line: with the item at its place and not in the vault, this run finishes it.
+    const bool movedBack = !inVault && recorded && entry != map.end() && fs::Exists(item, false);
+    if (relative.empty() || relative == "." || (!inVault && !movedBack)) {
+        if (recorded && !inVault) // the drive says nothing is locked here
+            m_env.records->AddEncryptRecord(*recorded, kUnlockItem);
+        return MakeError(kNoVault);
+    }
     const std::u16string digest = PasswordDigest(password);
     if (entry == map.end() || entry->second.compare(0, digest.size(), digest) != 0)
         return MakeError(kWrongPassword);
@@ -219,10 +261,9 @@ std::error_code CEncrypt::Unlock(const Path& item, const std::u16string& passwor
             return ec;
         if (auto ec = fs::RenameNoReplace(stored, target))
             return MoveError(ec);
-        // The emptied vault folder goes (only this one level); the item is back
-        // whatever happens to it.
-        if (IsEmptyFolder(stored.parent_path()))
-            fs::RemoveEmptyDirectory(stored.parent_path());
+        // The vault's folders that this emptied go, so that a vault that holds
+        // nothing more reads as absent; the item is back whatever happens to them.
+        vault::RemoveEmptiedFolders(*root, stored.parent_path());
     }
     // Only our own empty marker is removed, never a user's file of that name.
     if (fs::IsEmptyRegularFile(Marker(item)))
@@ -240,7 +281,11 @@ std::error_code CEncrypt::Unlock(const Path& item, const std::u16string& passwor
     return fs::SyncDirectory(target.parent_path());
 }
 
+// Only a folder where people keep data is protected whole, and never one that
+// holds the system's or the user's own folders.
 bool CEncrypt::IsSystemRoot(const Path& root) const {
+    if (!platform::IsPersonalPlace(root))
+        return true;
     const Path canonicalRoot = Canonical(root);
     for (const auto& folder : m_env.systemFolders) {
         const Path canonicalFolder = Canonical(folder);
@@ -254,10 +299,10 @@ std::error_code CEncrypt::Protect(const Path& root, const std::u16string& passwo
     const auto key = StorableText(root);
     if (!key)
         return PlatformError(platform::ErrorIllegalByteSequence());
-    if (m_env.records->IsEncrypted(*key))
-        return MakeError(kAlreadyLocked);
     if (!fs::IsDirectory(root))
         return PlatformError(platform::ErrorFileNotFound());
+    if (auto ec = CheckRecord(*key, root))
+        return ec;
     if (IsSystemRoot(root))
         return MakeError(kUnsafeRoot);
     if (auto ec = vault::CheckVaultFolders(root))
@@ -265,6 +310,8 @@ std::error_code CEncrypt::Protect(const Path& root, const std::u16string& passwo
     const Path local = root / vault::VaultPath();
     if (fs::Exists(local) && !IsEmptyFolder(local))
         return MakeError(kTargetExists);
+    if (!fs::Exists(local) && !fs::CanWrite(root))
+        return MakeError(kRootNotWritable);
 
     // What this protect creates is removed again when it fails, so a failed
     // protect never leaves the root "protected" with a password nobody set.
@@ -305,13 +352,8 @@ std::error_code CEncrypt::Protect(const Path& root, const std::u16string& passwo
         programTop = *Canonical(m_env.programFolder).lexically_relative(Canonical(root)).begin();
     std::vector<Path> names;
     for (const auto& entry : entries) {
-        const Path& name = entry.name;
-        const auto nameText = name.string();
-        if (nameText.empty() || nameText.front() == '.' || name == programTop ||
-            text::EqualsIgnoreCase(text::PathToUtf16(name).value_or(u""), u"RECYCLER.BIN1") ||
-            nameText.find(vault::kProgramFolderName) != std::string::npos)
-            continue;
-        names.push_back(name);
+        if (!vault::StaysOnRoot(root, entry.name, m_env.programFolder, programTop))
+            names.push_back(entry.name);
     }
     if (auto ec = vault::WriteMoveList(root, names))
         return undo(ec);
@@ -347,20 +389,17 @@ std::error_code CEncrypt::DressRoot(const Path& root) const {
     // could not move keeps its content. Any other failure to write the readme or
     // desktop.ini (a full drive, a failed flush) is reported.
     const Path& program = m_env.programFolder;
-    const auto needsCopy = [](const Path& from, const Path& to) {
-        return fs::Exists(from) && !fs::Exists(to, false);
-    };
-    if (needsCopy(program / kReadmeName, root / kReadmeName)) {
-        if (auto ec = fs::CopyFile(program / kReadmeName, root / kReadmeName, false))
+    for (const auto& file : vault::kDressing) {
+        const Path placed = root / file.onRoot;
+        if (!fs::Exists(program / file.source) || fs::Exists(placed, false))
+            continue;
+        if (auto ec = fs::CopyFile(program / file.source, placed, false))
             return ec;
-    }
-    const Path desktopIni = root / "desktop.ini";
-    if (needsCopy(program / kDescriptionName, desktopIni)) {
-        if (auto ec = fs::CopyFile(program / kDescriptionName, desktopIni, false))
-            return ec;
-        fs::SetAttributes(desktopIni, fs::AttrHidden | fs::AttrSystem);
-        if (auto ec = fs::ListAsHidden(desktopIni, true))
-            return ec;
+        if (file.onRoot == vault::kDesktopIni) {
+            fs::SetAttributes(placed, fs::AttrHidden | fs::AttrSystem);
+            if (auto ec = fs::ListAsHidden(placed, true))
+                return ec;
+        }
     }
     const Path carried = root / vault::kProgramFolderName;
     fs::CreateDirectories(carried);
@@ -374,15 +413,20 @@ std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& pass
         return ec;
     const Path passwordFile = root / m_passwordFilePath;
     const Path local = root / vault::VaultPath();
-    const auto stored = vault::ReadLastDigest(passwordFile);
-    if (!stored && fs::Exists(passwordFile, false) &&
-        (!fs::Exists(local) || IsEmptyFolder(local))) {
-        // A protect that stopped before writing its password line: nothing is
-        // in the vault, so there is nothing to guard.
+    if (vault::VaultHoldsNothing(root)) {
+        // Not protected. What a protect stopped before its password line, or an
+        // unprotect stopped after its last move, left behind goes.
+        if (!fs::Exists(root / vault::kRecyclerName, false))
+            return MakeError(kNoVault);
+        const auto listed = vault::ReadMoveList(root);
+        m_missing = MissingFromRoot(root, {listed.begin(), listed.end()});
         if (auto ec = vault::RemoveVaultTree(root))
             return ec;
-        return fs::SyncDirectory(root);
+        if (auto ec = fs::SyncDirectory(root))
+            return ec;
+        return m_missing.empty() ? std::error_code() : MakeError(kEntriesMissing);
     }
+    const auto stored = vault::ReadLastDigest(passwordFile);
     if (!stored || *stored != PasswordDigest(password))
         return MakeError(kWrongPassword);
     if (!fs::Exists(local))
@@ -393,22 +437,28 @@ std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& pass
     // The names an interrupted protect or unprotect was moving must turn up too;
     // the list of this run holds them as well, in case it is cut off in turn.
     std::vector<Path> names = vault::ReadMoveList(root);
-    const std::set<Path> interrupted(names.begin(), names.end());
+    std::set<Path> expected(names.begin(), names.end());
     for (const auto& entry : entries) {
-        if (!interrupted.contains(entry.name))
+        if (!expected.contains(entry.name))
             names.push_back(entry.name);
     }
     if (auto ec = vault::WriteMoveList(root, names))
         return ec;
 
     // The dressing goes first, so a user's own file of the same name comes back
-    // under its own name.
-    for (const char* name : {kReadmeName, "desktop.ini"}) {
-        if (auto ec = fs::DeleteFile(root / name); ec && fs::Exists(root / name, false))
+    // under its own name. Only the program's own copies go: a user's file of that
+    // name left on the root by an interrupted protect stays.
+    for (const auto& file : vault::kDressing) {
+        const Path placed = root / file.onRoot;
+        if (!vault::IsOwnDressing(root, file, m_env.programFolder))
+            continue;
+        if (auto ec = fs::DeleteFile(placed); ec && fs::Exists(placed, false))
             return ec;
     }
-    if (auto ec = fs::ListAsHidden(root / "desktop.ini", false))
-        return ec;
+    if (!fs::Exists(root / vault::kDesktopIni, false)) {
+        if (auto ec = fs::ListAsHidden(root / vault::kDesktopIni, false))
+            return ec;
+    }
     for (const auto& entry : entries) {
         const Path source = local / entry.name;
         const Path target = root / entry.name;
@@ -417,18 +467,16 @@ std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& pass
         auto ec = fs::RenameNoReplace(source, target);
         if (IsAlreadyExists(ec))
             ec = fs::RenameNoReplace(source, MakeUniquePath(target));
-        if (ec && !fs::Exists(source, false))
-            continue; // gone from the vault since it was listed
+        if (ec && !fs::Exists(source, false)) {
+            expected.insert(entry.name); // gone from the vault since it was listed
+            continue;
+        }
         if (ec)
             return MoveError(ec); // the rest stays in the vault, and so does the password
     }
-    // Whatever this run moved is back; a name of the interrupted run that is
-    // neither here nor in the vault was lost with the drive.
-    m_missing.clear();
-    for (const auto& name : interrupted) {
-        if (!fs::Exists(root / name, false))
-            m_missing.push_back(name);
-    }
+    // Whatever this run moved is back; a name of the interrupted run, or one that
+    // left the vault during this run, that is on neither side now was lost.
+    m_missing = MissingFromRoot(root, expected);
 
     const auto key = text::PathToUtf16(root).value_or(u"");
     if (m_env.records->IsEncrypted(key)) {

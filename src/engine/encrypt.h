@@ -6,6 +6,8 @@
 #include "engine/operation.h"
 #include "engine/vault.h"
 
+#include <vector>
+
 namespace sr {
 
 class CEncrypt final : public IOperation {
@@ -24,6 +26,7 @@ class CEncrypt final : public IOperation {
     std::error_code Protect(const std::filesystem::path& root, const std::u16string& password);
     std::error_code Unprotect(const std::filesystem::path& root, const std::u16string& password);
 
+    std::error_code CheckRecord(const std::u16string& key, const std::filesystem::path& driveRoot);
     bool IsSystemRoot(const std::filesystem::path& root) const;
     std::error_code DressRoot(const std::filesystem::path& root) const;
 

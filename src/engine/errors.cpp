@@ -37,6 +37,12 @@ const char* LanguageKey(int code, Engine engine) {
         return "Messages/MSG0125";
     case kEntriesMissing:
         return "Messages/MSG0126";
+    case kOwnItem:
+        return "Messages/MSG0127";
+    case kNoMarker:
+        return "Messages/MSG0128";
+    case kRootNotWritable:
+        return "Messages/MSG0129";
     default:
         return nullptr;
     }

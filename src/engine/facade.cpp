@@ -2,6 +2,13 @@
 
 #include "disguise/camouflage.h"
 #include "engine/encrypt.h"
+#include "engine/errors.h"
+#include "engine/ownitems.h"
+#include "engine/vault.h"
+#include "platform/exclusive_lock.h"
+#include "platform/fs.h"
+#include "platform/volumes.h"
+#include "support/text.h"
 
 namespace sr {
 
@@ -22,6 +29,30 @@ COperationFactory::CreateOperation(int kind, const EngineEnvironment& environmen
     }
 }
 
+namespace {
+
+// The locks every change of a drive's vault or of the user's record files is made
+// under, so that copies of the program and the tool running at once take turns:
+// the user's records lock first, then the drive's.
+struct OperationLocks {
+    platform::ExclusiveLock records;
+    platform::ExclusiveLock drive;
+};
+
+std::error_code TakeLocks(const EngineEnvironment& env, const std::filesystem::path& path,
+                          OperationLocks& locks) {
+    const auto folder = env.records->Folder();
+    if (auto ec = fs::CreateDirectories(folder))
+        return ec;
+    if (auto ec = platform::ExclusiveLock::OnFile(folder / "operation.lock", locks.records))
+        return ec;
+    if (const auto root = env.volumes->DriveRootOf(path))
+        locks.drive = platform::ExclusiveLock::OnFolder(*root);
+    return {};
+}
+
+} // namespace
+
 COperation& COperation::Instance() {
     static COperation facade(DefaultEnvironment());
     return facade;
@@ -29,6 +60,19 @@ COperation& COperation::Instance() {
 
 int COperation::Run(int kind, std::filesystem::path& path, const std::u16string& password,
                     int code) {
+    // Paths are resolved before their drive is looked up: a relative path from a
+    // shell whose folder was moved into a vault resolves into it and is refused.
+    path = fs::ResolvePath(path);
+    OperationLocks locks;
+    std::error_code refused = CheckNotOwnItem(path, code, m_env.programFolder);
+    if (!refused)
+        refused = TakeLocks(m_env, path, locks);
+    if (refused) {
+        m_errorText = ErrorTextForCode(refused, kind == 0 ? Engine::Lock : Engine::Disguise,
+                                       *m_env.language);
+        return ResultCode(refused);
+    }
+    m_env.records->ReloadRecords();
     auto engine = COperationFactory::Instance().CreateOperation(kind, m_env);
     int result = engine->Initialize();
     if (result == 0)
@@ -49,6 +93,26 @@ int COperation::Disguise(std::filesystem::path& path, const std::u16string& pass
 }
 int COperation::Undisguise(std::filesystem::path& path, const std::u16string& password, int code) {
     return Run(1, path, password, code);
+}
+
+std::filesystem::path COperation::DropStaleRecords(const std::filesystem::path& root) {
+    const auto resolved = fs::ResolvePath(root);
+    OperationLocks locks;
+    if (TakeLocks(m_env, resolved, locks))
+        return resolved;
+    m_env.records->ReloadRecords();
+    std::vector<ENCRYPT_RECORD> records;
+    m_env.records->GetEncryptRecords(kRecord, records);
+    for (const auto& record : records) {
+        const auto path = text::PathFromUtf16(record.path);
+        const auto relative = path.lexically_relative(resolved);
+        if (relative.empty() || *relative.begin() == "..")
+            continue;
+        const auto driveRoot = m_env.volumes->DriveRootOf(path);
+        if (driveRoot && !vault::ShowsLocked(*driveRoot, path))
+            m_env.records->AddEncryptRecord(record.path, kUnlockItem);
+    }
+    return resolved;
 }
 
 void COperation::ReloadEncryptFiles() {

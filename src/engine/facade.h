@@ -31,6 +31,10 @@ class COperation {
     // The text of the last failure (kept until the next failure replaces it).
     const std::string& GetErrorMessage() const { return m_errorText; }
 
+    // Drops this user's lock records of `root` and below that the drive there does
+    // not show as locked; returns the path as resolved.
+    std::filesystem::path DropStaleRecords(const std::filesystem::path& root);
+
     // Reads a family's record and history files again from disk.
     void ReloadEncryptFiles();
     void ReloadCamouflageFiles();

@@ -30,6 +30,20 @@ std::error_code CheckVaultFolders(const Path& root);
 // folders that still hold something stay. Fails when anything else is left.
 std::error_code RemoveVaultTree(const Path& root);
 
+// True when `root`'s vault holds nothing to guard: no entry in its "local" folder
+// and no password line (also when there is no vault at all). Such a vault is left
+// by the last unlock, or by a protect stopped before its password line.
+bool VaultHoldsNothing(const Path& root);
+// True when `root` has a password file and its vault holds something to guard.
+bool IsDriveProtected(const Path& root);
+// True when the drive at `driveRoot` shows `path` as locked: a protected root, or
+// an item at its place in the vault. A record of this computer's that says more
+// is out of date (the drive was unlocked elsewhere, or another stick is there).
+bool ShowsLocked(const Path& driveRoot, const Path& path);
+// After an unlock: removes `folder` and each folder above it, up to and including
+// the vault's "local" folder, for as long as they are empty.
+void RemoveEmptiedFolders(const Path& root, const Path& folder);
+
 // Lines are split at their last ";" (digests never hold one), so a key that
 // holds ";" reads back whole. A later line wins over an earlier one.
 void ReadPasswordFile(const Path& file, PasswordMap& map);

@@ -1,7 +1,5 @@
 #include "engine/vaultpaths.h"
 
-#include "platform/fs.h"
-
 namespace sr::vault {
 
 Path ContainerPath() {
@@ -31,10 +29,6 @@ const Path& MoveListPath() {
 const Path& MoveListTwinPath() {
     static const Path path = ContainerPath() / "kvltmove.tmp";
     return path;
-}
-
-bool IsDriveProtected(const Path& root) {
-    return fs::Exists(root / PasswordFilePath());
 }
 
 } // namespace sr::vault

@@ -29,7 +29,4 @@ const Path& MoveListTwinPath();
 // The folder that holds the password file ("com8..." container).
 Path ContainerPath();
 
-// True when `root` holds a password file; reads nothing and changes nothing.
-bool IsDriveProtected(const Path& root);
-
 } // namespace sr::vault

@@ -2,6 +2,35 @@
 
 namespace sr::fs {
 
+namespace {
+
+// Absolute, without "." and "..", and without a trailing separator unless a bare root.
+Path AbsoluteNormal(const Path& path) {
+    std::error_code ec;
+    auto absolute = std::filesystem::absolute(path, ec);
+    if (ec)
+        absolute = path;
+    absolute = absolute.lexically_normal();
+    if (absolute.has_relative_path() && absolute.filename().empty())
+        absolute = absolute.parent_path();
+    return absolute;
+}
+
+} // namespace
+
+Path ResolvePath(const Path& path) {
+    const Path absolute = AbsoluteNormal(path);
+#ifdef _WIN32
+    return absolute;
+#else
+    if (!absolute.has_relative_path())
+        return absolute;
+    std::error_code ec;
+    const Path parent = std::filesystem::weakly_canonical(absolute.parent_path(), ec);
+    return ec ? absolute : parent / absolute.filename();
+#endif
+}
+
 std::error_code CreateDirectories(const Path& path) {
     if (IsDirectory(path))
         return {};

@@ -26,18 +26,35 @@ bool IsUnder(const std::filesystem::path& path, const std::filesystem::path& roo
 
 } // namespace
 
-std::optional<std::filesystem::path>
-VolumeTable::DriveRootOf(const std::filesystem::path& path) const {
-    std::optional<std::filesystem::path> best;
-    std::size_t bestLength = 0;
-    for (const auto& volume : List()) {
-        const auto length = volume.root.native().size();
-        if (IsUnder(path, volume.root) && (!best || length > bestLength)) {
-            best = volume.root;
-            bestLength = length;
-        }
+std::optional<std::size_t> HolderOf(const std::vector<Volume>& volumes,
+                                    const std::filesystem::path& path) {
+    std::optional<std::size_t> best;
+    for (std::size_t i = 0; i < volumes.size(); ++i) {
+        const auto length = volumes[i].root.native().size();
+        if (IsUnder(path, volumes[i].root) &&
+            (!best || length > volumes[*best].root.native().size()))
+            best = i;
     }
     return best;
+}
+
+void AddHomeRoot(std::vector<Volume>& volumes, const std::filesystem::path& home,
+                 bool mountPointWritable(const std::filesystem::path&)) {
+    if (home.empty() || !home.has_relative_path())
+        return;
+    const auto holder = HolderOf(volumes, home);
+    if (!holder || volumes[*holder].root == home || mountPointWritable(volumes[*holder].root))
+        return;
+    volumes.push_back({home, volumes[*holder].type});
+}
+
+std::optional<std::filesystem::path>
+VolumeTable::DriveRootOf(const std::filesystem::path& path) const {
+    const auto volumes = List();
+    const auto holder = HolderOf(volumes, path);
+    if (!holder)
+        return std::nullopt;
+    return volumes[*holder].root;
 }
 
 } // namespace sr::platform

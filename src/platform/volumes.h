@@ -24,6 +24,17 @@ class VolumeTable {
     DriveRootOf(const std::filesystem::path& path) const;
 };
 
+// The volume among `volumes` that holds `path` (the longest matching root).
+std::optional<std::size_t> HolderOf(const std::vector<Volume>& volumes,
+                                    const std::filesystem::path& path);
+
+// Where the user may not write the mount point of the file system that holds
+// their home folder (the system's own, on Linux), the home folder serves as that
+// file system's root for the user's items: vault and password file live there, as
+// a Windows user's live at C:\. It is listed as a volume of the same type.
+void AddHomeRoot(std::vector<Volume>& volumes, const std::filesystem::path& home,
+                 bool mountPointWritable(const std::filesystem::path&));
+
 // The running system's volume table.
 std::unique_ptr<VolumeTable> SystemVolumeTable();
 

@@ -115,6 +115,14 @@ void CRecordManager::PrepareFamily(const char* recordStem, const char* historySt
     }
 }
 
+std::error_code CRecordManager::ReloadRecords() {
+    PrepareFamily(kEncryptRecord, kEncryptHistory);
+    PrepareFamily(kCamouflageRecord, kCamouflageHistory);
+    const auto first = ReadEncryptFile(kRecord);
+    const auto second = ReadCamouflageFile(kRecord);
+    return first ? first : second;
+}
+
 std::error_code CRecordManager::LoadEncryptFiles() {
     PrepareFamily(kEncryptRecord, kEncryptHistory);
     const auto first = ReadEncryptFile(kRecord);
@@ -196,11 +204,15 @@ std::error_code CRecordManager::AddCamouflageHistory(const std::u16string& path,
 }
 
 bool CRecordManager::IsEncrypted(const std::u16string& path) const {
+    return FindEncrypted(path).has_value();
+}
+
+std::optional<std::u16string> CRecordManager::FindEncrypted(const std::u16string& path) const {
     for (const auto& record : m_encryptRecords) {
         if (text::EqualsIgnoreCase(record.path, path))
-            return true;
+            return record.path;
     }
-    return false;
+    return std::nullopt;
 }
 
 bool CRecordManager::FindCamouflage(const std::u16string& path,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -37,6 +38,9 @@ class CRecordManager {
     CRecordManager(const CRecordManager&) = delete;
     CRecordManager& operator=(const CRecordManager&) = delete;
 
+    // Reads the record files again, as another copy of the program may have
+    // changed them; the history files are only ever appended to and stay as read.
+    std::error_code ReloadRecords();
     std::error_code LoadEncryptFiles();
     std::error_code LoadCamouflageFiles();
     std::error_code ReadEncryptFile(int kind);
@@ -52,6 +56,8 @@ class CRecordManager {
                                          const std::u16string& passwordDigest, int code);
 
     bool IsEncrypted(const std::u16string& path) const;
+    // The path of the lock record that matches `path` (without regard to case).
+    std::optional<std::u16string> FindEncrypted(const std::u16string& path) const;
     bool FindCamouflage(const std::u16string& path, std::u16string& disguisedPath) const;
     // 0 when an entry has both this path and this digest, else 86.
     int CheckCamouflagePassword(const std::u16string& path,

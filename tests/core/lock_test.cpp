@@ -56,12 +56,14 @@ TEST(Lock, MovesIntoTheVaultMirrorAndWritesExactFiles) {
     EXPECT_TRUE(line.ends_with(u"\r\n"));
     EXPECT_EQ(ReadText(world.recordsFolder / "EncryptHistory.ini"), record);
 
-    // Unlock brings it back, removes the emptied vault folder, marker and record.
+    // Unlock brings it back and removes the marker, the record and every vault
+    // folder it emptied, "local" included: the vault then holds nothing and reads
+    // as absent.
     ASSERT_EQ(world.Run(3, item, u"secret"), 0);
     EXPECT_EQ(ReadText(item / "a.jpg"), "jpeg");
     EXPECT_FALSE(fs::Exists(item.string() + ".kvlt"));
-    EXPECT_FALSE(fs::Exists(stored.parent_path()));
-    EXPECT_TRUE(fs::Exists(root / vault::VaultPath()));
+    EXPECT_FALSE(fs::Exists(root / vault::VaultPath()));
+    EXPECT_FALSE(vault::IsDriveProtected(root));
     EXPECT_EQ(ReadText(world.recordsFolder / "EncryptRecord.ini"), "\xFF\xFE");
     EXPECT_EQ(ReadText(root / vault::PasswordFilePath()), "\xFF\xFE");
     std::vector<ENCRYPT_RECORD> history;

@@ -91,16 +91,18 @@ TEST(Protect, OnlyTheLastPasswordLineDecides) {
 }
 
 TEST(Protect, AFailedOrInterruptedProtectLeavesNoPasswordNobodySet) {
-    // Interrupted after creating the vault, before the password line: an
-    // unprotect finds nothing to guard and clears it.
+    // Interrupted after creating the vault, before the password line: the drive
+    // reads as not protected, and an unprotect clears what was left.
     World world;
     const auto root = world.drive();
     WriteText(root / "keep", "k");
     ASSERT_FALSE(vault::CreateVault(root));
-    ASSERT_TRUE(vault::IsDriveProtected(root));
+    ASSERT_FALSE(vault::IsDriveProtected(root));
     EXPECT_EQ(world.Run(4, root, u"anything"), 0);
     EXPECT_FALSE(fs::Exists(root / "RECYCLER.BIN1"));
     EXPECT_EQ(ReadText(root / "keep"), "k");
+    // With no vault at all there is nothing to unprotect.
+    EXPECT_EQ(world.Run(4, root, u"anything"), 1002);
 
     // A protect that fails removes the vault it made.
     World cdrom(1, platform::DriveType::CdRom);
@@ -162,8 +164,8 @@ TEST(Protect, NeverMovesTheRunningProgramsFolder) {
     EXPECT_FALSE(fs::Exists(root / "data"));
 }
 
-// Only entries named after the program folder stay; a root whose own path holds
-// that name is protected like any other.
+// Only the program folder itself stays; a root whose own path holds its name is
+// protected like any other, and so is a user's folder with the name in its own.
 TEST(Protect, ProgramFolderNameInTheRootsPathMovesEverything) {
     World world(0);
     const auto root = world.temp.path() / "KestrelVaultExt-backup";
@@ -173,9 +175,10 @@ TEST(Protect, ProgramFolderNameInTheRootsPathMovesEverything) {
     WriteText(root / "old KestrelVaultExt" / "x", "x");
     ASSERT_EQ(world.Run(2, root, u"pw"), 0);
     EXPECT_FALSE(fs::Exists(root / "data"));
-    EXPECT_EQ(ReadText(root / "old KestrelVaultExt" / "x"), "x");
+    EXPECT_FALSE(fs::Exists(root / "old KestrelVaultExt"));
     ASSERT_EQ(world.Run(4, root, u"pw"), 0);
     EXPECT_EQ(ReadText(root / "data"), "d");
+    EXPECT_EQ(ReadText(root / "old KestrelVaultExt" / "x"), "x");
 }
 
 TEST(Protect, RefusesTheSystemAndHomeRoots) {

@@ -22,12 +22,22 @@ TEST(VaultPaths, NamesAsTheyStandOnDisk) {
     EXPECT_EQ(vault::TemporaryFilePath().filename(), "kvltpwd.tmp");
 }
 
-TEST(VaultPaths, ProtectedMeansThePasswordFileExists) {
+// Protected means a password file beside a vault that holds something to guard:
+// a password line or an entry. An empty vault, as the last unlock or a protect
+// stopped before its password line leaves it, reads as absent.
+TEST(VaultPaths, ProtectedMeansAPasswordFileAndSomethingToGuard) {
     World world;
     const auto root = world.drive();
     fs::CreateDirectories(root / vault::VaultPath());
     EXPECT_FALSE(vault::IsDriveProtected(root));
     WriteText(root / vault::PasswordFilePath(), "");
+    EXPECT_FALSE(vault::IsDriveProtected(root));
+    WriteText(root / vault::PasswordFilePath(), "\xFF\xFE");
+    EXPECT_FALSE(vault::IsDriveProtected(root));
+    WriteText(root / vault::VaultPath() / "d1" / "f", "f");
+    EXPECT_TRUE(vault::IsDriveProtected(root));
+    std::filesystem::remove_all(root / vault::VaultPath() / "d1");
+    ASSERT_FALSE(linefile::AppendLine(root / vault::PasswordFilePath(), u"x;y"));
     EXPECT_TRUE(vault::IsDriveProtected(root));
 }
 

@@ -5,7 +5,7 @@
 #include "dialogs/texts.h"
 #include "dialogs/unlockui.h"
 #include "engine/operation.h"
-#include "engine/vaultpaths.h"
+#include "engine/vault.h"
 #include "gui/gui_support.h"
 #include "platform/volumes.h"
 #include "records/recordlines.h"

@@ -11,7 +11,7 @@
 #include "dialogs/texts.h"
 #include "engine/movelist.h"
 #include "engine/operation.h"
-#include "engine/vaultpaths.h"
+#include "engine/vault.h"
 #include "gui/gui_support.h"
 
 #include <QDesktopServices>

@@ -85,6 +85,10 @@ bool Exists(const Path& path, bool followFinalLink) {
     return (followFinalLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) == 0;
 }
 
+bool CanWrite(const Path& folder) {
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
 bool IsDirectory(const Path& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -1,5 +1,7 @@
 #include "platform/userdirs.h"
 
+#include "platform/places.h"
+
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
@@ -34,6 +36,10 @@ std::filesystem::path ExecutableFolder() {
 
 std::vector<std::filesystem::path> SystemFolders() {
     return {"/", "/usr", "/etc", HomeFolder()};
+}
+
+bool IsPersonalPlace(const std::filesystem::path& path) {
+    return IsPersonalPlaceOnLinux(path, HomeFolder());
 }
 
 } // namespace sr::platform

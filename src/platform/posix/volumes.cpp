@@ -1,6 +1,8 @@
 #include "platform/volumes.h"
 
+#include "platform/fs.h"
 #include "platform/posix/sysfs.h"
+#include "platform/userdirs.h"
 
 #include <set>
 #include <string>
@@ -58,6 +60,10 @@ class MountInfoVolumes final : public VolumeTable {
             std::erase_if(volumes, [&](const Volume& v) { return v.root == point; });
             volumes.push_back({point, type});
         }
+        std::error_code ec;
+        const auto home = std::filesystem::weakly_canonical(HomeFolder(), ec);
+        if (!ec)
+            AddHomeRoot(volumes, home, fs::CanWrite);
         return volumes;
     }
 };

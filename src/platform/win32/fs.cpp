@@ -116,6 +116,10 @@ std::error_code ChangeAttributes(const Path& path, DWORD clear, DWORD set) {
 
 } // namespace
 
+bool CanWrite(const Path&) {
+    return true;
+}
+
 bool Exists(const Path& path, bool followFinalLink) {
     return (followFinalLink ? FollowedAttributes(path) : ::GetFileAttributesW(X(path).c_str())) !=
            INVALID_FILE_ATTRIBUTES;

@@ -1,5 +1,7 @@
 #include "platform/userdirs.h"
 
+#include "platform/places.h"
+
 #include <shlobj.h>
 #include <string>
 #include <windows.h>
@@ -63,6 +65,24 @@ std::vector<std::filesystem::path> SystemFolders() {
     }
     folders.push_back(HomeFolder());
     return folders;
+}
+
+namespace {
+
+// wchar_t holds UTF-16 here: copied unit by unit, so no name can fail to convert.
+std::u16string Units(const std::filesystem::path& path) {
+    return {path.native().begin(), path.native().end()};
+}
+
+} // namespace
+
+bool IsPersonalPlace(const std::filesystem::path& path) {
+    WindowsSystemFolders folders{Units(WindowsFolder()), {}};
+    for (const int csidl : {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86}) {
+        if (const auto folder = ShellFolder(csidl); !folder.empty())
+            folders.programs.push_back(Units(folder));
+    }
+    return IsPersonalPlaceOnWindows(Units(path), folders);
 }
 
 } // namespace sr::platform

@@ -1,0 +1,22 @@
+// Strongroom's own items: a drive's vault and the folder the program runs from.
+// Locking the password file or the running program would strand the drive.
+#pragma once
+
+#include <filesystem>
+#include <system_error>
+
+namespace sr {
+
+// True when `path` (absolute, resolved) is a vault folder or lies in one, on
+// whatever drive or protected folder the vault belongs to.
+bool IsInVault(const std::filesystem::path& path);
+
+// Refuses, with the engine's own-item code, an operation `code` on a vault or
+// anything in one, and on the running program's folder or anything in it; a lock
+// of a folder that holds the program is refused too, while protecting such a root
+// leaves the program's folder in place. Unlocking and restoring are never refused
+// here.
+std::error_code CheckNotOwnItem(const std::filesystem::path& path, int code,
+                                const std::filesystem::path& programFolder);
+
+} // namespace sr

@@ -1,0 +1,50 @@
+#include "engine/rootentries.h"
+
+#include "platform/fs.h"
+#include "support/text.h"
+
+#include <string>
+
+namespace sr::vault {
+
+namespace {
+
+bool NameIs(const Path& name, std::u16string_view expected) {
+    const auto text = text::PathToUtf16(name);
+    return text && text::EqualsIgnoreCase(*text, expected);
+}
+
+bool IsSystemEntry(const Path& name) {
+    const auto& native = name.native();
+    return NameIs(name, u"System Volume Information") || NameIs(name, u"$RECYCLE.BIN") ||
+           name == "lost+found" || name == ".hidden" || name == ".Trash" ||
+           native.starts_with(Path(".Trash-").native());
+}
+
+} // namespace
+
+bool IsOwnDressing(const Path& root, const DressingFile& file, const Path& programFolder) {
+    std::string placed, shipped;
+    return !fs::ReadFile(root / file.onRoot, placed) &&
+           !fs::ReadFile(programFolder / file.source, shipped) && placed == shipped;
+}
+
+bool IsVaultFolder(const Path& parent, const Path& name) {
+    if (name == kRecyclerName)
+        return true;
+    return NameIs(name, u"RECYCLER.BIN1") && fs::IsDirectory(parent / name / kVaultFolders[1]);
+}
+
+bool StaysOnRoot(const Path& root, const Path& name, const Path& programFolder,
+                 const Path& programTop) {
+    if (name == kProgramFolderName || name == programTop || IsVaultFolder(root, name) ||
+        IsSystemEntry(name))
+        return true;
+    for (const auto& file : kDressing) {
+        if (name == file.onRoot)
+            return IsOwnDressing(root, file, programFolder);
+    }
+    return false;
+}
+
+} // namespace sr::vault

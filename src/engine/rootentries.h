@@ -1,0 +1,39 @@
+// The top-level entries of a root that are not the user's to hide: the vault, the
+// program folder, the files protection places there, and what the system owns.
+#pragma once
+
+#include "engine/vaultpaths.h"
+
+namespace sr::vault {
+
+// A file protection places on the root, and the file of the program folder it is
+// copied from.
+struct DressingFile {
+    const char* onRoot;
+    const char* source;
+};
+inline constexpr DressingFile kDressing[] = {
+    {"ZUDUzurede-Readme.txt", "ZUDUzurede-Readme.txt"},
+    {"desktop.ini", "Description.ini"},
+};
+inline constexpr const char* kDesktopIni = "desktop.ini";
+
+// True when the file at `root` holds the same bytes as the copy the program
+// ships: only then is it the program's to leave in place or to delete, never a
+// user's file of that name.
+bool IsOwnDressing(const Path& root, const DressingFile& file, const Path& programFolder);
+
+// True for a folder that is a vault: "RECYCLER.BIN1" in `parent`, or the same name
+// in another letter case where it holds the vault's folders (a file system that
+// ignores case shows the vault under the name a user gave it).
+bool IsVaultFolder(const Path& parent, const Path& name);
+
+// True for a top-level entry that protection leaves on `root`: the vault, the
+// program folder ("KestrelVaultExt", and `programTop`, the top-level folder the
+// running program lies in), the program's own dressing files, and what the system
+// keeps there (its volume information and recycle bin, lost+found, the desktop's
+// trash folders and the ".hidden" list).
+bool StaysOnRoot(const Path& root, const Path& name, const Path& programFolder,
+                 const Path& programTop);
+
+} // namespace sr::vault
