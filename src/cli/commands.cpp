@@ -128,8 +128,8 @@ int Status(const std::optional<Path>& root, const CommonOptions& options) {
         return kExitSuccess;
     }
     if (resolved)
-        std::cout << Display(*resolved) << ": "
-                  << (isProtected ? "protected" : "not protected") << "\n\n";
+        std::cout << Display(*resolved) << ": " << (isProtected ? "protected" : "not protected")
+                  << "\n\n";
     std::cout << Text("MainWnd/Locked") << ":\n";
     PrintList(facade.EncryptRecords(), false);
     std::cout << '\n' << Text("MainWnd/DisguiseValid") << ":\n";

@@ -68,8 +68,8 @@ int COperation::Run(int kind, std::filesystem::path& path, const std::u16string&
     if (!refused)
         refused = TakeLocks(m_env, path, locks);
     if (refused) {
-        m_errorText = ErrorTextForCode(refused, kind == 0 ? Engine::Lock : Engine::Disguise,
-                                       *m_env.language);
+        m_errorText =
+            ErrorTextForCode(refused, kind == 0 ? Engine::Lock : Engine::Disguise, *m_env.language);
         return ResultCode(refused);
     }
     m_env.records->ReloadRecords();

@@ -1,0 +1,357 @@
+// Paths on which a person could lose a file, keep one in plain view after a
+// "successful" protect, or strand a drive so the program can no longer open it.
+#include "core/temp_drive.h"
+#include "engine/digest.h"
+#include "engine/movelist.h"
+#include "engine/vault.h"
+#include "platform/exclusive_lock.h"
+#include "platform/fs.h"
+#include "platform/places.h"
+#include "support/text.h"
+
+#include <atomic>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace sr;
+using sr::test::Manifest;
+using sr::test::ReadText;
+using sr::test::U;
+using sr::test::World;
+using sr::test::WriteText;
+
+namespace {
+
+using Path = std::filesystem::path;
+
+// The same drives seen by another user, or by this one on another computer: own
+// records, same program.
+struct OtherUser {
+    explicit OtherUser(World& world)
+        : records(world.temp.path() / "other-appdata", *world.language), env{&world.volumes,
+                                                                             &records,
+                                                                             world.language.get(),
+                                                                             world.programFolder,
+                                                                             {}},
+          facade(env) {}
+    int Run(int code, Path path, const std::u16string& password) {
+        return code == 3 || code == 4 ? facade.Decrypt(path, password, code)
+                                      : facade.Encrypt(path, password, code);
+    }
+    CRecordManager records;
+    EngineEnvironment env;
+    COperation facade;
+};
+
+std::vector<std::string> TopLevel(const Path& root) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// Every entry of the user's moves, whatever its name; the program folder, the
+// vault, the program's own dressing and what the system owns stay.
+TEST(Soundness, ProtectMovesEveryUserEntryAndLeavesOnlyItsOwnAndTheSystems) {
+    World world;
+    const auto root = world.drive();
+    const std::vector<std::string> moved = {
+        ".profile",      "Backup of KestrelVaultExt settings",
+        "desktop.ini",   "ZUDUzurede-Readme.txt",
+#ifndef _WIN32
+        "recycler.bin1", // another folder than the vault where names keep their case
+#endif
+        "data"};
+    const std::vector<std::string> kept = {
+        ".Trash-1000", "$RECYCLE.BIN", "KestrelVaultExt",          "lost+found",
+        ".hidden",     ".Trash",       "System Volume Information"};
+    for (const auto& name : moved)
+        WriteText(root / name / "f", "user's " + name);
+    for (const auto& name : kept) {
+        if (name != ".hidden")
+            WriteText(root / name / "f", "system's " + name);
+    }
+    WriteText(root / ".hidden", "mine");
+    const auto before = Manifest(root);
+
+    ASSERT_EQ(world.Run(2, root, u"pw"), 0) << world.facade().GetErrorMessage();
+    auto expected = kept;
+    for (const auto& name : {"RECYCLER.BIN1", "ZUDUzurede-Readme.txt", "desktop.ini"})
+        expected.push_back(name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(TopLevel(root), expected);
+    for (const auto& name : moved)
+        EXPECT_EQ(ReadText(root / vault::VaultPath() / name / "f"), "user's " + name);
+
+    ASSERT_EQ(world.Run(4, root, u"pw"), 0) << world.facade().GetErrorMessage();
+    auto after = Manifest(root);
+    std::erase_if(after, [](const std::string& e) { return e.starts_with("KestrelVaultExt/pay"); });
+    EXPECT_EQ(after, before);
+}
+
+// A protect cut off before the root was dressed leaves the user's own readme and
+// desktop.ini on the root: the unprotect that finishes the job keeps them, and
+// deletes only the copies the program placed.
+TEST(Soundness, UnprotectDeletesOnlyTheProgramsOwnDressing) {
+    struct Case {
+        const char* name;
+        bool cutBeforeMoves; // the user's files are still on the root
+    };
+    for (const Case c : {Case{"cut before the moves", true}, Case{"completed protect", false}}) {
+        World world;
+        const auto root = world.drive();
+        WriteText(root / "desktop.ini", "[.ShellClassInfo]\r\nmine");
+        WriteText(root / "ZUDUzurede-Readme.txt", "my own notes");
+        WriteText(root / "data", "d");
+        const auto before = Manifest(root);
+        if (c.cutBeforeMoves) {
+            ASSERT_FALSE(vault::CreateVault(root));
+            ASSERT_FALSE(vault::AppendPasswordEntry(root / vault::PasswordFilePath(), U(root),
+                                                    PasswordDigest(u"pw")));
+            ASSERT_FALSE(vault::WriteMoveList(root, {"desktop.ini", "ZUDUzurede-Readme.txt"}));
+        } else {
+            ASSERT_EQ(world.Run(2, root, u"pw"), 0);
+            EXPECT_EQ(ReadText(root / "ZUDUzurede-Readme.txt"), "readme") << c.name;
+        }
+        ASSERT_EQ(world.Run(4, root, u"pw"), 0) << c.name << world.facade().GetErrorMessage();
+        auto after = Manifest(root);
+        std::erase_if(after, [](const std::string& e) { return e.starts_with("KestrelVaultExt"); });
+        EXPECT_EQ(after, before) << c.name;
+    }
+}
+
+// The vault, anything in it and the running program's folder are refused, with
+// nothing moved, whether named directly, in another letter case, or reached by a
+// relative path from a folder that was itself moved into the vault.
+TEST(Soundness, OwnItemsAreNeverLockedProtectedOrDisguised) {
+    World world;
+    const auto root = world.drive();
+    WriteText(root / "D" / "docs" / "s.txt", "s");
+    WriteText(root / "other", "o");
+    ASSERT_EQ(world.Run(1, root / "other", u"pw"), 0);
+    const auto container = root / vault::ContainerPath();
+    const auto program = world.programFolder;
+    struct Case {
+        Path path;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {root / "RECYCLER.BIN1", 0},
+        {container / "kvltpwd.ini", 0},
+        {container / "kvltpwd.ini", 1},
+        {root / vault::VaultPath() / "other", 1},
+        {container, 5},
+        {root / vault::VaultPath(), 2},
+        {program, 0},
+        {program / "Languages", 1},
+        {program.parent_path(), 0}, // holds the program
+        {program, 2},
+        {program, 6},
+    };
+    const auto before = Manifest(world.temp.path());
+    for (const auto& c : cases) {
+        EXPECT_EQ(world.Run(c.code, c.path, u"pw"), 1011) << c.path << " code " << c.code;
+        EXPECT_EQ(world.facade().GetErrorMessage(), world.language->GetString("Messages/MSG0127"));
+    }
+#ifndef _WIN32
+    // On a file system that ignores case the vault answers to any spelling.
+    if (fs::Exists(root / "recycler.bin1"))
+        EXPECT_EQ(
+            world.Run(0, root / "recycler.bin1" / "MICROSOFT-7701091-6666888-16826688", u"pw"),
+            1011);
+#endif
+    EXPECT_EQ(Manifest(world.temp.path()), before);
+    EXPECT_EQ(world.Run(3, root / "other", u"pw"), 0);
+
+    // "cd D/docs; lock ." then "lock s.txt": the shell's folder now lies in the vault.
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(root / "D" / "docs");
+    EXPECT_EQ(world.Run(0, ".", u"pw"), 0);
+    EXPECT_EQ(world.Run(0, "s.txt", u"pw"), 1011);
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(world.Run(3, root / "D" / "docs", u"pw"), 0);
+    EXPECT_EQ(ReadText(root / "D" / "docs" / "s.txt"), "s");
+    EXPECT_FALSE(fs::Exists(root / "RECYCLER.BIN1" / "MICROSOFT-7701091-6666888-16826688" / "$$$" /
+                            "com8.{21EC2020-3AEA-1069-A2DD-08002B30309D}" / "local" / "D"));
+}
+
+// The last unlock of a deep item leaves no folder behind: the drive can be
+// protected again, and reads as not protected.
+TEST(Soundness, UnlockingDeepItemsLeavesAVaultThatReadsAsAbsent) {
+    World world;
+    const auto root = world.drive();
+    WriteText(root / "d1" / "d2" / "f.txt", "f");
+    WriteText(root / "d1" / "g.txt", "g");
+    ASSERT_EQ(world.Run(0, root / "d1" / "d2" / "f.txt", u"one"), 0);
+    ASSERT_EQ(world.Run(0, root / "d1" / "g.txt", u"two"), 0);
+    ASSERT_EQ(world.Run(3, root / "d1" / "d2" / "f.txt", u"one"), 0);
+    // "d1" still holds the other locked item; "d2" is gone.
+    EXPECT_TRUE(fs::Exists(root / vault::VaultPath() / "d1" / "g.txt"));
+    EXPECT_FALSE(fs::Exists(root / vault::VaultPath() / "d1" / "d2"));
+    EXPECT_TRUE(vault::IsDriveProtected(root));
+    ASSERT_EQ(world.Run(3, root / "d1" / "g.txt", u"two"), 0);
+    EXPECT_FALSE(fs::Exists(root / vault::VaultPath()));
+    EXPECT_FALSE(vault::IsDriveProtected(root));
+
+    ASSERT_EQ(world.Run(2, root, u"pw"), 0) << world.facade().GetErrorMessage();
+    EXPECT_FALSE(fs::Exists(root / "d1"));
+    ASSERT_EQ(world.Run(4, root, u"pw"), 0);
+    EXPECT_EQ(ReadText(root / "d1" / "d2" / "f.txt"), "f");
+    EXPECT_EQ(ReadText(root / "d1" / "g.txt"), "g");
+}
+
+// A record of this computer's whose item the drive no longer shows as locked
+// (unlocked on another computer or by another user) never blocks an operation.
+TEST(Soundness, TheDriveDecidesOverThisComputersRecords) {
+    World world;
+    OtherUser other(world);
+    const auto root = world.drive();
+    WriteText(root / "item", "i");
+    WriteText(root / "kept", "k");
+
+    ASSERT_EQ(world.Run(0, root / "item", u"pw"), 0);
+    ASSERT_EQ(other.Run(3, root / "item", u"pw"), 0);
+    EXPECT_EQ(world.Run(0, root / "item", u"pw2"), 0) << world.facade().GetErrorMessage();
+    ASSERT_EQ(world.Run(3, root / "item", u"pw2"), 0);
+
+    // "kept" stays locked: its record is current and blocks a second lock.
+    ASSERT_EQ(world.Run(1, root / "kept", u"pw"), 0);
+    WriteText(root / "kept", "new");
+    EXPECT_EQ(world.Run(1, root / "kept", u"pw"), 1001);
+    ASSERT_EQ(world.Run(3, root / "kept", u"pw"), 0);
+
+    ASSERT_EQ(world.Run(2, root, u"pw"), 0);
+    ASSERT_EQ(other.Run(4, root, u"pw"), 0);
+    EXPECT_TRUE(world.records().IsEncrypted(U(root)));
+    world.facade().DropStaleRecords(root);
+    EXPECT_FALSE(world.records().IsEncrypted(U(root)));
+    ASSERT_EQ(other.Run(2, root, u"pw"), 0);
+    ASSERT_EQ(other.Run(4, root, u"pw"), 0);
+    ASSERT_EQ(world.Run(2, root, u"pw"), 0) << world.facade().GetErrorMessage();
+    ASSERT_EQ(world.Run(4, root, u"pw"), 0);
+    EXPECT_EQ(ReadText(root / "item"), "i");
+}
+
+// A name the drive cannot extend by ".kvlt" is refused before anything moves; a
+// lock without a marker still works.
+TEST(Soundness, ALockThatCannotLeaveItsMarkerIsRefused) {
+    World world;
+    const auto root = world.drive();
+    const auto item = root / std::string(255 - 4, 'n').append(".txt");
+    WriteText(item, "long");
+    ASSERT_TRUE(fs::Exists(item));
+    const auto before = Manifest(root);
+    EXPECT_EQ(world.Run(0, item, u"pw"), 1012);
+    EXPECT_EQ(world.facade().GetErrorMessage(), world.language->GetString("Messages/MSG0128"));
+    EXPECT_EQ(Manifest(root), before);
+    EXPECT_FALSE(world.records().IsEncrypted(U(item)));
+    ASSERT_EQ(world.Run(1, item, u"pw"), 0);
+    ASSERT_EQ(world.Run(3, item, u"pw"), 0);
+    EXPECT_EQ(ReadText(item), "long");
+}
+
+// Where people keep data, and what belongs to the system.
+TEST(Soundness, PersonalPlacesByTable) {
+    const std::pair<const char*, bool> linux[] = {
+        {"/", false},
+        {"/var", false},
+        {"/usr/bin", false},
+        {"/boot", false},
+        {"/etc", false},
+        {"/srv/data", false},
+        {"/run/user/1000", false},
+        {"/home", false},
+        {"/home/alice", false},
+        {"/home/bob/", false},
+        {"/home/alice/Stick", true},
+        {"/media", false},
+        {"/media/alice/USB", true},
+        {"/mnt/usb", true},
+        {"/run/media", false},
+        {"/run/media/alice/USB", true},
+        {"/tmp", false},
+        {"/tmp/drive", true},
+        {"/tmp/../etc/x", false},
+        {"/tmp/me/", false}, // the user's own home folder, wherever it is
+        {"/tmp/me/x", true},
+    };
+    for (const auto& [path, personal] : linux)
+        EXPECT_EQ(platform::IsPersonalPlaceOnLinux(path, "/tmp/me"), personal) << path;
+
+    const platform::WindowsSystemFolders folders{
+        u"C:\\Windows", {u"C:\\Program Files", u"C:\\Program Files (x86)"}};
+    const std::pair<std::u16string, bool> windows[] = {
+        {u"C:\\", false},
+        {u"c:", false},
+        {u"C:\\Windows", false},
+        {u"c:/windows/system32/x", false},
+        {u"C:\\Program Files\\App", false},
+        {u"C:\\PROGRAM FILES (X86)", false},
+        {u"C:\\Program Files Backup", true},
+        {u"C:\\Users\\bob\\secret.txt", true},
+        {u"C:\\Data", true},
+        {u"E:\\", true},
+        {u"e:\\docs", true},
+    };
+    for (const auto& [path, personal] : windows)
+        EXPECT_EQ(platform::IsPersonalPlaceOnWindows(path, folders), personal)
+            << text::Utf16ToUtf8Lossy(path);
+}
+
+// On Linux a user's home folder stands in for the drive root of a file system
+// whose mount point the user may not write.
+TEST(Soundness, TheHomeFolderIsTheRootWhereTheMountPointIsNotTheUsers) {
+    using platform::DriveType;
+    using platform::Volume;
+    const std::vector<Volume> mounts = {{"/", DriveType::Fixed},
+                                        {"/home", DriveType::Fixed},
+                                        {"/media/alice/USB", DriveType::Removable}};
+    struct Case {
+        const char* home;
+        bool writable;
+        const char* item;
+        const char* root;
+    };
+    const Case cases[] = {
+        {"/home/alice", false, "/home/alice/Documents/secret.txt", "/home/alice"},
+        {"/home/alice", false, "/home/bob/x", "/home"},
+        {"/home/alice", false, "/media/alice/USB/x", "/media/alice/USB"},
+        {"/home/alice", true, "/home/alice/x", "/home"},
+        {"/root", false, "/root/x", "/root"},
+        {"/root", false, "/etc/x", "/"},
+        {"/home", false, "/home/x", "/home"}, // a home that is a mount point itself
+    };
+    for (const auto& c : cases) {
+        auto volumes = mounts;
+        platform::AddHomeRoot(
+            volumes, c.home,
+            c.writable ? +[](const Path&) { return true; } : +[](const Path&) { return false; });
+        const auto holder = platform::HolderOf(volumes, c.item);
+        ASSERT_TRUE(holder) << c.item;
+        EXPECT_EQ(volumes[*holder].root, Path(c.root)) << c.home << " " << c.item;
+    }
+}
+
+// A second holder waits until the first lets go, in another process or, as here,
+// through another opening of the same file.
+TEST(Soundness, ExclusiveLocksTakeTurns) {
+    test::TempFolder temp;
+    const auto file = temp.path() / "operation.lock";
+    platform::ExclusiveLock first;
+    ASSERT_FALSE(platform::ExclusiveLock::OnFile(file, first));
+    std::atomic<bool> taken{false};
+    std::thread second([&] {
+        platform::ExclusiveLock lock;
+        EXPECT_FALSE(platform::ExclusiveLock::OnFile(file, lock));
+        taken = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(taken);
+    first = platform::ExclusiveLock();
+    second.join();
+    EXPECT_TRUE(taken);
+}
