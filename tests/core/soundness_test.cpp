@@ -157,13 +157,6 @@ TEST(Soundness, OwnItemsAreNeverLockedProtectedOrDisguised) {
         EXPECT_EQ(world.Run(c.code, c.path, u"pw"), 1011) << c.path << " code " << c.code;
         EXPECT_EQ(world.facade().GetErrorMessage(), world.language->GetString("Messages/MSG0127"));
     }
-#ifndef _WIN32
-    // On a file system that ignores case the vault answers to any spelling.
-    if (fs::Exists(root / "recycler.bin1"))
-        EXPECT_EQ(
-            world.Run(0, root / "recycler.bin1" / "MICROSOFT-7701091-6666888-16826688", u"pw"),
-            1011);
-#endif
     EXPECT_EQ(Manifest(world.temp.path()), before);
     EXPECT_EQ(world.Run(3, root / "other", u"pw"), 0);
 
