@@ -87,6 +87,7 @@ CRecordManager& CRecordManager::Instance() {
 
 CRecordManager::CRecordManager(std::filesystem::path folder, const CLanguageManager& language)
     : m_folder(std::move(folder)), m_language(language) {
+    fs::CreateDirectories(m_folder);
     LoadEncryptFiles();
     LoadCamouflageFiles();
 }
@@ -101,10 +102,10 @@ std::u16string CRecordManager::Label(int code) const {
     return text::Utf8ToUtf16(m_language.GetString(kLabelKeys[code])).value_or(u"");
 }
 
-// Creates the folder and finishes a rewrite that stopped between removing the old
-// file and renaming its twin; other leftover twins are dropped.
-void CRecordManager::PrepareFamily(const char* recordStem, const char* historyStem) {
-    fs::CreateDirectories(m_folder);
+// Finishes a rewrite that stopped between removing the old file and renaming its
+// twin; other leftover twins are dropped. Only under the operation lock: another
+// copy's rewrite in progress looks just the same.
+void CRecordManager::FinishRewrites(const char* recordStem, const char* historyStem) {
     for (const char* stem : {recordStem, historyStem}) {
         const auto ini = FilePath(stem, ".ini");
         const auto tmp = FilePath(stem, ".tmp");
@@ -116,22 +117,20 @@ void CRecordManager::PrepareFamily(const char* recordStem, const char* historySt
 }
 
 std::error_code CRecordManager::ReloadRecords() {
-    PrepareFamily(kEncryptRecord, kEncryptHistory);
-    PrepareFamily(kCamouflageRecord, kCamouflageHistory);
+    FinishRewrites(kEncryptRecord, kEncryptHistory);
+    FinishRewrites(kCamouflageRecord, kCamouflageHistory);
     const auto first = ReadEncryptFile(kRecord);
     const auto second = ReadCamouflageFile(kRecord);
     return first ? first : second;
 }
 
 std::error_code CRecordManager::LoadEncryptFiles() {
-    PrepareFamily(kEncryptRecord, kEncryptHistory);
     const auto first = ReadEncryptFile(kRecord);
     const auto second = ReadEncryptFile(kHistory);
     return first ? first : second;
 }
 
 std::error_code CRecordManager::LoadCamouflageFiles() {
-    PrepareFamily(kCamouflageRecord, kCamouflageHistory);
     const auto first = ReadCamouflageFile(kRecord);
     const auto second = ReadCamouflageFile(kHistory);
     return first ? first : second;

@@ -39,7 +39,8 @@ class CRecordManager {
     CRecordManager& operator=(const CRecordManager&) = delete;
 
     // Reads the record files again, as another copy of the program may have
-    // changed them; the history files are only ever appended to and stay as read.
+    // changed them, and finishes an interrupted rewrite; the history files are
+    // only ever appended to and stay as read. Called under the operation lock.
     std::error_code ReloadRecords();
     std::error_code LoadEncryptFiles();
     std::error_code LoadCamouflageFiles();
@@ -74,7 +75,7 @@ class CRecordManager {
   private:
     std::u16string Label(int code) const;
     std::filesystem::path FilePath(const char* stem, const char* extension) const;
-    void PrepareFamily(const char* recordStem, const char* historyStem);
+    void FinishRewrites(const char* recordStem, const char* historyStem);
 
     std::filesystem::path m_folder;
     const CLanguageManager& m_language;

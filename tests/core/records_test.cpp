@@ -46,12 +46,15 @@ TEST(RecordManager, FirstStartAndInterruptedRewrites) {
 
     const auto& folder = world.recordsFolder;
     // A twin without its file is a finished rewrite; beside the file it is dropped.
+    // Either is settled under the operation lock, where no other copy is writing.
     ASSERT_FALSE(linefile::RewriteLines(folder / "EncryptRecord.tmp", folder / "x.tmp",
                                         {u"E:\\twin;T;2024-01-01 00:00:00"}));
     ASSERT_FALSE(linefile::RewriteLines(folder / "CamouflageRecord.ini", folder / "x.tmp",
                                         {u"F:\\a;F:\\a.{x};T;time;D"}));
     WriteText(folder / "CamouflageRecord.tmp", "partial");
     auto reloaded = world.ReloadRecords();
+    EXPECT_TRUE(fs::Exists(folder / "CamouflageRecord.tmp"));
+    ASSERT_FALSE(reloaded->ReloadRecords());
     EXPECT_TRUE(reloaded->IsEncrypted(u"e:\\TWIN"));
     EXPECT_FALSE(fs::Exists(folder / "EncryptRecord.tmp"));
     EXPECT_FALSE(fs::Exists(folder / "CamouflageRecord.tmp"));

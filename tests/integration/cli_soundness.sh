@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# Runs the built strongroom-cli as people would on file systems mounted for the
+# test, on the paths where a file could be lost or a drive stranded: 24 copies at
+# once, a normal user's own folders on a file system whose top only root may
+# write, an entry that leaves the vault while an unprotect runs, the vault under
+# another spelling on exFAT, the program's own folder, a drive opened elsewhere.
+# Exit 77 (skipped) where the machine cannot mount.
+set -uo pipefail
+
+CLI=$(realpath "${1:?usage: cli_soundness.sh PATH/TO/strongroom-cli}")
+SKIP=77
+# shellcheck source=drive_content.sh
+source "$(dirname "$0")/drive_content.sh"
+if [ "$(id -u)" -ne 0 ]; then echo "SKIP: mounting test images needs root"; exit $SKIP; fi
+[ -e /dev/fuse ] || { echo "SKIP: no /dev/fuse"; exit $SKIP; }
+
+WORK=$(mktemp -d /tmp/strongroom-sound.XXXXXX)
+chmod 755 "$WORK"
+export XDG_DATA_HOME=$WORK/appdata
+MOUNT=$WORK/mnt
+VAULT='RECYCLER.BIN1/MICROSOFT-7701091-6666888-16826688/$$$/com8.{21EC2020-3AEA-1069-A2DD-08002B30309D}'
+LOOP=""
+failures=0
+
+cleanup() {
+  mountpoint -q "$MOUNT" && umount "$MOUNT"
+  [ -n "$LOOP" ] && losetup -d "$LOOP" 2>/dev/null
+  LOOP=""
+}
+trap 'cleanup; rm -rf "$WORK"' EXIT
+
+fail() { echo "FAIL [$FS]: $*"; failures=$((failures + 1)); }
+run_cli() { printf '%s\n' "$1" | "$CLI" --password-stdin "${@:2}"; }
+# The tool's text for a message key in the shipped English file.
+text() { grep -m1 "^$1=" "$(dirname "$CLI")/Languages/English.ini" | cut -d= -f2- | cut -c1-40; }
+password_lines() { iconv -f UTF-16LE -t UTF-8 "$ROOT/$VAULT/kvltpwd.ini" 2>/dev/null | grep -c ';'; }
+
+mount_fs() {
+  local img=$WORK/$FS.img
+  rm -f "$img"; truncate -s 64M "$img"; mkdir -p "$MOUNT"
+  case $FS in
+    ext4) mkfs.ext4 -q "$img" && mount -o loop "$img" "$MOUNT" ;;
+    exfat) mkfs.exfat -L TEST "$img" >/dev/null && LOOP=$(losetup -f --show "$img") &&
+             mount.exfat-fuse "$LOOP" "$MOUNT" >/dev/null ;;
+  esac
+}
+
+# 12 items locked beforehand are unlocked while 12 others are locked, all at once;
+# then the 12 are unlocked too. Every item must be back, every line gone.
+concurrent_tools() {
+  local i pids=()
+  for i in $(seq -w 1 24); do printf 'item %s' "$i" > "$ROOT/item-$i"; done
+  for i in $(seq -w 1 12); do run_cli "pw$i" lock "$ROOT/item-$i" >/dev/null || fail "lock item-$i"; done
+  for i in $(seq -w 1 24); do
+    if [ "$i" -le 12 ]; then run_cli "pw$i" unlock "$ROOT/item-$i" >"$WORK/tool-$i" 2>&1 &
+    else run_cli "pw$i" lock "$ROOT/item-$i" >"$WORK/tool-$i" 2>&1 & fi
+    pids+=($!)
+  done
+  for i in "${!pids[@]}"; do wait "${pids[$i]}" || fail "tool $((i + 1)) of 24 failed: $(cat "$WORK/tool-$(printf %02d $((i + 1)))")"; done
+  for i in $(seq 13 24); do run_cli "pw$i" unlock "$ROOT/item-$i" >/dev/null || fail "unlock item-$i"; done
+  local back=0
+  for i in $(seq -w 1 24); do [ "$(cat "$ROOT/item-$i" 2>/dev/null)" = "item $i" ] && back=$((back + 1)); done
+  [ $back -eq 24 ] || fail "$back of 24 items back after 24 tools at once"
+  [ "$(password_lines)" = 0 ] || fail "password lines left: $(password_lines)"
+  "$CLI" status --json | grep -q '"locked":\[\]' || fail "records left after every unlock"
+  rm -f "$ROOT"/item-*
+}
+
+# An entry that leaves the vault while an unprotect runs is named, not passed over:
+# the first move waits three seconds, and "docs" is taken out of the vault meanwhile.
+entry_gone_during_unprotect() {
+  cp -a "$ROOT/docs" "$WORK/docs"
+  run_cli pw protect "$ROOT" >/dev/null || { fail "protect"; return; }
+  printf 'pw\n' | strace -f -qq -o /dev/null -e trace=renameat2 \
+    -e inject=renameat2:delay_enter=3000000:when=1 \
+    "$CLI" --password-stdin unprotect "$ROOT" >"$WORK/out" 2>&1 &
+  local pid=$! i
+  for i in $(seq 50); do [ -e "$ROOT/$VAULT/kvltmove.lst" ] && break; sleep 0.1; done
+  rm -rf "$ROOT/$VAULT/local/docs"
+  wait $pid; local rc=$?
+  [ $rc -eq 1 ] || fail "unprotect reported $rc with an entry gone"
+  grep -q '"docs"' "$WORK/out" || fail "the entry that left the vault is not named: $(cat "$WORK/out")"
+  [ -e "$ROOT/RECYCLER.BIN1" ] && fail "vault left after the unprotect"
+  mv "$WORK/docs" "$ROOT/docs"
+}
+
+# Locking the vault, a part of it (in any spelling the file system takes) or the
+# program's own folder is refused, and changes nothing.
+own_items() {
+  run_cli pw lock --no-marker "$ROOT/notes.txt" >/dev/null || fail "lock notes.txt"
+  local before; before=$(cd "$ROOT" && find . | LC_ALL=C sort)
+  local path out
+  for path in "$ROOT/$VAULT/kvltpwd.ini" "$ROOT/RECYCLER.BIN1" "$(dirname "$CLI")" \
+              "$(dirname "$(dirname "$CLI")")"; do
+    out=$(run_cli pw lock "$path" 2>&1) && fail "locked $path"
+    [[ $out == *"$(text MSG0127)"* ]] || fail "no clear text for $path: $out"
+  done
+  if [ "$FS" = exfat ]; then
+    out=$(run_cli pw lock "$ROOT/recycler.bin1/MICROSOFT-7701091-6666888-16826688" 2>&1) &&
+      fail "locked the vault under another spelling"
+  fi
+  [ "$(cd "$ROOT" && find . | LC_ALL=C sort)" = "$before" ] || fail "a refused lock changed the drive"
+  run_cli pw unlock "$ROOT/notes.txt" >/dev/null || fail "unlock notes.txt"
+}
+
+# Unlocking a deep item leaves a drive that reads as not protected and protects.
+deep_unlock() {
+  run_cli pw lock "$ROOT/docs/sub/blob.bin" >/dev/null || fail "lock a deep item"
+  run_cli pw unlock "$ROOT/docs/sub/blob.bin" >/dev/null || fail "unlock a deep item"
+  [ -e "$ROOT/$VAULT/local" ] && fail "folders left in the vault"
+  "$CLI" status "$ROOT" | grep -q ": not protected" || fail "status after a deep unlock"
+  run_cli pw protect "$ROOT" >/dev/null || fail "protect after a deep unlock"
+  run_cli pw unprotect "$ROOT" >/dev/null || fail "unprotect after a deep unlock"
+}
+
+# Protected here, opened by another user: this user's record gives way to the drive.
+opened_elsewhere() {
+  run_cli pw protect "$ROOT" >/dev/null || fail "protect"
+  XDG_DATA_HOME=$WORK/other run_cli pw unprotect "$ROOT" >/dev/null || fail "unprotect elsewhere"
+  "$CLI" status --json "$ROOT" | grep -q '"protected":false,"locked":\[\]' ||
+    fail "status keeps a record the drive contradicts"
+  run_cli pw protect "$ROOT" >/dev/null || fail "protect again after the drive was opened elsewhere"
+  run_cli pw unprotect "$ROOT" >/dev/null || fail "unprotect"
+}
+
+# A normal user on a file system whose top only root may write: items in the
+# home folder lock with the vault there; anything else is refused up front.
+normal_user() {
+  id strongroom-test >/dev/null 2>&1 || useradd -M -d /nonexistent strongroom-test || {
+    echo "SKIP [$FS]: cannot add a test user"; return; }
+  local home=$ROOT/home/strongroom-test
+  mkdir -p "$home/Documents" && printf 'mine' > "$home/Documents/secret.txt"
+  printf 'root' > "$ROOT/outside.txt"
+  chown -R strongroom-test: "$home"; chmod 755 "$ROOT"
+  as_user() {
+    printf 'pw\n' | HOME=$home XDG_DATA_HOME=$home/.local/share \
+      setpriv --reuid=strongroom-test --regid=strongroom-test --clear-groups \
+      "$CLI" --password-stdin "$@"
+  }
+  local out
+  out=$(as_user lock "$home/Documents/secret.txt" 2>&1) || fail "user's lock in the home folder: $out"
+  [ -e "$home/$VAULT/local/Documents/secret.txt" ] || fail "the vault is not in the home folder"
+  out=$(as_user lock "$ROOT/outside.txt" 2>&1) && fail "user locked outside the home folder"
+  [[ $out == *"$(text MSG0129)"* ]] || fail "no clear text outside the home folder: $out"
+  out=$(as_user protect "$home" 2>&1) && fail "user protected the home folder whole"
+  out=$(as_user unlock "$home/Documents/secret.txt" 2>&1) || fail "user's unlock: $out"
+  [ "$(cat "$home/Documents/secret.txt")" = mine ] || fail "the user's file did not come back"
+  [ "$(cat "$ROOT/outside.txt")" = root ] || fail "a refused lock moved a file"
+  rm -rf "$ROOT/home" "$ROOT/outside.txt"
+}
+
+for FS in ext4 exfat; do
+  if ! mount_fs 2>/dev/null; then echo "SKIP [$FS]: cannot mount a test image here"; cleanup; continue; fi
+  rm -rf "$MOUNT/lost+found" "$XDG_DATA_HOME"
+  ROOT=$MOUNT
+  fill "$ROOT"
+  before=$(manifest "$ROOT")
+  concurrent_tools
+  own_items
+  deep_unlock
+  opened_elsewhere
+  entry_gone_during_unprotect
+  [ "$FS" = ext4 ] && normal_user
+  [ "$(manifest "$ROOT")" = "$before" ] || fail "the drive's content changed"
+  echo "done [$FS]"
+  cleanup
+done
+echo "$failures failures"
+[ $failures -eq 0 ]
