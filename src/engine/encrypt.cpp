@@ -242,9 +242,10 @@ std::error_code CEncrypt::Unlock(const Path& item, const std::u16string& passwor
     auto& map = m_passwords[vault::DriveKey(*root)];
     const auto entry = map.find(*key);
     const auto recorded = m_env.records->FindEncrypted(*key);
-    // An unlock stopped after moving the item back left its record and password
-    // line: with the item at its place and not in the vault, this run finishes it.
-    const bool movedBack = !inVault && recorded && entry != map.end() && fs::Exists(item, false);
+    // An unlock stopped after moving the item back left its password line (and
+    // maybe its record and emptied vault folders): with the item at its place and
+    // not in the vault, this run finishes it.
+    const bool movedBack = !inVault && entry != map.end() && fs::Exists(item, false);
     if (relative.empty() || relative == "." || (!inVault && !movedBack)) {
         if (recorded && !inVault) // the drive says nothing is locked here
             m_env.records->AddEncryptRecord(*recorded, kUnlockItem);
@@ -261,16 +262,18 @@ std::error_code CEncrypt::Unlock(const Path& item, const std::u16string& passwor
             return ec;
         if (auto ec = fs::RenameNoReplace(stored, target))
             return MoveError(ec);
-        // The vault's folders that this emptied go, so that a vault that holds
-        // nothing more reads as absent; the item is back whatever happens to them.
-        vault::RemoveEmptiedFolders(*root, stored.parent_path());
     }
+    // The vault's folders that this emptied go, so that a vault that holds nothing
+    // more reads as absent. The item is back; a run that failed here is finished
+    // by the next unlock, which finds it at its place.
+    if (auto ec = vault::RemoveEmptiedFolders(*root, stored.parent_path()))
+        return ec;
     // Only our own empty marker is removed, never a user's file of that name.
     if (fs::IsEmptyRegularFile(Marker(item)))
         fs::DeleteFile(Marker(item));
 
-    if (m_env.records->IsEncrypted(*key)) {
-        if (auto ec = m_env.records->AddEncryptRecord(*key, kUnlockItem))
+    if (recorded) {
+        if (auto ec = m_env.records->AddEncryptRecord(*recorded, kUnlockItem))
             return ec;
         if (auto ec = m_env.records->AddEncryptHistory(*key, kUnlockItem))
             return ec;

@@ -41,8 +41,9 @@ bool IsDriveProtected(const Path& root);
 // is out of date (the drive was unlocked elsewhere, or another stick is there).
 bool ShowsLocked(const Path& driveRoot, const Path& path);
 // After an unlock: removes `folder` and each folder above it, up to and including
-// the vault's "local" folder, for as long as they are empty.
-void RemoveEmptiedFolders(const Path& root, const Path& folder);
+// the vault's "local" folder, for as long as they are empty. An empty folder left
+// there would keep the drive reading as protected, so a failure is reported.
+std::error_code RemoveEmptiedFolders(const Path& root, const Path& folder);
 
 // Lines are split at their last ";" (digests never hold one), so a key that
 // holds ";" reads back whole. A later line wins over an earlier one.

@@ -21,7 +21,7 @@ def describe(path, rel):
         return "d"
     with open(path, "rb") as f:
         data = f.read()
-    if rel == ".hidden":
+    if os.path.basename(rel) == ".hidden":
         # The program lists the names it hides on the root here for Linux file
         # managers; the user's own lines are what must survive.
         data = b"\n".join(line for line in data.rstrip(b"\n").split(b"\n")
@@ -30,11 +30,18 @@ def describe(path, rel):
 
 
 def user_path(rel):
-    """The path the user knows for `rel`, or None for the program's own files."""
-    top = rel.split("/")[0]
+    """The path the user knows for `rel`, or None for the program's own files. A
+    vault below the top is a home folder's (on a file system whose top the user may
+    not write), and is read like the drive's own."""
+    parts = rel.split("/")
+    if "RECYCLER.BIN1" in parts[1:]:
+        at = parts.index("RECYCLER.BIN1")
+        inner = user_path("/".join(parts[at:]))
+        return None if inner is None else "/".join(parts[:at] + [inner])
+    top = parts[0]
     if top == "KestrelVaultExt" or rel in PROGRAM_TOP or rel in VAULT_FILES:
         return None
-    if "/" not in rel and rel.endswith(".kvlt"):
+    if rel.endswith(".kvlt"):
         return None  # a lock's marker
     if rel.startswith(LOCAL + "/"):
         rel = rel[len(LOCAL) + 1:]
@@ -55,9 +62,12 @@ def manifest(root):
             user = user_path(rel)
             if user is None:
                 continue
-            if user in entries:
+            # A folder on both sides is the vault mirroring a deep item's place;
+            # what it holds is counted on its own.
+            described = describe(full, rel)
+            if user in entries and not (described == entries[user] == "d"):
                 duplicates.append(user)
-            entries[user] = describe(full, rel)
+            entries[user] = described
     return entries, duplicates
 
 

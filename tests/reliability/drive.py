@@ -62,14 +62,14 @@ class Drive:
         sh("cp", "--sparse=always", self.image, self.image + "." + name)
         saved = self.appdata + "." + name
         shutil.rmtree(saved, ignore_errors=True)
-        shutil.copytree(self.appdata, saved, symlinks=True)
+        sh("cp", "-a", self.appdata, saved)  # owners too: a user's records stay theirs
         self.mount()
 
     def restore(self, name):
         self.unmount()
         sh("cp", "--sparse=always", self.image + "." + name, self.image)
         shutil.rmtree(self.appdata, ignore_errors=True)
-        shutil.copytree(self.appdata + "." + name, self.appdata, symlinks=True)
+        sh("cp", "-a", self.appdata + "." + name, self.appdata)
         self.mount()
 
     def records_folder(self):
@@ -93,3 +93,32 @@ def fill(root, entries=0):
     write("my.data/inner", b"x")
     for i in range(entries):
         write("entry-%03d.txt" % i, b"entry %d" % i)
+
+
+USER = "strongroom-rel"
+
+
+def home_drive(work, cli):
+    """An ext4 image whose top only root may write, holding the home folder of a
+    normal user with the test content; returns (drive, a tool run as that user,
+    the home folder relative to the drive)."""
+    import faults  # the tool runner; imported here, as it needs nothing of this module
+    if subprocess.run(["id", USER], capture_output=True).returncode != 0:
+        sh("useradd", "-M", "-d", "/nonexistent", USER)
+    os.chmod(work, 0o755)  # the user reaches the mount point through it
+    d = Drive(work, "ext4", name="ext4-home")
+    try:
+        d.format()
+    except Exception:
+        d.unmount()
+        raise
+    home_rel = "home/" + USER
+    home = os.path.join(d.root, home_rel)
+    fill(home)
+    with open(os.path.join(home, ".hidden"), "wb") as f:
+        f.write(b"mine")
+    os.chmod(d.root, 0o755)
+    sh("chown", "-R", USER + ":", home, d.appdata)
+    d.save("base")
+    d.save("filled")
+    return d, faults.Tool(cli, work, user=(USER, home)), home_rel

@@ -12,14 +12,14 @@ MUTATING = ["rename", "renameat", "renameat2", "unlink", "unlinkat", "rmdir", "m
             "fdatasync", "setxattr", "lsetxattr", "fsetxattr", "chmod", "fchmod",
             "fchmodat", "ioctl", "truncate", "ftruncate", "symlink", "link", "linkat"]
 STRACE = shutil.which("strace") or "strace"
+SETPRIV = shutil.which("setpriv") or "setpriv"
 FLUSHES = {"fsync", "fdatasync"}
 LINE = re.compile(r"^(?:\d+ +)?(\w+)\((.*)\) += (-?\d+|\?)")
 
 
 class Result:
-    def __init__(self, proc):
-        self.rc = proc.returncode
-        self.out, self.err = proc.stdout, proc.stderr
+    def __init__(self, rc, out, err):
+        self.rc, self.out, self.err = rc, out, err
         self.killed = self.rc in (-9, 137)
 
 
@@ -27,29 +27,53 @@ class Tool:
     """The CLI with the program's data folder of `drive`; every output is kept for
     the secrets audit."""
 
-    def __init__(self, cli, work):
-        self.cli, self.work = cli, work
+    def __init__(self, cli, work, user=None):
+        """`user`: (name, home) to run the tool as that user, with that home folder."""
+        self.cli, self.work, self.user = cli, work, user
         self.outputs = []
         self.traces = os.path.join(work, "traces")
         os.makedirs(self.traces, exist_ok=True)
+        os.chmod(self.traces, 0o1777)  # strace writes them as the user it runs as
         self.runs = 0
 
-    def run(self, drive, args, strace=(), password=PASSWORD):
+    def command(self, drive, args, strace=()):
         # No PATH: the desktop database update the tool starts in the background
         # would otherwise still write in the data folder while it is put back.
         env = dict(os.environ, XDG_DATA_HOME=drive.appdata, LC_ALL="C.UTF-8", PATH="/nonexistent")
         cmd = ([STRACE, "-qq", *strace] if strace else []) + [self.cli, "--password-stdin",
                                                                *args]
+        if self.user:
+            name, home = self.user
+            env["HOME"] = home
+            cmd = [SETPRIV, "--reuid=" + name, "--regid=" + name, "--clear-groups", *cmd]
+        return cmd, env
+
+    def finished(self, proc, out, err):
+        self.runs += 1
+        self.outputs.append(out + err)
+        return Result(proc.returncode, out, err)
+
+    def run(self, drive, args, strace=(), password=PASSWORD):
+        cmd, env = self.command(drive, args, strace)
         proc = subprocess.run(cmd, input=password + "\n", capture_output=True, text=True,
                               env=env, timeout=120)
-        self.runs += 1
-        self.outputs.append(proc.stdout + proc.stderr)
-        return Result(proc)
+        return self.finished(proc, proc.stdout, proc.stderr)
+
+    def run_together(self, drive, runs, password=PASSWORD):
+        """Starts every (args, strace) of `runs` at once and waits for all."""
+        procs = []
+        for args, strace in runs:
+            cmd, env = self.command(drive, args, strace)
+            proc = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, text=True, env=env)
+            procs.append(proc)
+        return [self.finished(p, *p.communicate(password + "\n", timeout=120)) for p in procs]
 
     def trace(self, drive, args, extra=()):
         """Runs once and returns the disk-changing calls in order, each as
         (name, ordinal among all calls of that name, the strace line)."""
-        log = os.path.join(self.traces, "trace-%d.txt" % self.runs)
+        log = os.path.join(self.traces, "trace-%s%d.txt" % (self.user[0] if self.user else "",
+                                                             self.runs))
         self.run(drive, args, ["-y", "-o", log, "-e", "trace=" + ",".join(MUTATING), *extra])
         return parse(log)
 

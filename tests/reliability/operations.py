@@ -6,7 +6,10 @@ import os
 from drive import LOCAL, PASSWORD_FILE
 
 ITEM = "docs"
+DEEP_ITEM = "docs/sub/blob.bin"
 DISGUISED = ITEM + ".{2227A280-3AEA-1069-A2DE-08002B30309D}"
+# What protect leaves on the root of the test content: the ".hidden" list.
+KEPT_ON_ROOT = {".hidden"}
 
 
 def exists(drive, rel):
@@ -21,13 +24,13 @@ def status(tool, drive):
         return {"locked": [], "disguised": []}
 
 
-def listed(tool, drive, kind):
-    path = os.path.join(drive.root, ITEM)
+def listed(tool, drive, kind, item=ITEM):
+    path = os.path.join(drive.root, item)
     return any(r["path"] == path for r in status(tool, drive)[kind])
 
 
 def protection(tool, drive, baseline):
-    moved = {p.split("/")[0] for p in baseline if not p.startswith(".")}
+    moved = {p.split("/")[0] for p in baseline} - KEPT_ON_ROOT
     in_vault = {n for n in moved if exists(drive, LOCAL + "/" + n)}
     at_root = {n for n in moved if exists(drive, n)}
     if in_vault == moved and not at_root and exists(drive, PASSWORD_FILE):
@@ -37,14 +40,19 @@ def protection(tool, drive, baseline):
     return "mixed (%d in vault, %d on root)" % (len(in_vault), len(at_root))
 
 
-def locking(tool, drive, baseline):
-    in_vault, at_root = exists(drive, LOCAL + "/" + ITEM), exists(drive, ITEM)
-    recorded = listed(tool, drive, "locked")
-    if in_vault and not at_root and recorded:
-        return "locked"
-    if at_root and not in_vault and not recorded:
-        return "unlocked"
-    return "mixed (vault %s, root %s, record %s)" % (in_vault, at_root, recorded)
+def locking_of(item, vault_root=""):
+    """The state test of a lock of `item`, whose vault lies in `vault_root` (the
+    drive's top, or a user's home folder on a file system the user may not write)."""
+    def locking(tool, drive, baseline):
+        in_vault = exists(drive, os.path.join(vault_root, LOCAL, os.path.relpath(item, vault_root or ".")))
+        at_root = exists(drive, item)
+        recorded = listed(tool, drive, "locked", item)
+        if in_vault and not at_root and recorded:
+            return "locked"
+        if at_root and not in_vault and not recorded:
+            return "unlocked"
+        return "mixed (vault %s, place %s, record %s)" % (in_vault, at_root, recorded)
+    return locking
 
 
 def disguising(tool, drive, baseline):
@@ -74,6 +82,8 @@ PROTECT = ["protect", "ROOT"]
 UNPROTECT = ["unprotect", "ROOT"]
 LOCK = ["lock", "ROOT/" + ITEM]
 UNLOCK = ["unlock", "ROOT/" + ITEM]
+LOCK_DEEP = ["lock", "ROOT/" + DEEP_ITEM]
+UNLOCK_DEEP = ["unlock", "ROOT/" + DEEP_ITEM]
 DISGUISE = ["disguise", "ROOT/" + ITEM, "--as", "printers"]
 RESTORE = ["restore", "ROOT/" + ITEM]
 
@@ -81,8 +91,25 @@ OPERATIONS = [
     Operation("protect", PROTECT, UNPROTECT, [], protection, "protected", "unprotected"),
     Operation("unprotect", UNPROTECT, PROTECT, [PROTECT], protection, "unprotected",
               "protected"),
-    Operation("lock", LOCK, UNLOCK, [], locking, "locked", "unlocked"),
-    Operation("unlock", UNLOCK, LOCK, [LOCK], locking, "unlocked", "locked"),
+    Operation("lock", LOCK, UNLOCK, [], locking_of(ITEM), "locked", "unlocked"),
+    Operation("unlock", UNLOCK, LOCK, [LOCK], locking_of(ITEM), "unlocked", "locked"),
+    Operation("unlock deep item", UNLOCK_DEEP, LOCK_DEEP, [LOCK_DEEP], locking_of(DEEP_ITEM),
+              "unlocked", "locked"),
     Operation("disguise", DISGUISE, RESTORE, [], disguising, "disguised", "restored"),
     Operation("restore", RESTORE, DISGUISE, [DISGUISE], disguising, "restored", "disguised"),
 ]
+
+
+def home_operations(home):
+    """Lock and unlock, shallow and deep, of items in a user's home folder `home`
+    (relative to the drive), whose vault is in that folder."""
+    item, deep = home + "/" + ITEM, home + "/" + DEEP_ITEM
+    lock, unlock = ["lock", "ROOT/" + item], ["unlock", "ROOT/" + item]
+    lock_deep, unlock_deep = ["lock", "ROOT/" + deep], ["unlock", "ROOT/" + deep]
+    return [
+        Operation("home lock", lock, unlock, [], locking_of(item, home), "locked", "unlocked"),
+        Operation("home unlock", unlock, lock, [lock], locking_of(item, home), "unlocked",
+                  "locked"),
+        Operation("home unlock deep item", unlock_deep, lock_deep, [lock_deep],
+                  locking_of(deep, home), "unlocked", "locked"),
+    ]

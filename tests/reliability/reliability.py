@@ -12,13 +12,14 @@ import tempfile
 import time
 
 import collisions
+import concurrency
 import drive as drives
 import durability
 import faults
 import hostile
 import secrets
 import unplug
-from operations import OPERATIONS
+from operations import OPERATIONS, home_operations
 from sweep import Figures, Scenario
 
 
@@ -53,14 +54,14 @@ class Harness:
         self.drives.append(d)
         return d
 
-    def scenarios(self, d, content="filled"):
-        for op in OPERATIONS:
+    def scenarios(self, d, content="filled", operations=OPERATIONS, tool=None):
+        for op in operations:
             d.restore(content)
-            yield Scenario(self.tool, d, op)
+            yield Scenario(tool or self.tool, d, op)
 
-    def sweeps(self, d, goal, actions):
+    def sweeps(self, d, goal, actions, operations=OPERATIONS, tool=None):
         total = Figures()
-        for sc in self.scenarios(d):
+        for sc in self.scenarios(d, operations=operations, tool=tool):
             for label, action, persist, only in actions:
                 f = sc.sweep(action, persist, only)
                 self.report(goal, "[%s] %s, %s: %s" % (d.fs, sc.op.name, label, f.line()),
@@ -68,17 +69,40 @@ class Harness:
                 total.merge(f)
         return total
 
-    def goal1(self, d):
-        t = self.sweeps(d, 1, [("kill before each call", "signal=SIGKILL", False, None)])
-        self.rewrites.merge(t)
+    KILLS = [("kill before each call", "signal=SIGKILL", False, None)]
 
-    def goal2(self, d):
+    def errors(self):
         errors = [("EIO once", "error=EIO", False, None),
                   ("EIO from N on", "error=EIO", True, None),
                   ("ENOSPC from N on", "error=ENOSPC", True, None)]
         if self.args.long:
             errors.append(("ENOSPC once", "error=ENOSPC", False, None))
-        self.rewrites.merge(self.sweeps(d, 2, errors))
+        return errors
+
+    def goal1(self, d):
+        self.rewrites.merge(self.sweeps(d, 1, self.KILLS))
+
+    def goal2(self, d):
+        self.rewrites.merge(self.sweeps(d, 2, self.errors()))
+
+    def home_sweeps(self):
+        """Goals 1 and 2 for a normal user on a file system whose top only root may
+        write: items in the user's home folder, whose vault is kept there."""
+        try:
+            d, tool, home = drives.home_drive(self.work, self.tool.cli)
+        except (OSError, RuntimeError, subprocess.CalledProcessError) as e:
+            print("SKIP home folder: cannot make a user's home on a test image (%s)" % e)
+            return
+        self.drives.append(d)
+        operations = home_operations(home)
+        for goal, actions in ((1, self.KILLS), (2, self.errors())):
+            if goal in self.goals:
+                self.sweeps(d, goal, actions, operations, tool)
+
+    def goal11(self, d):
+        f = concurrency.run(self.tool, d, self.args.long)
+        self.report(11, "[%s] %d tools at once, %d of them killed at a call: %s"
+                    % (d.fs, f.tools, f.killed, f.line()), f.failed(), f.notes)
 
     def goal3(self, d):
         c = self.rewrites.counts
@@ -153,19 +177,21 @@ class Harness:
                     % (len(self.tool.outputs), len(found)), found, found)
 
     def run(self):
-        goals = {int(g) for g in self.args.goals.split(",")}
+        self.goals = goals = {int(g) for g in self.args.goals.split(",")}
         start = time.time()
         try:
             for fs in self.args.fs.split(","):
                 d = self.drive(fs)
                 if not d:
                     continue
-                for g in (1, 2, 3, 4, 5, 6, 9):
+                for g in (1, 2, 3, 4, 5, 6, 9, 11):
                     if g in goals:
                         getattr(self, "goal%d" % g)(d)
             if not self.drives:
                 print("SKIP: no file system could be mounted")
                 return 77
+            if goals & {1, 2}:
+                self.home_sweeps()
             if 8 in goals:
                 self.goal8()
             if 10 in goals:
@@ -184,7 +210,7 @@ def main():
     parser.add_argument("cli")
     parser.add_argument("--long", action="store_true")
     parser.add_argument("--fs")
-    parser.add_argument("--goals", default="1,2,3,4,5,6,8,9,10")
+    parser.add_argument("--goals", default="1,2,3,4,5,6,8,9,10,11")
     args = parser.parse_args()
     if args.fs is None:
         args.fs = "ext4,exfat,ntfs" if args.long else "ext4"

@@ -70,8 +70,9 @@ class Scenario:
         self.baseline, _ = content.manifest(drive.root)
         self.old = rewritten_files(drive)
         self.points = tool.trace(drive, operation.forward(drive))
-        assert operation.state(tool, drive, self.baseline) == operation.done, \
-            "%s does not complete on a clean run" % operation.name
+        state = operation.state(tool, drive, self.baseline)
+        assert state == operation.done, "%s does not complete on a clean run: %s, %s" % (
+            operation.name, state, tool.outputs[-2:])
         self.new = rewritten_files(drive)
         drive.restore(self.start)
 
