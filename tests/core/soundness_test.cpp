@@ -89,7 +89,7 @@ TEST(Soundness, ProtectMovesEveryUserEntryAndLeavesOnlyItsOwnAndTheSystems) {
 
     ASSERT_EQ(world.Run(4, root, u"pw"), 0) << world.facade().GetErrorMessage();
     auto after = Manifest(root);
-    std::erase_if(after, [](const std::string& e) { return e.starts_with("KestrelVaultExt/pay"); });
+    std::erase_if(after, [](const std::string& e) { return e.ends_with("payload.txt = payload"); });
     EXPECT_EQ(after, before);
 }
 
@@ -160,7 +160,9 @@ TEST(Soundness, OwnItemsAreNeverLockedProtectedOrDisguised) {
     EXPECT_EQ(Manifest(world.temp.path()), before);
     EXPECT_EQ(world.Run(3, root / "other", u"pw"), 0);
 
-    // "cd D/docs; lock ." then "lock s.txt": the shell's folder now lies in the vault.
+#ifndef _WIN32
+    // "cd D/docs; lock ." then "lock s.txt": the shell's folder now lies in the
+    // vault. (Windows does not move a folder that is a process's current one.)
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(root / "D" / "docs");
     EXPECT_EQ(world.Run(0, ".", u"pw"), 0);
@@ -170,6 +172,7 @@ TEST(Soundness, OwnItemsAreNeverLockedProtectedOrDisguised) {
     EXPECT_EQ(ReadText(root / "D" / "docs" / "s.txt"), "s");
     EXPECT_FALSE(fs::Exists(root / "RECYCLER.BIN1" / "MICROSOFT-7701091-6666888-16826688" / "$$$" /
                             "com8.{21EC2020-3AEA-1069-A2DD-08002B30309D}" / "local" / "D"));
+#endif
 }
 
 // The last unlock of a deep item leaves no folder behind: the drive can be

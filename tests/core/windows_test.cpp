@@ -72,7 +72,7 @@ TEST(Windows, TrailingPeriodsOfVaultNamesAsWindowsHandlesThem) {
     const auto dollars = recycler / vault::kVaultFolders[1] / vault::kVaultFolders[2];
     EXPECT_EQ(Names(dollars), std::vector<std::wstring>{vault::kVaultFolders[3].native()});
     EXPECT_TRUE(fs::IsRealDirectoryOn(dollars / vault::kVaultFolders[3], temp.path()));
-    EXPECT_TRUE(vault::IsDriveProtected(temp.path()));
+    EXPECT_TRUE(fs::IsRegularFile(temp.path() / vault::PasswordFilePath()));
 }
 
 TEST(Windows, LongPathsBelowTheVaultWork) {
