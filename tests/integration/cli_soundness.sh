@@ -85,14 +85,19 @@ entry_gone_during_unprotect() {
 }
 
 # Locking the vault, a part of it (in any spelling the file system takes) or the
-# program's own folder is refused, and changes nothing.
+# program's own folder is refused, and changes nothing. The program runs from a
+# folder on the test drive, as from a stick, so that nothing else is at stake.
 own_items() {
+  local program=$ROOT/apps/KestrelVaultExt
+  mkdir -p "$program"
+  cp -a "$CLI" "$(dirname "$CLI")/Languages" "$(dirname "$CLI")/config.ini" "$program/"
   run_cli pw lock --no-marker "$ROOT/notes.txt" >/dev/null || fail "lock notes.txt"
   local before; before=$(cd "$ROOT" && find . | LC_ALL=C sort)
   local path out
-  for path in "$ROOT/$VAULT/kvltpwd.ini" "$ROOT/RECYCLER.BIN1" "$(dirname "$CLI")" \
-              "$(dirname "$(dirname "$CLI")")"; do
-    out=$(run_cli pw lock "$path" 2>&1) && fail "locked $path"
+  for path in "$ROOT/$VAULT/kvltpwd.ini" "$ROOT/RECYCLER.BIN1" "$program" "$program/Languages" \
+              "$ROOT/apps"; do
+    out=$(printf 'pw\n' | "$program/strongroom-cli" --password-stdin lock "$path" 2>&1) &&
+      fail "locked $path"
     [[ $out == *"$(text MSG0127)"* ]] || fail "no clear text for $path: $out"
   done
   if [ "$FS" = exfat ]; then
@@ -101,6 +106,7 @@ own_items() {
   fi
   [ "$(cd "$ROOT" && find . | LC_ALL=C sort)" = "$before" ] || fail "a refused lock changed the drive"
   run_cli pw unlock "$ROOT/notes.txt" >/dev/null || fail "unlock notes.txt"
+  rm -rf "$ROOT/apps"
 }
 
 # Unlocking a deep item leaves a drive that reads as not protected and protects.
