@@ -3,6 +3,7 @@ data folder beside it; both can be saved and put back between scenarios."""
 import os
 import shutil
 import subprocess
+import time
 
 VAULT = "RECYCLER.BIN1/MICROSOFT-7701091-6666888-16826688/$$$/com8.{21EC2020-3AEA-1069-A2DD-08002B30309D}"
 LOCAL = VAULT + "/local"
@@ -50,8 +51,14 @@ class Drive:
         sh(driver, self.loop, self.root)
 
     def unmount(self):
-        if os.path.ismount(self.root):
-            sh("umount", self.root)
+        # A FUSE driver may still be finishing the release of the files of a tool
+        # that just ended: busy for a moment, so a few tries (2 s in all).
+        for attempt in range(20):
+            if not os.path.ismount(self.root):
+                break
+            if sh("umount", self.root, check=attempt == 19).returncode == 0:
+                break
+            time.sleep(0.1)
         if self.loop:
             sh("losetup", "-d", self.loop, check=False)
             self.loop = None
