@@ -157,7 +157,7 @@ std::error_code CEncrypt::CheckRecord(const std::u16string& key, const Path& dri
 std::error_code CEncrypt::Lock(const Path& item, const std::u16string& password, int code) {
     const auto key = StorableText(item);
     if (!key)
-        return PlatformError(platform::ErrorIllegalByteSequence());
+        return MakeError(kUnstorablePath);
     const auto root = m_env.volumes->DriveRootOf(item);
     if (!root)
         return MakeError(kNoVault);
@@ -171,7 +171,7 @@ std::error_code CEncrypt::Lock(const Path& item, const std::u16string& password,
     const Path relative = item.lexically_relative(*root);
     if (relative.empty() || relative == ".")
         return MakeError(kTargetExists);
-    if (!platform::IsPersonalPlace(item))
+    if (!platform::IsPersonalPlace(item) || !platform::MayHoldVault(*root))
         return MakeError(kUnsafeRoot);
     if (auto ec = vault::CheckVaultFolders(*root))
         return ec;
@@ -181,41 +181,38 @@ std::error_code CEncrypt::Lock(const Path& item, const std::u16string& password,
     if (!fs::Exists(local) && !fs::CanWrite(*root))
         return MakeError(kRootNotWritable);
 
-    // The marker is made before anything moves: a name the drive cannot extend by
-    // ".kvlt" is refused, instead of an item locked without a trace at its place.
-    bool madeMarker = false;
+    // The marker's name is tried before anything moves: a name the drive cannot
+    // extend by ".kvlt" is refused, instead of an item locked without a trace at
+    // its place. The marker itself is made once the item is in the vault.
     if (code == kLockWithMarker && !fs::Exists(Marker(item), false)) {
         if (fs::CreateEmptyFileIfMissing(Marker(item)))
             return MakeError(kNoMarker);
-        madeMarker = true;
+        fs::DeleteFile(Marker(item));
     }
-    const auto undo = [&](std::error_code ec) {
-        if (madeMarker)
-            fs::DeleteFile(Marker(item));
-        return ec;
-    };
     if (!fs::Exists(local)) {
         if (auto ec = vault::CreateVault(*root))
-            return undo(ec);
+            return ec;
     }
     const Path target = local / relative;
     if (auto ec = fs::CreateDirectories(target.parent_path()))
-        return undo(ec);
+        return ec;
     if (fs::Exists(target, false))
-        return undo(MakeError(kTargetExists));
+        return MakeError(kTargetExists);
 
     // The password line goes first: an item in the vault without its line could
     // never be unlocked, while a line without its item is harmless and replaced
     // by the next lock.
     const std::u16string digest = PasswordDigest(password);
     if (auto ec = vault::AppendPasswordEntry(*root / m_passwordFilePath, *key, digest))
-        return undo(ec);
+        return ec;
     if (auto ec = fs::RenameNoReplace(item, target)) {
         vault::RewritePasswordFile(*root, drive->second);
-        return undo(MoveError(ec));
+        return MoveError(ec);
     }
     drive->second[*key] = digest;
 
+    if (code == kLockWithMarker)
+        fs::CreateEmptyFileIfMissing(Marker(item));
     if (!m_env.records->IsEncrypted(*key)) {
         if (auto ec = m_env.records->AddEncryptRecord(*key, code))
             return ec;
@@ -230,7 +227,7 @@ std::error_code CEncrypt::Lock(const Path& item, const std::u16string& password,
 std::error_code CEncrypt::Unlock(const Path& item, const std::u16string& password) {
     const auto key = StorableText(item);
     if (!key)
-        return PlatformError(platform::ErrorIllegalByteSequence());
+        return MakeError(kUnstorablePath);
     const auto root = m_env.volumes->DriveRootOf(item);
     if (!root)
         return MakeError(kNoVault);
@@ -301,7 +298,7 @@ bool CEncrypt::IsSystemRoot(const Path& root) const {
 std::error_code CEncrypt::Protect(const Path& root, const std::u16string& password) {
     const auto key = StorableText(root);
     if (!key)
-        return PlatformError(platform::ErrorIllegalByteSequence());
+        return MakeError(kUnstorablePath);
     if (!fs::IsDirectory(root))
         return PlatformError(platform::ErrorFileNotFound());
     if (auto ec = CheckRecord(*key, root))
@@ -315,6 +312,15 @@ std::error_code CEncrypt::Protect(const Path& root, const std::u16string& passwo
         return MakeError(kTargetExists);
     if (!fs::Exists(local) && !fs::CanWrite(root))
         return MakeError(kRootNotWritable);
+    // The running program's folder stays on the root, whatever its name; a program
+    // that runs from deeper down would be moved away with the folder that holds it.
+    Path programTop;
+    if (IsUnder(Canonical(m_env.programFolder), Canonical(root))) {
+        const Path inRoot = Canonical(m_env.programFolder).lexically_relative(Canonical(root));
+        if (std::distance(inRoot.begin(), inRoot.end()) > 1)
+            return MakeError(kProgramInside);
+        programTop = inRoot;
+    }
 
     // What this protect creates is removed again when it fails, so a failed
     // protect never leaves the root "protected" with a password nobody set.
@@ -349,13 +355,9 @@ std::error_code CEncrypt::Protect(const Path& root, const std::u16string& passwo
     std::vector<fs::DirEntry> entries;
     if (auto ec = fs::ListDirectory(root, entries))
         return undo(ec);
-    // The running program's folder stays on the root, whatever its name.
-    Path programTop;
-    if (IsUnder(Canonical(m_env.programFolder), Canonical(root)))
-        programTop = *Canonical(m_env.programFolder).lexically_relative(Canonical(root)).begin();
     std::vector<Path> names;
     for (const auto& entry : entries) {
-        if (!vault::StaysOnRoot(root, entry.name, m_env.programFolder, programTop))
+        if (!vault::StaysOnRoot(root, entry, m_env.programFolder, programTop))
             names.push_back(entry.name);
     }
     if (auto ec = vault::WriteMoveList(root, names))
@@ -396,8 +398,11 @@ std::error_code CEncrypt::DressRoot(const Path& root) const {
         const Path placed = root / file.onRoot;
         if (!fs::Exists(program / file.source) || fs::Exists(placed, false))
             continue;
-        if (auto ec = fs::CopyFile(program / file.source, placed, false))
+        // A copy cut short (a full drive) is not the program's own and would stay.
+        if (auto ec = fs::CopyFile(program / file.source, placed, false)) {
+            fs::DeleteFile(placed);
             return ec;
+        }
         if (file.onRoot == vault::kDesktopIni) {
             fs::SetAttributes(placed, fs::AttrHidden | fs::AttrSystem);
             if (auto ec = fs::ListAsHidden(placed, true))
@@ -445,18 +450,23 @@ std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& pass
         if (!expected.contains(entry.name))
             names.push_back(entry.name);
     }
-    if (auto ec = vault::WriteMoveList(root, names))
-        return ec;
-
     // The dressing goes first, so a user's own file of the same name comes back
-    // under its own name. Only the program's own copies go: a user's file of that
-    // name left on the root by an interrupted protect stays.
+    // under its own name, and its space is free for the list below. Only the
+    // program's own copies go: a user's file of that name left on the root by an
+    // interrupted protect stays.
     for (const auto& file : vault::kDressing) {
         const Path placed = root / file.onRoot;
         if (!vault::IsOwnDressing(root, file, m_env.programFolder))
             continue;
         if (auto ec = fs::DeleteFile(placed); ec && fs::Exists(placed, false))
             return ec;
+    }
+    // Moving back needs no space; the list only helps to name what a cut-off run
+    // loses, so a full drive is opened without it rather than not at all.
+    if (auto ec = vault::WriteMoveList(root, names)) {
+        if (!platform::IsDiskFull(ec.value()))
+            return ec;
+        fs::DeleteFile(root / vault::MoveListTwinPath());
     }
     if (!fs::Exists(root / vault::kDesktopIni, false)) {
         if (auto ec = fs::ListAsHidden(root / vault::kDesktopIni, false))

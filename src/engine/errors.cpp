@@ -43,6 +43,8 @@ const char* LanguageKey(int code, Engine engine) {
         return "Messages/MSG0128";
     case kRootNotWritable:
         return "Messages/MSG0129";
+    case kProgramInside:
+        return "Messages/MSG0130";
     default:
         return nullptr;
     }

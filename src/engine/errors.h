@@ -24,6 +24,7 @@ enum EngineCode : int {
     kOwnItem = 1011,         // the vault, something in it, or the running program's folder
     kNoMarker = 1012,        // the marker file cannot be made beside the item
     kRootNotWritable = 1013, // the user may not make the vault at the drive's top level
+    kProgramInside = 1014,   // protect would move the running program with a folder
 };
 
 const std::error_category& EngineCategory();

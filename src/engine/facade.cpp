@@ -64,7 +64,7 @@ int COperation::Run(int kind, std::filesystem::path& path, const std::u16string&
     // shell whose folder was moved into a vault resolves into it and is refused.
     path = fs::ResolvePath(path);
     OperationLocks locks;
-    std::error_code refused = CheckNotOwnItem(path, code, m_env.programFolder);
+    std::error_code refused = CheckNotOwnItem(path, code, m_env.programFolder, *m_env.volumes);
     if (!refused)
         refused = TakeLocks(m_env, path, locks);
     if (refused) {

@@ -4,6 +4,7 @@
 #include "engine/operation.h"
 #include "engine/rootentries.h"
 #include "platform/fs.h"
+#include "platform/volumes.h"
 
 namespace sr {
 
@@ -18,20 +19,36 @@ bool IsOrLiesIn(const Path& path, const Path& folder) {
 
 } // namespace
 
-bool IsInVault(const Path& path) {
+bool IsInVault(const Path& path, const platform::VolumeTable& volumes) {
     Path parent = path.root_path();
     for (const auto& part : path.relative_path()) {
         if (!part.empty() && vault::IsVaultFolder(parent, part))
             return true;
         parent /= part;
     }
+    // Below the folder of the file system mounted here, by name alone: that folder
+    // cannot be looked into from this place.
+    const auto list = volumes.List();
+    const auto holder = platform::HolderOf(list, path);
+    if (!holder || list[*holder].mountedFolder == list[*holder].mountedFolder.root_path())
+        return false;
+    const Path inFileSystem =
+        list[*holder].mountedFolder / path.lexically_relative(list[*holder].root);
+    for (auto part = inFileSystem.begin(); part != inFileSystem.end(); ++part) {
+        const auto next = std::next(part);
+        if (*part == vault::kRecyclerName ||
+            (vault::HasRecyclerName(*part) && next != inFileSystem.end() &&
+             *next == vault::kVaultFolders[1]))
+            return true;
+    }
     return false;
 }
 
-std::error_code CheckNotOwnItem(const Path& path, int code, const Path& programFolder) {
+std::error_code CheckNotOwnItem(const Path& path, int code, const Path& programFolder,
+                                const platform::VolumeTable& volumes) {
     if (code == kUnlockItem || code == kUnprotectRoot || code == kRestore)
         return {};
-    if (IsInVault(path))
+    if (IsInVault(path, volumes))
         return MakeError(kOwnItem);
     if (programFolder.empty())
         return {};

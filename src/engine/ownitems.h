@@ -7,9 +7,14 @@
 
 namespace sr {
 
+namespace platform {
+class VolumeTable;
+}
+
 // True when `path` (absolute, resolved) is a vault folder or lies in one, on
-// whatever drive or protected folder the vault belongs to.
-bool IsInVault(const std::filesystem::path& path);
+// whatever drive or protected folder the vault belongs to, also where a folder of
+// a vault is mounted elsewhere (a bind mount).
+bool IsInVault(const std::filesystem::path& path, const platform::VolumeTable& volumes);
 
 // Refuses, with the engine's own-item code, an operation `code` on a vault or
 // anything in one, and on the running program's folder or anything in it; a lock
@@ -17,6 +22,7 @@ bool IsInVault(const std::filesystem::path& path);
 // leaves the program's folder in place. Unlocking and restoring are never refused
 // here.
 std::error_code CheckNotOwnItem(const std::filesystem::path& path, int code,
-                                const std::filesystem::path& programFolder);
+                                const std::filesystem::path& programFolder,
+                                const platform::VolumeTable& volumes);
 
 } // namespace sr

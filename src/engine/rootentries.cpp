@@ -29,16 +29,22 @@ bool IsOwnDressing(const Path& root, const DressingFile& file, const Path& progr
            !fs::ReadFile(programFolder / file.source, shipped) && placed == shipped;
 }
 
+bool HasRecyclerName(const Path& name) {
+    return NameIs(name, u"RECYCLER.BIN1");
+}
+
 bool IsVaultFolder(const Path& parent, const Path& name) {
     if (name == kRecyclerName)
         return true;
-    return NameIs(name, u"RECYCLER.BIN1") && fs::IsDirectory(parent / name / kVaultFolders[1]);
+    return HasRecyclerName(name) && fs::IsDirectory(parent / name / kVaultFolders[1]);
 }
 
-bool StaysOnRoot(const Path& root, const Path& name, const Path& programFolder,
+bool StaysOnRoot(const Path& root, const fs::DirEntry& entry, const Path& programFolder,
                  const Path& programTop) {
-    if (name == kProgramFolderName || name == programTop || IsVaultFolder(root, name) ||
-        IsSystemEntry(name))
+    const Path name = entry.name;
+    const bool folder = entry.kind == fs::EntryKind::Directory;
+    if ((folder && (name == kProgramFolderName || name == programTop)) ||
+        IsVaultFolder(root, name) || IsSystemEntry(name))
         return true;
     for (const auto& file : kDressing) {
         if (name == file.onRoot)

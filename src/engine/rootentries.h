@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/vaultpaths.h"
+#include "platform/fs.h"
 
 namespace sr::vault {
 
@@ -23,17 +24,19 @@ inline constexpr const char* kDesktopIni = "desktop.ini";
 // user's file of that name.
 bool IsOwnDressing(const Path& root, const DressingFile& file, const Path& programFolder);
 
+// "RECYCLER.BIN1" in any letter case.
+bool HasRecyclerName(const Path& name);
 // True for a folder that is a vault: "RECYCLER.BIN1" in `parent`, or the same name
 // in another letter case where it holds the vault's folders (a file system that
 // ignores case shows the vault under the name a user gave it).
 bool IsVaultFolder(const Path& parent, const Path& name);
 
 // True for a top-level entry that protection leaves on `root`: the vault, the
-// program folder ("KestrelVaultExt", and `programTop`, the top-level folder the
+// program folder (the folder "KestrelVaultExt", and `programTop`, the folder the
 // running program lies in), the program's own dressing files, and what the system
 // keeps there (its volume information and recycle bin, lost+found, the desktop's
 // trash folders and the ".hidden" list).
-bool StaysOnRoot(const Path& root, const Path& name, const Path& programFolder,
+bool StaysOnRoot(const Path& root, const fs::DirEntry& entry, const Path& programFolder,
                  const Path& programTop);
 
 } // namespace sr::vault

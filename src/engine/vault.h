@@ -56,7 +56,9 @@ std::error_code RewritePasswordFile(const Path& root, const PasswordMap& map);
 // Finishes or drops the temporary twin of an interrupted rewrite.
 void RepairInterruptedRewrite(const Path& root);
 
-// The 64 bytes of the recycler folder's desktop.ini.
+// The 64 bytes of the recycler folder's desktop.ini, and whether `file` holds them
+// (only then is it the program's to replace or delete).
 std::string_view RecyclerDesktopIni();
+bool IsRecyclerDesktopIni(const Path& file);
 
 } // namespace sr::vault

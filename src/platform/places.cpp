@@ -49,14 +49,17 @@ bool IsWithinOnWindows(const std::vector<std::u16string>& path, std::u16string_v
 
 } // namespace
 
-bool IsPersonalPlaceOnLinux(const std::filesystem::path& path, const std::filesystem::path& home) {
+bool IsBelowDataFolders(const std::filesystem::path& path) {
     static const std::filesystem::path kPlaces[] = {"/home", "/media", "/mnt", "/run/media",
                                                     "/tmp"};
     const auto normal = Normal(path);
-    if (std::none_of(std::begin(kPlaces), std::end(kPlaces),
-                     [&](const auto& place) { return IsStrictlyBelow(normal, place); }))
-        return false;
-    if (normal.parent_path() == "/home")
+    return std::any_of(std::begin(kPlaces), std::end(kPlaces),
+                       [&](const auto& place) { return IsStrictlyBelow(normal, place); });
+}
+
+bool IsPersonalPlaceOnLinux(const std::filesystem::path& path, const std::filesystem::path& home) {
+    const auto normal = Normal(path);
+    if (!IsBelowDataFolders(normal) || normal.parent_path() == "/home")
         return false;
     return home.empty() || normal != Normal(home);
 }

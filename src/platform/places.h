@@ -24,4 +24,13 @@ bool IsPersonalPlaceOnWindows(std::u16string_view path, const WindowsSystemFolde
 // The running system's rule over its own folders; `path` is absolute and resolved.
 bool IsPersonalPlace(const std::filesystem::path& path);
 
+// Linux: strictly below /home, /media, /mnt, /run/media or /tmp (a home folder
+// itself included), so a lock never makes its vault at the top of the system's
+// own file system.
+bool IsBelowDataFolders(const std::filesystem::path& path);
+// True where the running system lets a lock keep its vault: on Linux a drive root
+// or home folder below the data folders; on Windows any drive root, as C:\ holds
+// the vault of a user's items on the system drive.
+bool MayHoldVault(const std::filesystem::path& root);
+
 } // namespace sr::platform

@@ -45,7 +45,9 @@ void AddHomeRoot(std::vector<Volume>& volumes, const std::filesystem::path& home
     const auto holder = HolderOf(volumes, home);
     if (!holder || volumes[*holder].root == home || mountPointWritable(volumes[*holder].root))
         return;
-    volumes.push_back({home, volumes[*holder].type});
+    const auto& holding = volumes[*holder];
+    volumes.push_back(
+        {home, holding.type, holding.mountedFolder / home.lexically_relative(holding.root)});
 }
 
 std::optional<std::filesystem::path>

@@ -13,6 +13,9 @@ enum class DriveType { Unknown, Removable, Fixed, Remote, CdRom, RamDisk };
 struct Volume {
     std::filesystem::path root;
     DriveType type;
+    // The folder of the file system that appears at `root`: "/" where all of it
+    // is mounted there, a folder of it for a bind mount (Linux).
+    std::filesystem::path mountedFolder = "/";
 };
 
 class VolumeTable {

@@ -129,7 +129,8 @@ TEST(Lock, PathsThatTheLineFilesCannotHoldAreRefused) {
     // names can hold neither.
     for (const std::string name : {"line\nbreak", "bad\xFFutf8"}) {
         WriteText(root / name, "x");
-        EXPECT_EQ(world.Run(0, root / name, u"pw"), EILSEQ);
+        EXPECT_EQ(world.Run(0, root / name, u"pw"), 1008);
+        EXPECT_EQ(world.facade().GetErrorMessage(), world.language->GetString("Messages/MSG0124"));
         EXPECT_EQ(ReadText(root / name), "x");
     }
 #endif

@@ -124,6 +124,32 @@ TEST(Soundness, UnprotectDeletesOnlyTheProgramsOwnDressing) {
     }
 }
 
+// A program that runs from a folder below the root's top would be moved away with
+// it, which leaves the folder in plain view or fails half-way: refused up front.
+// A file named like the program folder is the user's and moves.
+TEST(Soundness, ProtectRefusesToMoveTheRunningProgramWithAFolder) {
+    World world;
+    const auto root = world.drive();
+    WriteText(root / "docs" / "secret.txt", "s");
+    WriteText(root / "docs" / "tools" / "strongroom-cli", "exe");
+    WriteText(root / "KestrelVaultExt", "a file of the user's");
+    const auto before = Manifest(root);
+    sr::EngineEnvironment env{
+        &world.volumes, &world.records(), world.language.get(), root / "docs" / "tools", {}};
+    COperation facade(env);
+    Path path = root;
+    EXPECT_EQ(facade.Encrypt(path, u"pw", 2), 1014);
+    EXPECT_EQ(facade.GetErrorMessage(), world.language->GetString("Messages/MSG0130"));
+    EXPECT_EQ(Manifest(root), before);
+
+    std::filesystem::remove_all(root / "docs" / "tools");
+    ASSERT_EQ(world.Run(2, root, u"pw"), 0);
+    EXPECT_TRUE(fs::IsDirectory(root / "KestrelVaultExt"));
+    EXPECT_EQ(ReadText(root / vault::VaultPath() / "KestrelVaultExt"), "a file of the user's");
+    ASSERT_EQ(world.Run(4, root, u"pw"), 0) << world.facade().GetErrorMessage();
+    EXPECT_EQ(ReadText(root / "KestrelVaultExt(1)"), "a file of the user's");
+}
+
 // The vault, anything in it and the running program's folder are refused, with
 // nothing moved, whether named directly, in another letter case, or reached by a
 // relative path from a folder that was itself moved into the vault.
@@ -277,6 +303,15 @@ TEST(Soundness, PersonalPlacesByTable) {
     };
     for (const auto& [path, personal] : linux)
         EXPECT_EQ(platform::IsPersonalPlaceOnLinux(path, "/tmp/me"), personal) << path;
+    // A lock keeps its vault at a drive root or home folder below those folders,
+    // never at the top of the system's own file system.
+    for (const auto& [root, holds] : {std::pair{"/", false},
+                                      {"/home", false},
+                                      {"/var", false},
+                                      {"/home/alice", true},
+                                      {"/media/alice/USB", true},
+                                      {"/mnt/usb", true}})
+        EXPECT_EQ(platform::IsBelowDataFolders(root), holds) << root;
 
     const platform::WindowsSystemFolders folders{
         u"C:\\Windows", {u"C:\\Program Files", u"C:\\Program Files (x86)"}};

@@ -41,7 +41,9 @@ TEST(VaultPaths, ProtectedMeansAPasswordFileAndSomethingToGuard) {
     EXPECT_TRUE(vault::IsDriveProtected(root));
 }
 
-TEST(Vault, CreationKeepsExistingContentAndRewritesDesktopIni) {
+// The recycler's desktop.ini is written where it is missing; one that holds other
+// bytes may be a user's own (a folder of that name made before the vault) and stays.
+TEST(Vault, CreationKeepsExistingContentAndAnyOtherDesktopIni) {
     World world;
     const auto root = world.drive();
     ASSERT_FALSE(vault::CreateVault(root));
@@ -55,7 +57,19 @@ TEST(Vault, CreationKeepsExistingContentAndRewritesDesktopIni) {
     ASSERT_FALSE(vault::CreateVault(root));
     EXPECT_EQ(ReadText(root / vault::VaultPath() / "kept"), "k");
     EXPECT_EQ(ReadText(root / vault::PasswordFilePath()), "lines");
+    EXPECT_EQ(ReadText(root / "RECYCLER.BIN1" / "desktop.ini"), "changed");
+    std::filesystem::remove(root / "RECYCLER.BIN1" / "desktop.ini");
+    ASSERT_FALSE(vault::CreateVault(root));
     EXPECT_EQ(ReadText(root / "RECYCLER.BIN1" / "desktop.ini"), vault::RecyclerDesktopIni());
+
+    // Nor does removing the vault take a user's desktop.ini with it.
+    World own;
+    WriteText(own.drive() / "RECYCLER.BIN1" / "desktop.ini", "my ini");
+    WriteText(own.drive() / "top.txt", "t");
+    ASSERT_EQ(own.Run(2, own.drive(), u"pw"), 0);
+    ASSERT_EQ(own.Run(4, own.drive(), u"pw"), 0);
+    EXPECT_EQ(ReadText(own.drive() / "RECYCLER.BIN1" / "desktop.ini"), "my ini");
+    EXPECT_EQ(ReadText(own.drive() / "top.txt"), "t");
 }
 
 TEST(PasswordFile, ReadingRules) {

@@ -155,6 +155,27 @@ normal_user() {
   rm -rf "$ROOT/home" "$ROOT/outside.txt"
 }
 
+# A drive filled to its last blocks, with 0 to 15 blocks left: a protect that runs
+# out of room says so, and unprotect brings everything back without needing any.
+full_drive() {
+  local out rc free size
+  dd if=/dev/zero of="$ROOT/filler" bs=64k status=none 2>/dev/null
+  size=$(stat -c %s "$ROOT/filler")
+  for free in $(seq 0 15); do
+    truncate -s $((size - free * 4096)) "$ROOT/filler"
+    out=$(run_cli pw protect "$ROOT" 2>&1); rc=$?
+    [ -e "$ROOT/docs" ] && [ $rc -eq 0 ] && fail "protect reported success with docs in plain view"
+    [ $rc -ne 0 ] && [[ $out != *"No space left"* ]] && fail "protect failed without saying why: $out"
+    if [ ! -e "$ROOT/docs" ]; then
+      out=$(run_cli pw unprotect "$ROOT" 2>&1) || fail "unprotect with $free blocks free: $out"
+    fi
+    [ -e "$ROOT/docs" ] || fail "docs not back with $free blocks free"
+  done
+  rm -f "$ROOT/filler"
+  [ -e "$ROOT/RECYCLER.BIN1/MICROSOFT-7701091-6666888-16826688" ] &&
+    fail "vault left on a full drive: $(ls -R "$ROOT/RECYCLER.BIN1" | head -5)"
+}
+
 for FS in ext4 exfat; do
   if ! mount_fs 2>/dev/null; then echo "SKIP [$FS]: cannot mount a test image here"; cleanup; continue; fi
   rm -rf "$MOUNT/lost+found" "$XDG_DATA_HOME"
@@ -166,6 +187,7 @@ for FS in ext4 exfat; do
   deep_unlock
   opened_elsewhere
   entry_gone_during_unprotect
+  full_drive
   [ "$FS" = ext4 ] && normal_user
   [ "$(manifest "$ROOT")" = "$before" ] || fail "the drive's content changed"
   echo "done [$FS]"

@@ -21,5 +21,8 @@ int ErrorFileNotFound() {
 int ErrorIllegalByteSequence() {
     return EILSEQ;
 }
+bool IsDiskFull(int code) {
+    return code == ENOSPC || code == EDQUOT;
+}
 
 } // namespace sr::platform

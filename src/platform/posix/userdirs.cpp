@@ -42,4 +42,8 @@ bool IsPersonalPlace(const std::filesystem::path& path) {
     return IsPersonalPlaceOnLinux(path, HomeFolder());
 }
 
+bool MayHoldVault(const std::filesystem::path& root) {
+    return IsBelowDataFolders(root);
+}
+
 } // namespace sr::platform

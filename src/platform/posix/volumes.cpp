@@ -58,7 +58,7 @@ class MountInfoVolumes final : public VolumeTable {
             const std::filesystem::path& point = mount.mountPoint;
             // A later mount on the same point hides the earlier one.
             std::erase_if(volumes, [&](const Volume& v) { return v.root == point; });
-            volumes.push_back({point, type});
+            volumes.push_back({point, type, mount.root});
         }
         std::error_code ec;
         const auto home = std::filesystem::weakly_canonical(HomeFolder(), ec);

@@ -32,5 +32,8 @@ int ErrorFileNotFound() {
 int ErrorIllegalByteSequence() {
     return ERROR_NO_UNICODE_TRANSLATION;
 }
+bool IsDiskFull(int code) {
+    return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL;
+}
 
 } // namespace sr::platform

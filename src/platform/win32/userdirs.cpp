@@ -85,4 +85,8 @@ bool IsPersonalPlace(const std::filesystem::path& path) {
     return IsPersonalPlaceOnWindows(Units(path), folders);
 }
 
+bool MayHoldVault(const std::filesystem::path&) {
+    return true;
+}
+
 } // namespace sr::platform
