@@ -104,6 +104,15 @@ own_items() {
     out=$(run_cli pw lock "$ROOT/recycler.bin1/MICROSOFT-7701091-6666888-16826688" 2>&1) &&
       fail "locked the vault under another spelling"
   fi
+  # Vault folders mounted elsewhere are still the vault.
+  mkdir -p "$WORK/bind-local" "$WORK/bind-recycler"
+  if mount --bind "$ROOT/$VAULT/local" "$WORK/bind-local" &&
+     mount --bind "$ROOT/RECYCLER.BIN1" "$WORK/bind-recycler"; then
+    out=$(run_cli pw lock "$WORK/bind-local/notes.txt" 2>&1) && fail "locked through a bind mount"
+    [[ $out == *"$(text MSG0127)"* ]] || fail "no clear text through a bind mount: $out"
+    out=$(run_cli pw protect "$WORK/bind-recycler" 2>&1) && fail "protected the vault through a bind mount"
+  fi
+  umount "$WORK/bind-local" "$WORK/bind-recycler" 2>/dev/null
   [ "$(cd "$ROOT" && find . | LC_ALL=C sort)" = "$before" ] || fail "a refused lock changed the drive"
   run_cli pw unlock "$ROOT/notes.txt" >/dev/null || fail "unlock notes.txt"
   rm -rf "$ROOT/apps"
