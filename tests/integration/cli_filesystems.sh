@@ -19,11 +19,6 @@ LOOP=""
 failures=0
 tested=0
 
-cleanup() {
-  mountpoint -q "$MOUNT" && umount "$MOUNT"
-  [ -n "$LOOP" ] && losetup -d "$LOOP" 2>/dev/null
-  LOOP=""
-}
 trap 'cleanup; rm -rf "$WORK"' EXIT
 
 fail() { echo "FAIL [$FS]: $*"; failures=$((failures + 1)); }
@@ -44,18 +39,6 @@ marker_type() {
 }
 
 run_cli() { printf '%s\n' "$1" | "$CLI" --password-stdin "${@:2}"; }
-
-mount_fs() {
-  local img=$WORK/$FS.img
-  rm -f "$img"; truncate -s 64M "$img"; mkdir -p "$MOUNT"
-  case $FS in
-    ext4) mkfs.ext4 -q "$img" && mount -o loop "$img" "$MOUNT" ;;
-    exfat) mkfs.exfat -L TEST "$img" >/dev/null && LOOP=$(losetup -f --show "$img") &&
-             mount.exfat-fuse "$LOOP" "$MOUNT" >/dev/null ;;
-    ntfs) mkfs.ntfs -F -q -L TEST "$img" && LOOP=$(losetup -f --show "$img") &&
-            ntfs-3g "$LOOP" "$MOUNT" ;;
-  esac
-}
 
 for FS in ext4 exfat ntfs; do
   if ! mount_fs 2>/dev/null; then

@@ -22,11 +22,6 @@ VAULT='RECYCLER.BIN1/MICROSOFT-7701091-6666888-16826688/$$$/com8.{21EC2020-3AEA-
 LOOP=""
 failures=0
 
-cleanup() {
-  mountpoint -q "$MOUNT" && umount "$MOUNT"
-  [ -n "$LOOP" ] && losetup -d "$LOOP" 2>/dev/null
-  LOOP=""
-}
 trap 'cleanup; rm -rf "$WORK"' EXIT
 
 fail() { echo "FAIL [$FS]: $*"; failures=$((failures + 1)); }
@@ -34,16 +29,6 @@ run_cli() { printf '%s\n' "$1" | "$CLI" --password-stdin "${@:2}"; }
 # The tool's text for a message key in the shipped English file.
 text() { grep -m1 "^$1=" "$(dirname "$CLI")/Languages/English.ini" | cut -d= -f2- | cut -c1-40; }
 password_lines() { iconv -f UTF-16LE -t UTF-8 "$ROOT/$VAULT/kvltpwd.ini" 2>/dev/null | grep -c ';'; }
-
-mount_fs() {
-  local img=$WORK/$FS.img
-  rm -f "$img"; truncate -s 64M "$img"; mkdir -p "$MOUNT"
-  case $FS in
-    ext4) mkfs.ext4 -q "$img" && mount -o loop "$img" "$MOUNT" ;;
-    exfat) mkfs.exfat -L TEST "$img" >/dev/null && LOOP=$(losetup -f --show "$img") &&
-             mount.exfat-fuse "$LOOP" "$MOUNT" >/dev/null ;;
-  esac
-}
 
 # 12 items locked beforehand are unlocked while 12 others are locked, all at once;
 # then the 12 are unlocked too. Every item must be back, every line gone.
