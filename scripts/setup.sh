@@ -6,7 +6,7 @@ packages=(cmake ninja-build g++ libgtest-dev libcli11-dev clang-format
           g++-mingw-w64-x86-64-posix googletest wine wine64
           qt6-base-dev fonts-crosextra-carlito
           shared-mime-info desktop-file-utils xdg-utils
-          libudev-dev pkg-config
+          libudev-dev pkg-config libgcrypt20-dev libgcrypt-mingw-w64-dev
           e2fsprogs exfat-fuse exfatprogs ntfs-3g fuse3 util-linux python3
           strace clang libclang-rt-14-dev)
 

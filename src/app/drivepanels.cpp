@@ -10,7 +10,6 @@
 #include "engine/errors.h"
 #include "engine/facade.h"
 #include "engine/operation.h"
-#include "engine/vault.h"
 #include "support/language.h"
 
 #include <QDir>
@@ -96,7 +95,7 @@ void DRUI::btnShortCutUnLockSlot() {
     }
     const QString drive = WithoutMarkerExtension(m_drivePath);
     auto path = ToPath(drive);
-    const int variant = vault::IsDriveProtected(path) ? kUnprotectRoot : kUnlockItem;
+    const int variant = m_facade.IsProtected(path) ? kUnprotectRoot : kUnlockItem;
     if (const int result = m_facade.Decrypt(path, password.toStdU16String(), variant)) {
         ShowFailure("Messages/MSG0107");
         // Entries the drive lost in a cut are named; everything else is back and

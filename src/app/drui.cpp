@@ -8,7 +8,6 @@
 #include "dialogs/successui.h"
 #include "dialogs/texts.h"
 #include "engine/facade.h"
-#include "engine/vault.h"
 #include "support/language.h"
 
 #include <QApplication>
@@ -61,7 +60,7 @@ void DRUI::SetWindowMode(int mode, const QString& drivePath) {
     QWidget* built = nullptr;
     if (mode == 1 || mode == 2) {
         m_drivePath = drivePath;
-        if (mode == 1 || vault::IsDriveProtected(ToPath(drivePath))) {
+        if (mode == 1 || m_facade.IsProtected(ToPath(drivePath))) {
             SetCompactSize(300);
             built = m_unlockPanel = BuildUnlockPanel();
         } else {

@@ -10,7 +10,6 @@
 #include "dialogs/unlockui.h"
 #include "engine/facade.h"
 #include "engine/operation.h"
-#include "engine/vault.h"
 #include "platform/volumes.h"
 #include "support/filetype.h"
 
@@ -105,7 +104,7 @@ void DRUI::UnlockItem(const QString& path) {
     if (dialog.Cancelled() != 0)
         return;
     auto item = ToPath(path);
-    const int variant = vault::IsDriveProtected(item) ? kUnprotectRoot : kUnlockItem;
+    const int variant = m_facade.IsProtected(item) ? kUnprotectRoot : kUnlockItem;
     if (m_facade.Decrypt(item, dialog.Password().toStdU16String(), variant) != 0) {
         ShowFailure("Messages/MSG0107");
         return;

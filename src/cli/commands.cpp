@@ -4,7 +4,6 @@
 #include "cli/password_prompt.h"
 #include "disguise/camouflage.h"
 #include "engine/facade.h"
-#include "engine/vault.h"
 #include "platform/fs.h"
 #include "support/filetype.h"
 #include "support/language.h"
@@ -88,7 +87,7 @@ int Lock(const Path& item, bool withMarker, const CommonOptions& options) {
 int Unlock(const Path& item, const CommonOptions& options) {
     const Path path = fs::ResolvePath(item);
     // A protected root is unlocked whole, anything else as a single item.
-    const int code = vault::IsDriveProtected(path) ? kUnprotectRoot : kUnlockItem;
+    const int code = COperation::Instance().IsProtected(path) ? kUnprotectRoot : kUnlockItem;
     return Run(&COperation::Decrypt, path, PasswordKind::Existing, code, "Messages/MSG0103",
                "Messages/MSG0107", true, options);
 }
@@ -114,7 +113,7 @@ int Status(const std::optional<Path>& root, const CommonOptions& options) {
     const auto resolved = root ? std::optional(facade.DropStaleRecords(*root)) : std::nullopt;
     facade.RefreshEncryptRecords();
     facade.RefreshCamouflageRecords();
-    const bool isProtected = resolved && vault::IsDriveProtected(*resolved);
+    const bool isProtected = resolved && facade.IsProtected(*resolved);
     if (options.json) {
         std::cout << '{';
         if (resolved)

@@ -1,6 +1,6 @@
 #include "disguise/camouflage.h"
 
-#include "engine/digest.h"
+#include "engine/verifier.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "records/records.h"
@@ -60,7 +60,9 @@ std::error_code CCamouflage::Disguise(const Path& folder, const std::u16string& 
         return MakeError(kNotAFolder);
 
     const std::u16string newName = *key + std::u16string(Suffix(code));
-    const std::u16string digest = PasswordDigest(password);
+    const std::u16string digest = MakeVerifier(password, m_env.verifierCost);
+    if (digest.empty())
+        return PlatformError(platform::ErrorNotEnoughMemory());
     // The record goes first: a disguised folder without its record could not be
     // restored, while a record of a folder still at its own name is dropped by
     // the next restore.
@@ -80,8 +82,16 @@ std::error_code CCamouflage::Restore(const Path& folder, const std::u16string& p
     std::u16string disguised;
     if (!key || !m_env.records->FindCamouflage(*key, disguised))
         return MakeError(kNotDisguised);
-    const std::u16string digest = PasswordDigest(password);
-    if (m_env.records->CheckCamouflagePassword(*key, digest) != 0)
+    // The verifier of the record the password opens (old records hold a digest,
+    // compared without regard to case, as it always was).
+    std::u16string digest;
+    for (const auto& stored : m_env.records->CamouflageVerifiers(*key)) {
+        if (PasswordOpens(stored, password, OldDigest::IgnoringCase)) {
+            digest = stored;
+            break;
+        }
+    }
+    if (digest.empty())
         return MakeError(kWrongPassword);
     const Path disguisedPath = text::PathFromUtf16(disguised);
     if (fs::Exists(disguisedPath, false)) {

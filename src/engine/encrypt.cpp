@@ -1,8 +1,9 @@
 #include "engine/encrypt.h"
 
-#include "engine/digest.h"
+#include "engine/linekeys.h"
 #include "engine/movelist.h"
 #include "engine/rootentries.h"
+#include "engine/verifier.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/places.h"
@@ -87,6 +88,26 @@ std::vector<Path> MissingFromRoot(const Path& root, const std::set<Path>& names)
     return missing;
 }
 
+// The keys of `map` that name `item`, a key that knows its root first: it is the
+// newer one where an item has lines of both kinds.
+std::vector<std::u16string> KeysNaming(const vault::PasswordMap& map, const Path& driveRoot,
+                                       const Path& item) {
+    std::vector<std::u16string> keys;
+    for (const auto& [key, value] : map) {
+        if (vault::KeyNames(key, driveRoot, item))
+            keys.insert(vault::KeyKnowsItsRoot(key) ? keys.begin() : keys.end(), key);
+    }
+    return keys;
+}
+
+// A verifier of a new password; a hash library that cannot work (no memory) stores
+// nothing.
+std::error_code NewVerifier(const std::u16string& password, VerifierCost cost,
+                            std::u16string& verifier) {
+    verifier = MakeVerifier(password, cost);
+    return verifier.empty() ? PlatformError(platform::ErrorNotEnoughMemory()) : std::error_code();
+}
+
 Path Marker(const Path& item) {
     Path marker = item;
     marker += kMarkerExtension;
@@ -139,6 +160,8 @@ int CEncrypt::Execute(std::filesystem::path& path, const std::u16string& passwor
         m_errorText = ErrorTextForCode(result, Engine::Lock, *m_env.language);
     if (result == MakeError(kEntriesMissing))
         m_errorText = FormatMessage(m_errorText, QuotedNames(m_missing));
+    if (result == MakeError(kItemsOnly))
+        m_errorText = FormatMessage(m_errorText, std::to_string(m_lockedItems));
     return ResultCode(result);
 }
 
@@ -171,8 +194,20 @@ std::error_code CEncrypt::Lock(const Path& item, const std::u16string& password,
     const Path relative = item.lexically_relative(*root);
     if (relative.empty() || relative == ".")
         return MakeError(kTargetExists);
+    const auto lineKey = vault::LineKey(*root, item);
+    if (!lineKey)
+        return MakeError(kUnstorablePath);
     if (!platform::IsPersonalPlace(item) || !platform::MayHoldVault(*root))
         return MakeError(kUnsafeRoot);
+    // An item of a root protected whole is unlocked with it; locking it alone would
+    // hide it behind a second password on the same drive.
+    for (Path folder = item.parent_path(); IsUnder(folder, *root) || folder == *root;
+         folder = folder.parent_path()) {
+        if (vault::IsDriveProtected(folder, *root))
+            return MakeError(kInProtectedRoot);
+        if (folder == *root)
+            break;
+    }
     if (auto ec = vault::CheckVaultFolders(*root))
         return ec;
     if (!fs::Exists(item, false))
@@ -202,14 +237,16 @@ std::error_code CEncrypt::Lock(const Path& item, const std::u16string& password,
     // The password line goes first: an item in the vault without its line could
     // never be unlocked, while a line without its item is harmless and replaced
     // by the next lock.
-    const std::u16string digest = PasswordDigest(password);
-    if (auto ec = vault::AppendPasswordEntry(*root / m_passwordFilePath, *key, digest))
+    std::u16string verifier;
+    if (auto ec = NewVerifier(password, m_env.verifierCost, verifier))
+        return ec;
+    if (auto ec = vault::AppendPasswordEntry(*root / m_passwordFilePath, *lineKey, verifier))
         return ec;
     if (auto ec = fs::RenameNoReplace(item, target)) {
         vault::RewritePasswordFile(*root, drive->second);
         return MoveError(ec);
     }
-    drive->second[*key] = digest;
+    drive->second[*lineKey] = verifier;
 
     if (code == kLockWithMarker)
         fs::CreateEmptyFileIfMissing(Marker(item));
@@ -234,22 +271,23 @@ std::error_code CEncrypt::Unlock(const Path& item, const std::u16string& passwor
     if (auto ec = vault::CheckVaultFolders(*root))
         return ec;
     const Path relative = item.lexically_relative(*root);
+    auto& map = m_passwords[vault::DriveKey(*root)];
+    if (relative.empty() || relative == ".")
+        return NotProtectedWhole(map.size());
     const Path stored = *root / vault::VaultPath() / relative;
     const bool inVault = fs::Exists(stored, false);
-    auto& map = m_passwords[vault::DriveKey(*root)];
-    const auto entry = map.find(*key);
+    const auto keys = KeysNaming(map, *root, item);
     const auto recorded = m_env.records->FindEncrypted(*key);
     // An unlock stopped after moving the item back left its password line (and
     // maybe its record and emptied vault folders): with the item at its place and
     // not in the vault, this run finishes it.
-    const bool movedBack = !inVault && entry != map.end() && fs::Exists(item, false);
-    if (relative.empty() || relative == "." || (!inVault && !movedBack)) {
-        if (recorded && !inVault) // the drive says nothing is locked here
+    const bool movedBack = !inVault && !keys.empty() && fs::Exists(item, false);
+    if (!inVault && !movedBack) {
+        if (recorded) // the drive says nothing is locked here
             m_env.records->AddEncryptRecord(*recorded, kUnlockItem);
         return MakeError(kNoVault);
     }
-    const std::u16string digest = PasswordDigest(password);
-    if (entry == map.end() || entry->second.compare(0, digest.size(), digest) != 0)
+    if (keys.empty() || !PasswordOpens(map.at(keys.front()), password, OldDigest::Prefix))
         return MakeError(kWrongPassword);
 
     Path target = item;
@@ -275,10 +313,18 @@ std::error_code CEncrypt::Unlock(const Path& item, const std::u16string& passwor
         if (auto ec = m_env.records->AddEncryptHistory(*key, kUnlockItem))
             return ec;
     }
-    map.erase(*key);
+    for (const auto& named : keys)
+        map.erase(named);
     if (auto ec = vault::RewritePasswordFile(*root, map))
         return ec;
     return fs::SyncDirectory(target.parent_path());
+}
+
+// A root that holds no line of its own is not protected: it may hold items locked
+// one by one, each opened with its own password.
+std::error_code CEncrypt::NotProtectedWhole(std::size_t lockedItems) {
+    m_lockedItems = lockedItems;
+    return MakeError(lockedItems ? kItemsOnly : kNoVault);
 }
 
 // Only a folder where people keep data is protected whole, and never one that
@@ -307,11 +353,25 @@ std::error_code CEncrypt::Protect(const Path& root, const std::u16string& passwo
         return MakeError(kUnsafeRoot);
     if (auto ec = vault::CheckVaultFolders(root))
         return ec;
+    const auto driveRoot = m_env.volumes->DriveRootOf(root);
+    const auto drive =
+        driveRoot ? m_passwords.find(vault::DriveKey(*driveRoot)) : m_passwords.end();
+    if (drive == m_passwords.end())
+        return MakeError(kNoVault);
     const Path local = root / vault::VaultPath();
-    if (fs::Exists(local) && !IsEmptyFolder(local))
-        return MakeError(kTargetExists);
+    if (fs::Exists(local) && !IsEmptyFolder(local)) {
+        // Protected already (maybe half-way: unprotect finishes it), or holding
+        // items locked one by one, which stay under their own passwords.
+        if (vault::IsDriveProtected(root, *driveRoot))
+            return MakeError(kAlreadyLocked);
+        const auto lines = vault::ReadPasswordLines(root / m_passwordFilePath).size();
+        return lines ? NotProtectedWhole(lines) : MakeError(kTargetExists);
+    }
     if (!fs::Exists(local) && !fs::CanWrite(root))
         return MakeError(kRootNotWritable);
+    const auto lineKey = vault::LineKey(*driveRoot, root);
+    if (!lineKey)
+        return MakeError(kUnstorablePath);
     // The running program's folder stays on the root, whatever its name; a program
     // that runs from deeper down would be moved away with the folder that holds it.
     Path programTop;
@@ -338,19 +398,16 @@ std::error_code CEncrypt::Protect(const Path& root, const std::u16string& passwo
         return ec;
     };
 
+    std::u16string verifier;
+    if (auto ec = NewVerifier(password, m_env.verifierCost, verifier))
+        return ec;
     if (!fs::Exists(local)) {
         if (auto ec = vault::CreateVault(root))
             return undo(ec);
     }
-    const auto driveRoot = m_env.volumes->DriveRootOf(root);
-    const auto drive =
-        driveRoot ? m_passwords.find(vault::DriveKey(*driveRoot)) : m_passwords.end();
-    if (drive == m_passwords.end())
-        return undo(MakeError(kNoVault));
-    const std::u16string digest = PasswordDigest(password);
-    if (auto ec = vault::AppendPasswordEntry(passwordFile, *key, digest))
+    if (auto ec = vault::AppendPasswordEntry(passwordFile, *lineKey, verifier))
         return undo(ec);
-    drive->second[*key] = digest;
+    drive->second[*lineKey] = verifier;
 
     std::vector<fs::DirEntry> entries;
     if (auto ec = fs::ListDirectory(root, entries))
@@ -434,8 +491,13 @@ std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& pass
             return ec;
         return m_missing.empty() ? std::error_code() : MakeError(kEntriesMissing);
     }
-    const auto stored = vault::ReadLastDigest(passwordFile);
-    if (!stored || *stored != PasswordDigest(password))
+    // The root's own line decides, never another's: a drive that only holds items
+    // locked one by one is not opened with one of their passwords.
+    const Path driveRoot = m_env.volumes->DriveRootOf(root).value_or(root);
+    const auto stored = vault::FindRootLine(root, driveRoot);
+    if (!stored)
+        return NotProtectedWhole(vault::ReadPasswordLines(passwordFile).size());
+    if (!PasswordOpens(*stored, password, OldDigest::Exact))
         return MakeError(kWrongPassword);
     if (!fs::Exists(local))
         return MakeError(kNoVault);

@@ -27,6 +27,7 @@ class CEncrypt final : public IOperation {
     std::error_code Unprotect(const std::filesystem::path& root, const std::u16string& password);
 
     std::error_code CheckRecord(const std::u16string& key, const std::filesystem::path& driveRoot);
+    std::error_code NotProtectedWhole(std::size_t lockedItems);
     bool IsSystemRoot(const std::filesystem::path& root) const;
     std::error_code DressRoot(const std::filesystem::path& root) const;
 
@@ -35,6 +36,7 @@ class CEncrypt final : public IOperation {
     vault::PasswordTable m_passwords;
     std::string m_errorText;
     std::vector<std::filesystem::path> m_missing; // names an unprotect could not find
+    std::size_t m_lockedItems = 0;                // items on a root not protected whole
 };
 
 } // namespace sr

@@ -45,6 +45,10 @@ const char* LanguageKey(int code, Engine engine) {
         return "Messages/MSG0129";
     case kProgramInside:
         return "Messages/MSG0130";
+    case kInProtectedRoot:
+        return "Messages/MSG0131";
+    case kItemsOnly:
+        return "Messages/MSG0132";
     default:
         return nullptr;
     }

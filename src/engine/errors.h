@@ -25,6 +25,8 @@ enum EngineCode : int {
     kNoMarker = 1012,        // the marker file cannot be made beside the item
     kRootNotWritable = 1013, // the user may not make the vault at the drive's top level
     kProgramInside = 1014,   // protect would move the running program with a folder
+    kInProtectedRoot = 1015, // a lock of an item of a root protected whole
+    kItemsOnly = 1016,       // a root not protected whole, with items locked one by one
 };
 
 const std::error_category& EngineCategory();

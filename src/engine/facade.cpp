@@ -95,6 +95,12 @@ int COperation::Undisguise(std::filesystem::path& path, const std::u16string& pa
     return Run(1, path, password, code);
 }
 
+bool COperation::IsProtected(const std::filesystem::path& root) const {
+    const auto resolved = fs::ResolvePath(root);
+    return vault::IsDriveProtected(resolved,
+                                   m_env.volumes->DriveRootOf(resolved).value_or(resolved));
+}
+
 std::filesystem::path COperation::DropStaleRecords(const std::filesystem::path& root) {
     const auto resolved = fs::ResolvePath(root);
     OperationLocks locks;

@@ -31,6 +31,10 @@ class COperation {
     // The text of the last failure (kept until the next failure replaces it).
     const std::string& GetErrorMessage() const { return m_errorText; }
 
+    // True when `root` is protected as a whole (it has its own password line), as
+    // opposed to a drive that holds only items locked one by one.
+    bool IsProtected(const std::filesystem::path& root) const;
+
     // Drops this user's lock records of `root` and below that the drive there does
     // not show as locked; returns the path as resolved.
     std::filesystem::path DropStaleRecords(const std::filesystem::path& root);

@@ -2,6 +2,8 @@
 // the rest of the program. Tests hand engines their own environment.
 #pragma once
 
+#include "engine/verifier.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,6 +39,8 @@ struct EngineEnvironment {
     std::filesystem::path programFolder;
     // Folders whose drive, or any ancestor of which, is never protected whole.
     std::vector<std::filesystem::path> systemFolders;
+    // The cost of the verifiers new password lines get (lowered by the tests only).
+    VerifierCost verifierCost = kVerifierCost;
 };
 
 // The running program's environment: the system's volumes, the user's records,

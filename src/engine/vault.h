@@ -7,11 +7,17 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace sr::vault {
 
-// Entry key (the locked item's or root's path) to digest.
+// Entry key (the locked item's or root's path, linekeys.h) to its verifier or, in
+// lines written before, its digest.
 using PasswordMap = std::map<std::u16string, std::u16string>;
+struct PasswordLine {
+    std::u16string key;
+    std::u16string value;
+};
 // Drive key to that drive's entries.
 using PasswordTable = std::map<std::u16string, PasswordMap>;
 
@@ -34,8 +40,15 @@ std::error_code RemoveVaultTree(const Path& root);
 // and no password line (also when there is no vault at all). Such a vault is left
 // by the last unlock, or by a protect stopped before its password line.
 bool VaultHoldsNothing(const Path& root);
-// True when `root` has a password file and its vault holds something to guard.
-bool IsDriveProtected(const Path& root);
+// The verifier (or old digest) of `root`'s own line in its password file: the last
+// line whose key names `root` on the drive at `driveRoot`. A root protected so far
+// on Linux, now mounted elsewhere, has no such line; its line is then found by
+// the old rule, the last line, among the lines that could be it (old lines whose
+// keys do not know their root and name no item of this vault).
+std::optional<std::u16string> FindRootLine(const Path& root, const Path& driveRoot);
+// True when `root` is protected as a whole: it has its own password line. A drive
+// that only holds single locked items is not.
+bool IsDriveProtected(const Path& root, const Path& driveRoot);
 // True when the drive at `driveRoot` shows `path` as locked: a protected root, or
 // an item at its place in the vault. A record of this computer's that says more
 // is out of date (the drive was unlocked elsewhere, or another stick is there).
@@ -45,11 +58,11 @@ bool ShowsLocked(const Path& driveRoot, const Path& path);
 // there would keep the drive reading as protected, so a failure is reported.
 std::error_code RemoveEmptiedFolders(const Path& root, const Path& folder);
 
-// Lines are split at their last ";" (digests never hold one), so a key that
-// holds ";" reads back whole. A later line wins over an earlier one.
+// Lines are split at their last ";" (verifiers and digests never hold one), so a
+// key that holds ";" reads back whole; a line without one is skipped. In the map
+// a later line wins over an earlier one with the same key.
+std::vector<PasswordLine> ReadPasswordLines(const Path& file);
 void ReadPasswordFile(const Path& file, PasswordMap& map);
-// The digest of the last line that has a ";"; nothing when there is none.
-std::optional<std::u16string> ReadLastDigest(const Path& file);
 std::error_code AppendPasswordEntry(const Path& file, const std::u16string& key,
                                     const std::u16string& digest);
 std::error_code RewritePasswordFile(const Path& root, const PasswordMap& map);

@@ -13,6 +13,7 @@ std::string ErrorText(int code);
 int ErrorAlreadyExists();
 int ErrorFileNotFound();
 int ErrorIllegalByteSequence();
+int ErrorNotEnoughMemory();
 // True for a system code that says the drive is full.
 bool IsDiskFull(int code);
 

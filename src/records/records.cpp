@@ -225,14 +225,13 @@ bool CRecordManager::FindCamouflage(const std::u16string& path,
     return false;
 }
 
-int CRecordManager::CheckCamouflagePassword(const std::u16string& path,
-                                            const std::u16string& passwordDigest) const {
+std::vector<std::u16string> CRecordManager::CamouflageVerifiers(const std::u16string& path) const {
+    std::vector<std::u16string> verifiers;
     for (const auto& record : m_camouflageRecords) {
-        if (text::EqualsIgnoreCase(record.path, path) &&
-            text::EqualsIgnoreCase(record.passwordDigest, passwordDigest))
-            return 0;
+        if (text::EqualsIgnoreCase(record.path, path))
+            verifiers.push_back(record.passwordDigest);
     }
-    return 86;
+    return verifiers;
 }
 
 int CRecordManager::GetEncryptRecords(int kind, std::vector<ENCRYPT_RECORD>& out) const {

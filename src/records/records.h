@@ -60,9 +60,8 @@ class CRecordManager {
     // The path of the lock record that matches `path` (without regard to case).
     std::optional<std::u16string> FindEncrypted(const std::u16string& path) const;
     bool FindCamouflage(const std::u16string& path, std::u16string& disguisedPath) const;
-    // 0 when an entry has both this path and this digest, else 86.
-    int CheckCamouflagePassword(const std::u16string& path,
-                                const std::u16string& passwordDigest) const;
+    // The stored password verifiers (or old digests) of the disguise records of `path`.
+    std::vector<std::u16string> CamouflageVerifiers(const std::u16string& path) const;
 
     int GetEncryptRecords(int kind, std::vector<ENCRYPT_RECORD>& out) const;
     int GetCamouflageRecords(int kind, std::vector<CAMOUFLAGE_RECORD>& out) const;

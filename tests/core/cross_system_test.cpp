@@ -1,6 +1,6 @@
 #include "core/temp_drive.h"
-#include "engine/digest.h"
 #include "engine/vault.h"
+#include "engine/verifier.h"
 #include "support/text.h"
 
 #include <cstdlib>
@@ -26,5 +26,5 @@ TEST(CrossSystem, ReadsThePasswordLineTheOtherSystemWrote) {
     vault::PasswordMap entries;
     vault::ReadPasswordFile(text::PathFromUtf8(root) / vault::PasswordFilePath(), entries);
     ASSERT_EQ(entries.count(U(key)), 1u) << key;
-    EXPECT_EQ(entries[U(key)], PasswordDigest(U(password)));
+    EXPECT_TRUE(PasswordOpens(entries[U(key)], U(password), OldDigest::Prefix));
 }

@@ -1,7 +1,7 @@
 #include "core/platform_codes.h"
 #include "core/temp_drive.h"
 #include "disguise/camouflage.h"
-#include "engine/digest.h"
+#include "engine/verifier.h"
 #include "platform/fs.h"
 #include "support/text.h"
 
@@ -28,14 +28,16 @@ TEST(Disguise, RenamesWithTheSuffixAndRecordsFiveFields) {
     const std::u16string line = text::DecodeUtf16Le(record.substr(2));
     EXPECT_EQ(record.substr(0, 2), "\xFF\xFE");
     EXPECT_TRUE(line.starts_with(U(data) + u";" + U(disguised) + u";" + label + u";"));
-    EXPECT_TRUE(line.ends_with(u";" + PasswordDigest(u"pw") + u"\r\n"));
+    EXPECT_TRUE(line.ends_with(u"\r\n"));
     EXPECT_EQ(ReadText(world.recordsFolder / "CamouflageHistory.ini"), record);
 
     std::vector<CAMOUFLAGE_RECORD> list;
     world.ReloadRecords()->GetCamouflageRecords(kRecord, list);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].disguisedPath, U(disguised));
-    EXPECT_EQ(list[0].passwordDigest, PasswordDigest(u"pw"));
+    EXPECT_TRUE(IsVerifier(list[0].passwordDigest));
+    EXPECT_TRUE(line.ends_with(u";" + list[0].passwordDigest + u"\r\n"));
+    EXPECT_TRUE(PasswordOpens(list[0].passwordDigest, u"pw", OldDigest::IgnoringCase));
 
     EXPECT_EQ(world.Run(6, data, u"pw"), 1003);
     EXPECT_EQ(world.Run(9, data, u"wrong"), 86);
@@ -76,7 +78,7 @@ TEST(Disguise, RefusesWhatCannotBeDisguisedOrRestored) {
     EXPECT_EQ(world.Run(9, root / "gone", u"pw"), test::kNotFound);
     std::u16string disguised;
     EXPECT_TRUE(world.records().FindCamouflage(U(root / "GONE"), disguised));
-    EXPECT_EQ(world.records().CheckCamouflagePassword(U(root / "gone"), u"x"), 86);
+    EXPECT_EQ(world.Run(9, root / "gone", u"x"), 86);
 }
 
 TEST(Disguise, LabelsKeepTheLanguageTheyWereWrittenIn) {

@@ -1,7 +1,8 @@
 #include "core/platform_codes.h"
 #include "core/temp_drive.h"
-#include "engine/digest.h"
+#include "engine/linekeys.h"
 #include "engine/vault.h"
+#include "engine/verifier.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "support/linefile.h"
@@ -44,8 +45,14 @@ TEST(Lock, MovesIntoTheVaultMirrorAndWritesExactFiles) {
     EXPECT_EQ(ReadText(stored / "a.jpg"), "jpeg");
     EXPECT_FALSE(fs::Exists(item));
     EXPECT_TRUE(fs::IsEmptyRegularFile(item.string() + ".kvlt"));
+    // One line: the key that knows where the drive root ends, and a verifier.
+    const auto lines = vault::ReadPasswordLines(root / vault::PasswordFilePath());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].key, *vault::LineKey(root, item));
+    EXPECT_TRUE(IsVerifier(lines[0].value));
+    EXPECT_TRUE(PasswordOpens(lines[0].value, u"secret", OldDigest::Prefix));
     EXPECT_EQ(ReadText(root / vault::PasswordFilePath()),
-              Utf16File(U(item) + u";" + PasswordDigest(u"secret") + u"\r\n"));
+              Utf16File(lines[0].key + u";" + lines[0].value + u"\r\n"));
 
     const auto label = U(world.language->GetString("MainWnd/LockType1"));
     const std::string record = ReadText(world.recordsFolder / "EncryptRecord.ini");
@@ -63,7 +70,7 @@ TEST(Lock, MovesIntoTheVaultMirrorAndWritesExactFiles) {
     EXPECT_EQ(ReadText(item / "a.jpg"), "jpeg");
     EXPECT_FALSE(fs::Exists(item.string() + ".kvlt"));
     EXPECT_FALSE(fs::Exists(root / vault::VaultPath()));
-    EXPECT_FALSE(vault::IsDriveProtected(root));
+    EXPECT_FALSE(vault::IsDriveProtected(root, root));
     EXPECT_EQ(ReadText(world.recordsFolder / "EncryptRecord.ini"), "\xFF\xFE");
     EXPECT_EQ(ReadText(root / vault::PasswordFilePath()), "\xFF\xFE");
     std::vector<ENCRYPT_RECORD> history;
@@ -143,7 +150,7 @@ TEST(Lock, PathsThatTheLineFilesCannotHoldAreRefused) {
         EXPECT_TRUE(world.ReloadRecords()->IsEncrypted(U(item)));
         vault::PasswordMap entries;
         vault::ReadPasswordFile(root / vault::PasswordFilePath(), entries);
-        EXPECT_EQ(entries[U(item)], PasswordDigest(u"pw"));
+        EXPECT_TRUE(PasswordOpens(entries[*vault::LineKey(root, item)], u"pw", OldDigest::Prefix));
         ASSERT_EQ(world.Run(3, item, u"pw"), 0);
         EXPECT_EQ(ReadText(item), name);
     }

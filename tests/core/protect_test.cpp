@@ -45,7 +45,7 @@ TEST(Protect, RoundTripBringsBackEveryByte) {
 #ifndef _WIN32
     EXPECT_EQ(ReadText(root / ".hidden"), "dot\nRECYCLER.BIN1\ndesktop.ini");
 #endif
-    EXPECT_TRUE(vault::IsDriveProtected(root));
+    EXPECT_TRUE(vault::IsDriveProtected(root, root));
     EXPECT_FALSE(fs::Exists(root / vault::MoveListPath(), false));
     EXPECT_TRUE(world.records().IsEncrypted(*text::PathToUtf16(root)));
 
@@ -77,17 +77,17 @@ TEST(Protect, RefusesAFilledVaultAndRestoresUnderFreeNames) {
     WriteText(filled.drive() / "y", "y");
     EXPECT_EQ(filled.Run(2, filled.drive(), u"pw"), 1005);
     EXPECT_EQ(ReadText(filled.drive() / "y"), "y");
-    EXPECT_FALSE(vault::IsDriveProtected(filled.drive()));
+    EXPECT_FALSE(vault::IsDriveProtected(filled.drive(), filled.drive()));
 }
 
-TEST(Protect, OnlyTheLastPasswordLineDecides) {
+TEST(Protect, TheRootsOwnLineDecides) {
     World world;
     const auto root = world.drive();
     ASSERT_EQ(world.Run(2, root, u"first"), 0);
     ASSERT_FALSE(linefile::AppendLine(root / vault::PasswordFilePath(),
                                       u"other;" + PasswordDigest(u"second")));
-    EXPECT_EQ(world.Run(4, root, u"first"), 86);
-    EXPECT_EQ(world.Run(4, root, u"second"), 0);
+    EXPECT_EQ(world.Run(4, root, u"second"), 86);
+    EXPECT_EQ(world.Run(4, root, u"first"), 0);
 }
 
 TEST(Protect, AFailedOrInterruptedProtectLeavesNoPasswordNobodySet) {
@@ -97,7 +97,7 @@ TEST(Protect, AFailedOrInterruptedProtectLeavesNoPasswordNobodySet) {
     const auto root = world.drive();
     WriteText(root / "keep", "k");
     ASSERT_FALSE(vault::CreateVault(root));
-    ASSERT_FALSE(vault::IsDriveProtected(root));
+    ASSERT_FALSE(vault::IsDriveProtected(root, root));
     EXPECT_EQ(world.Run(4, root, u"anything"), 0);
     EXPECT_FALSE(fs::Exists(root / "RECYCLER.BIN1"));
     EXPECT_EQ(ReadText(root / "keep"), "k");
@@ -156,7 +156,9 @@ TEST(Protect, NeverMovesTheRunningProgramsFolder) {
     WriteText(root / "MyTools" / "Strongroom", "exe");
     WriteText(root / "data", "d");
     const auto program = root / "MyTools";
-    sr::EngineEnvironment env{&world.volumes, &world.records(), world.language.get(), program, {}};
+    sr::EngineEnvironment env{
+        &world.volumes,         &world.records(), world.language.get(), program, {},
+        test::kTestVerifierCost};
     COperation facade(env);
     std::filesystem::path path = root;
     ASSERT_EQ(facade.Encrypt(path, u"pw", 2), 0);
@@ -189,7 +191,7 @@ TEST(Protect, RefusesTheSystemAndHomeRoots) {
     for (const auto& root : {world.temp.path(), home}) {
         EXPECT_EQ(world.Run(2, root, u"pw"), 1006);
         EXPECT_EQ(world.facade().GetErrorMessage(), world.language->GetString("Messages/MSG0122"));
-        EXPECT_FALSE(vault::IsDriveProtected(root));
+        EXPECT_FALSE(vault::IsDriveProtected(root, root));
     }
     EXPECT_TRUE(fs::Exists(home / "me"));
 }

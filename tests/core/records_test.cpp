@@ -61,7 +61,7 @@ TEST(RecordManager, FirstStartAndInterruptedRewrites) {
     std::u16string disguised;
     EXPECT_TRUE(reloaded->FindCamouflage(u"F:\\A", disguised));
     EXPECT_EQ(disguised, u"F:\\a.{x}");
-    EXPECT_EQ(reloaded->CheckCamouflagePassword(u"f:\\a", u"d"), 0);
+    EXPECT_EQ(reloaded->CamouflageVerifiers(u"f:\\a"), std::vector<std::u16string>{u"D"});
 
     // Removing a path without an entry still rewrites the file.
     ASSERT_FALSE(reloaded->AddEncryptRecord(u"E:\\none", 3));

@@ -29,11 +29,9 @@ using Path = std::filesystem::path;
 // records, same program.
 struct OtherUser {
     explicit OtherUser(World& world)
-        : records(world.temp.path() / "other-appdata", *world.language), env{&world.volumes,
-                                                                             &records,
-                                                                             world.language.get(),
-                                                                             world.programFolder,
-                                                                             {}},
+        : records(world.temp.path() / "other-appdata", *world.language),
+          env{&world.volumes,      &records, world.language.get(),
+              world.programFolder, {},       test::kTestVerifierCost},
           facade(env) {}
     int Run(int code, Path path, const std::u16string& password) {
         return code == 3 || code == 4 ? facade.Decrypt(path, password, code)
@@ -135,7 +133,8 @@ TEST(Soundness, ProtectRefusesToMoveTheRunningProgramWithAFolder) {
     WriteText(root / "KestrelVaultExt", "a file of the user's");
     const auto before = Manifest(root);
     sr::EngineEnvironment env{
-        &world.volumes, &world.records(), world.language.get(), root / "docs" / "tools", {}};
+        &world.volumes,         &world.records(), world.language.get(), root / "docs" / "tools", {},
+        test::kTestVerifierCost};
     COperation facade(env);
     Path path = root;
     EXPECT_EQ(facade.Encrypt(path, u"pw", 2), 1014);
@@ -214,10 +213,10 @@ TEST(Soundness, UnlockingDeepItemsLeavesAVaultThatReadsAsAbsent) {
     // "d1" still holds the other locked item; "d2" is gone.
     EXPECT_TRUE(fs::Exists(root / vault::VaultPath() / "d1" / "g.txt"));
     EXPECT_FALSE(fs::Exists(root / vault::VaultPath() / "d1" / "d2"));
-    EXPECT_TRUE(vault::IsDriveProtected(root));
+    EXPECT_FALSE(vault::VaultHoldsNothing(root));
     ASSERT_EQ(world.Run(3, root / "d1" / "g.txt", u"two"), 0);
     EXPECT_FALSE(fs::Exists(root / vault::VaultPath()));
-    EXPECT_FALSE(vault::IsDriveProtected(root));
+    EXPECT_FALSE(vault::IsDriveProtected(root, root));
 
     ASSERT_EQ(world.Run(2, root, u"pw"), 0) << world.facade().GetErrorMessage();
     EXPECT_FALSE(fs::Exists(root / "d1"));

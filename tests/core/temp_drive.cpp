@@ -67,8 +67,8 @@ World::World(int driveCount, platform::DriveType type) {
     recordsFolder = temp.path() / "appdata" / "KestrelVaultExt";
     language = std::make_unique<CLanguageManager>(programFolder);
     m_records = std::make_unique<CRecordManager>(recordsFolder, *language);
-    m_env = EngineEnvironment{
-        &volumes, m_records.get(), language.get(), programFolder, {temp.path() / "home"}};
+    m_env = EngineEnvironment{&volumes,      m_records.get(),        language.get(),
+                              programFolder, {temp.path() / "home"}, kTestVerifierCost};
     m_facade = std::make_unique<COperation>(m_env);
 }
 

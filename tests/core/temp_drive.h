@@ -18,6 +18,10 @@ namespace sr::test {
 
 using Path = std::filesystem::path;
 
+// Verifiers as cheap as the hash allows, so the suites run in seconds; what they
+// test of a verifier does not depend on its cost.
+inline constexpr VerifierCost kTestVerifierCost{1, 64};
+
 class FakeVolumeTable final : public platform::VolumeTable {
   public:
     std::vector<platform::Volume> volumes;

@@ -1,5 +1,6 @@
 #include "core/temp_drive.h"
 #include "engine/digest.h"
+#include "engine/linekeys.h"
 #include "engine/movelist.h"
 #include "engine/vault.h"
 #include "platform/fs.h"
@@ -22,23 +23,26 @@ TEST(VaultPaths, NamesAsTheyStandOnDisk) {
     EXPECT_EQ(vault::TemporaryFilePath().filename(), "kvltpwd.tmp");
 }
 
-// Protected means a password file beside a vault that holds something to guard:
-// a password line or an entry. An empty vault, as the last unlock or a protect
-// stopped before its password line leaves it, reads as absent.
-TEST(VaultPaths, ProtectedMeansAPasswordFileAndSomethingToGuard) {
+// Protected means the root's own password line; a vault that holds nothing reads
+// as absent, and one that holds only items locked one by one is not protected.
+TEST(VaultPaths, ProtectedMeansTheRootsOwnLine) {
     World world;
     const auto root = world.drive();
     fs::CreateDirectories(root / vault::VaultPath());
-    EXPECT_FALSE(vault::IsDriveProtected(root));
-    WriteText(root / vault::PasswordFilePath(), "");
-    EXPECT_FALSE(vault::IsDriveProtected(root));
-    WriteText(root / vault::PasswordFilePath(), "\xFF\xFE");
-    EXPECT_FALSE(vault::IsDriveProtected(root));
+    EXPECT_TRUE(vault::VaultHoldsNothing(root));
+    for (const char* content : {"", "\xFF\xFE"}) {
+        WriteText(root / vault::PasswordFilePath(), content);
+        EXPECT_FALSE(vault::IsDriveProtected(root, root));
+        EXPECT_TRUE(vault::VaultHoldsNothing(root));
+    }
     WriteText(root / vault::VaultPath() / "d1" / "f", "f");
-    EXPECT_TRUE(vault::IsDriveProtected(root));
-    std::filesystem::remove_all(root / vault::VaultPath() / "d1");
-    ASSERT_FALSE(linefile::AppendLine(root / vault::PasswordFilePath(), u"x;y"));
-    EXPECT_TRUE(vault::IsDriveProtected(root));
+    EXPECT_FALSE(vault::VaultHoldsNothing(root));
+    ASSERT_FALSE(linefile::AppendLine(root / vault::PasswordFilePath(),
+                                      *vault::LineKey(root, root / "d1" / "f") + u";v"));
+    EXPECT_FALSE(vault::IsDriveProtected(root, root));
+    ASSERT_FALSE(linefile::AppendLine(root / vault::PasswordFilePath(),
+                                      *vault::LineKey(root, root) + u";v"));
+    EXPECT_TRUE(vault::IsDriveProtected(root, root));
 }
 
 // The recycler's desktop.ini is written where it is missing; one that holds other
@@ -84,8 +88,10 @@ TEST(PasswordFile, ReadingRules) {
     EXPECT_EQ(map[u"E:\\a"], u"SECOND");
     EXPECT_EQ(map[u"E:\\b"], u"");
     EXPECT_EQ(map[u"E:\\semi;colon"], u"DIGEST");
-    EXPECT_EQ(vault::ReadLastDigest(file), u"DIGEST");
-    EXPECT_FALSE(vault::ReadLastDigest(world.drive() / "missing"));
+    const auto lines = vault::ReadPasswordLines(file);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines.back().value, u"DIGEST");
+    EXPECT_TRUE(vault::ReadPasswordLines(world.drive() / "missing").empty());
 }
 
 TEST(PasswordFile, InterruptedRewriteRepair) {
@@ -99,13 +105,13 @@ TEST(PasswordFile, InterruptedRewriteRepair) {
     std::filesystem::remove(file);
     vault::RepairInterruptedRewrite(root);
     EXPECT_FALSE(fs::Exists(twin));
-    EXPECT_EQ(vault::ReadLastDigest(file), u"D");
+    EXPECT_EQ(vault::ReadPasswordLines(file).back().value, u"D");
     // Beside a whole file a twin may be cut short: the file stays, the twin goes.
     WriteText(twin, "\xFF\xFE"
                     "c\0u\0");
     vault::RepairInterruptedRewrite(root);
     EXPECT_FALSE(fs::Exists(twin));
-    EXPECT_EQ(vault::ReadLastDigest(file), u"D");
+    EXPECT_EQ(vault::ReadPasswordLines(file).back().value, u"D");
 }
 
 TEST(LockEngine, DrivesOutsideThePasswordTableAreRefusedBeforeAnythingMoves) {
@@ -118,7 +124,7 @@ TEST(LockEngine, DrivesOutsideThePasswordTableAreRefusedBeforeAnythingMoves) {
         EXPECT_EQ(ReadText(world.drive() / "item"), "x");
         EXPECT_FALSE(fs::Exists(world.drive() / "RECYCLER.BIN1"));
         EXPECT_EQ(world.Run(2, world.drive(), u"pw"), 1002);
-        EXPECT_FALSE(vault::IsDriveProtected(world.drive()));
+        EXPECT_FALSE(vault::IsDriveProtected(world.drive(), world.drive()));
     }
 }
 

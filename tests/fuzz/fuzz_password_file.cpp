@@ -6,6 +6,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto file = ScratchFile(data, size);
     sr::vault::PasswordMap map;
     sr::vault::ReadPasswordFile(file, map);
-    sr::vault::ReadLastDigest(file);
+    sr::vault::ReadPasswordLines(file);
     return 0;
 }

@@ -458,7 +458,7 @@ class FullWindowTest : public QObject {
             DialogRecorder recorder;
             w.Click("protectDriveButton");
             QCOMPARE(recorder.Kinds(), QStringList({"set-password"}));
-            QVERIFY(!vault::IsDriveProtected(world.drive()));
+            QVERIFY(!vault::IsDriveProtected(world.drive(), world.drive()));
         }
 
         const struct {
@@ -511,7 +511,7 @@ class FullWindowTest : public QObject {
         w.Click("protectDriveButton");
         QCOMPARE(recorder.dialogs[0].choices, QStringList({Message("MainWnd/LockPartition")}));
         const bool protects = answer == "pw";
-        QCOMPARE(vault::IsDriveProtected(world.drive()), protects);
+        QCOMPARE(vault::IsDriveProtected(world.drive(), world.drive()), protects);
         if (protects) {
             QCOMPARE(recorder.Kinds(), QStringList({"set-password", "information"}));
             QCOMPARE(recorder.dialogs[1].text, Message("Messages/MSG0105"));
@@ -552,7 +552,7 @@ class FullWindowTest : public QObject {
         w.Click("protectDriveButton");
         QCOMPARE(recorder.Kinds(), QStringList({"set-password", "information"}));
         QCOMPARE(recorder.dialogs[1].text, Message("Messages/MSG0105"));
-        QVERIFY(vault::IsDriveProtected(mount));
+        QVERIFY(vault::IsDriveProtected(mount, mount));
         QVERIFY(!fsys::exists(mount / "photo.jpg"));
         QCOMPARE(world.Run(kUnprotectRoot, mount, u"pw"), 0);
         QCOMPARE(ReadText(mount / "photo.jpg"), std::string("pixels"));

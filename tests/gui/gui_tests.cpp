@@ -124,7 +124,7 @@ class GuiTest : public QObject {
         QCOMPARE(recorder.dialogs.size(), size_t(1));
         QCOMPARE(recorder.dialogs[0].text, Message("Messages/MSG0105"));
         QVERIFY(!w.window.isVisible());
-        QVERIFY(vault::IsDriveProtected(world.drive()));
+        QVERIFY(vault::IsDriveProtected(world.drive(), world.drive()));
         QVERIFY(!std::filesystem::exists(world.drive() / "a.txt"));
         QVERIFY(std::filesystem::exists(world.drive() / vault::VaultPath() / "a.txt"));
     }
@@ -141,7 +141,7 @@ class GuiTest : public QObject {
         QVERIFY(recorder.dialogs[0].text.startsWith(Message("Messages/MSG0104")));
         QVERIFY(recorder.dialogs[0].text.size() > Message("Messages/MSG0104").size());
         QVERIFY(w.window.isVisible());
-        QVERIFY(!vault::IsDriveProtected(world.drive()));
+        QVERIFY(!vault::IsDriveProtected(world.drive(), world.drive()));
     }
 
     void unlockWithWrongPasswordKeepsPanelAndField() {
@@ -159,7 +159,7 @@ class GuiTest : public QObject {
                  Message("Messages/MSG0107") + Message("Messages/MSG0119"));
         QVERIFY(w.window.isVisible());
         QCOMPARE(w.Field(0)->text(), QString("wrong"));
-        QVERIFY(vault::IsDriveProtected(world.drive()));
+        QVERIFY(vault::IsDriveProtected(world.drive(), world.drive()));
     }
 
     // After a cut-off protect whose entry the drive lost, the unlock brings back
@@ -179,7 +179,7 @@ class GuiTest : public QObject {
         QVERIFY(recorder.dialogs[0].text.startsWith(Message("Messages/MSG0107")));
         QVERIFY(recorder.dialogs[0].text.contains("\"gone.txt\""));
         QVERIFY(!w.window.isVisible());
-        QVERIFY(!vault::IsDriveProtected(world.drive()));
+        QVERIFY(!vault::IsDriveProtected(world.drive(), world.drive()));
         QVERIFY(std::filesystem::exists(world.drive() / "a.txt"));
     }
 
@@ -213,7 +213,7 @@ class GuiTest : public QObject {
         QCOMPARE(recorder.dialogs[0].text, Message("Messages/MSG0103").replace("%s", drivePath));
         QCOMPARE(recorder.dialogs[0].path, drivePath);
         QVERIFY(!w.window.isVisible());
-        QVERIFY(!vault::IsDriveProtected(drive));
+        QVERIFY(!vault::IsDriveProtected(drive, drive));
         auto after = test::Manifest(drive); // the carried program folder stays
         std::erase_if(after, [](const std::string& e) { return e.starts_with("KestrelVaultExt"); });
         QCOMPARE(after, before);
@@ -393,7 +393,7 @@ class GuiTest : public QObject {
         qInstallMessageHandler(old);
         QDir::setCurrent(previous);
         QCOMPARE(recorder.Kinds(), QStringList({"information", "information", "success"}));
-        QVERIFY(!vault::IsDriveProtected(world.drive()));
+        QVERIFY(!vault::IsDriveProtected(world.drive(), world.drive()));
 
         const QByteArray utf8 = password.toUtf8();
         const QByteArray utf16(reinterpret_cast<const char*>(password.utf16()),

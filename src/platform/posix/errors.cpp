@@ -21,6 +21,9 @@ int ErrorFileNotFound() {
 int ErrorIllegalByteSequence() {
     return EILSEQ;
 }
+int ErrorNotEnoughMemory() {
+    return ENOMEM;
+}
 bool IsDiskFull(int code) {
     return code == ENOSPC || code == EDQUOT;
 }

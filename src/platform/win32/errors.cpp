@@ -32,6 +32,9 @@ int ErrorFileNotFound() {
 int ErrorIllegalByteSequence() {
     return ERROR_NO_UNICODE_TRANSLATION;
 }
+int ErrorNotEnoughMemory() {
+    return ERROR_NOT_ENOUGH_MEMORY;
+}
 bool IsDiskFull(int code) {
     return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL;
 }

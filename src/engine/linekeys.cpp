@@ -1,0 +1,103 @@
+#include "engine/linekeys.h"
+
+#include "support/text.h"
+
+namespace sr::vault {
+
+namespace {
+
+constexpr std::u16string_view kLinuxRootEnd = u"//";
+
+bool IsWindowsKey(std::u16string_view key) {
+    return key.size() >= 3 &&
+           ((key[0] >= u'A' && key[0] <= u'Z') || (key[0] >= u'a' && key[0] <= u'z')) &&
+           key[1] == u':' && (key[2] == u'\\' || key[2] == u'/');
+}
+
+std::vector<std::u16string> Split(std::u16string_view text, bool windows) {
+    std::vector<std::u16string> parts;
+    std::u16string part;
+    for (const char16_t c : text) {
+        if (c == u'/' || (windows && c == u'\\')) {
+            if (!part.empty())
+                parts.push_back(std::move(part));
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty())
+        parts.push_back(std::move(part));
+    return parts;
+}
+
+// The path below the drive root, as components; nothing when `path` does not lie
+// on that drive or cannot be written as text.
+std::optional<std::vector<std::u16string>> Below(const Path& driveRoot, const Path& path) {
+    const Path relative = path.lexically_relative(driveRoot);
+    if (relative.empty() || *relative.begin() == "..")
+        return std::nullopt;
+    std::vector<std::u16string> parts;
+    for (const auto& part : relative) {
+        if (part == "." || part.empty())
+            continue;
+        const auto text = text::PathToUtf16(part);
+        if (!text)
+            return std::nullopt;
+        parts.push_back(*text);
+    }
+    return parts;
+}
+
+} // namespace
+
+std::optional<std::u16string> LineKey(const Path& driveRoot, const Path& path) {
+    const auto whole = text::PathToUtf16(path);
+    if (!whole || whole->find_first_of(u"\r\n") != std::u16string::npos)
+        return std::nullopt;
+    if (IsWindowsKey(*whole))
+        return whole;
+    const auto root = text::PathToUtf16(driveRoot);
+    const auto below = Below(driveRoot, path);
+    if (!root || !below)
+        return std::nullopt;
+    std::u16string key = *root;
+    while (!key.empty() && key.back() == u'/')
+        key.pop_back();
+    key += kLinuxRootEnd;
+    for (std::size_t i = 0; i < below->size(); ++i)
+        key += (i ? u"/" : u"") + (*below)[i];
+    return key;
+}
+
+bool KeyKnowsItsRoot(std::u16string_view key) {
+    return IsWindowsKey(key) || key.find(kLinuxRootEnd) != std::u16string_view::npos;
+}
+
+std::optional<std::vector<std::u16string>> KeyBelowRoot(std::u16string_view key) {
+    if (IsWindowsKey(key))
+        return Split(key.substr(3), true);
+    const auto end = key.find(kLinuxRootEnd);
+    if (end == std::u16string_view::npos)
+        return std::nullopt;
+    return Split(key.substr(end + kLinuxRootEnd.size()), false);
+}
+
+bool KeyNames(std::u16string_view key, const Path& driveRoot, const Path& path) {
+    const auto stored = KeyBelowRoot(key);
+    if (!stored) // a Linux key written before: the whole path as mounted then
+        return text::PathToUtf16(path) == std::u16string(key);
+    const auto below = Below(driveRoot, path);
+    if (!below || below->size() != stored->size())
+        return false;
+    // Windows names ignore case, so the names a Windows copy wrote do too.
+    const bool ignoreCase = IsWindowsKey(key);
+    for (std::size_t i = 0; i < below->size(); ++i) {
+        if (ignoreCase ? !text::EqualsIgnoreCase((*below)[i], (*stored)[i])
+                       : (*below)[i] != (*stored)[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace sr::vault

@@ -1,0 +1,39 @@
+// The password verifier stored in new password lines and disguise records: a
+// salted Argon2id hash in the self-describing form
+//   $argon2id$v=19$m=<KiB>,t=<passes>,p=<lanes>$<salt>$<hash>
+// (unpadded base64), which holds no ";" or line break and cannot be mistaken for
+// the 30-character digest of the old form. Its parameters travel with it, so they
+// can be raised later without touching what was stored before.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sr {
+
+struct VerifierCost {
+    unsigned passes;
+    unsigned memoryKiB;
+};
+// The cost of every verifier the program writes: about 0.17 s per check on the
+// build machine (2 cores, x86-64). Fixed here; nothing at run time changes it.
+inline constexpr VerifierCost kVerifierCost{3, 64 * 1024};
+
+// A new verifier of `password`, with a fresh random salt; empty if the hash
+// library fails (the caller then refuses to store anything).
+std::u16string MakeVerifier(std::u16string_view password, VerifierCost cost = kVerifierCost);
+
+// True for a stored value in the verifier form.
+bool IsVerifier(std::u16string_view stored);
+
+// How a stored 30-character digest of the old form is compared: an item's line
+// begins with the digest of the password, a root's line equals it, a disguise
+// record equals it without regard to case.
+enum class OldDigest { Prefix, Exact, IgnoringCase };
+
+// True when `password` opens `stored`: a verifier is checked with its own
+// parameters (within bounds that keep a hostile drive from exhausting memory);
+// anything else is an old-form digest, compared as it always was.
+bool PasswordOpens(std::u16string_view stored, std::u16string_view password, OldDigest rule);
+
+} // namespace sr
