@@ -120,9 +120,15 @@ def main():
     with open(os.path.join(results, "startup.json")) as f:
         startup = json.load(f)
     memory = dict(line.split() for line in open(os.path.join(results, "memory.txt")))
+    with open(os.path.join(results, "verifier.txt")) as f:
+        check_seconds, check_runs = f.read().split()
+    check, check_runs = float(check_seconds), int(check_runs)
 
     top = counts[-1]
     ratio_entries = entries[top]["strongroom"]["median"] / entries[top]["floor"]["median"]
+    # The same cycle less its two password checks (one on protect, one on unprotect).
+    ratio_no_checks = ((entries[top]["strongroom"]["median"] - 2 * check) /
+                       entries[top]["floor"]["median"])
     ratio_bytes = data["big"]["strongroom"]["median"] / data["small"]["strongroom"]["median"]
     ratio_peer = peer["big"]["gocryptfs"]["median"] / peer["big"]["strongroom"]["median"]
     ratio_start = startup["Strongroom"]["median"] / startup["minimal Qt"]["median"]
@@ -134,6 +140,8 @@ def main():
     goals = [
         ("Protect and unprotect of {:,} entries within 1.5x of the rename floor".format(top),
          f"{ratio_entries:.2f}x", verdict(ratio_entries <= 1.5)),
+        ("The same, less the two password checks (each {})".format(ms(check)),
+         f"{ratio_no_checks:.2f}x", verdict(ratio_no_checks <= 1.5)),
         (f"{big_label} within 10% of 1 MiB", f"{ratio_bytes:.2f}x", verdict(ratio_bytes <= 1.10)),
         (f"At least 100x faster than gocryptfs on {big_label}", f"{ratio_peer:.0f}x",
          verdict(ratio_peer >= 100)),
@@ -141,7 +149,8 @@ def main():
          verdict(ratio_start <= 1.3)),
     ]
 
-    rows = []
+    rows = [("1. one password check (Argon2id, 64 MiB, 3 passes)",
+             f"{ms(check)} (median of {check_runs} runs)", "", "")]
     for n in counts:
         s, fl = entries[n]["strongroom"], entries[n]["floor"]
         rows.append((f"1. protect + unprotect, {n:,} entries", spread(s),

@@ -32,9 +32,15 @@ std::vector<std::u16string> Split(std::u16string_view text, bool windows) {
 }
 
 // The path below the drive root, as components; nothing when `path` does not lie
-// on that drive or cannot be written as text.
+// on that drive or cannot be written as text. On Windows the drive root is the
+// path's own drive letter, whatever folder stands in for a drive.
 std::optional<std::vector<std::u16string>> Below(const Path& driveRoot, const Path& path) {
+#ifdef _WIN32
+    const Path relative = path.lexically_relative(path.root_path());
+    (void)driveRoot;
+#else
     const Path relative = path.lexically_relative(driveRoot);
+#endif
     if (relative.empty() || *relative.begin() == "..")
         return std::nullopt;
     std::vector<std::u16string> parts;

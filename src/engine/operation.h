@@ -40,7 +40,7 @@ struct EngineEnvironment {
     // Folders whose drive, or any ancestor of which, is never protected whole.
     std::vector<std::filesystem::path> systemFolders;
     // The cost of the verifiers new password lines get (lowered by the tests only).
-    VerifierCost verifierCost = kVerifierCost;
+    VerifierCost verifierCost = ProgramVerifierCost();
 };
 
 // The running program's environment: the system's volumes, the user's records,

@@ -17,11 +17,15 @@ struct VerifierCost {
 };
 // The cost of every verifier the program writes: about 0.17 s per check on the
 // build machine (2 cores, x86-64). Fixed here; nothing at run time changes it.
-inline constexpr VerifierCost kVerifierCost{3, 64 * 1024};
+inline constexpr VerifierCost kReleaseVerifierCost{3, 64 * 1024};
+// The cost this program writes verifiers with, defined once per executable: the
+// release cost (release_cost.cpp) for the window and the tool; only the tool the
+// reliability sweeps run thousands of times is built with a lower one.
+VerifierCost ProgramVerifierCost();
 
 // A new verifier of `password`, with a fresh random salt; empty if the hash
 // library fails (the caller then refuses to store anything).
-std::u16string MakeVerifier(std::u16string_view password, VerifierCost cost = kVerifierCost);
+std::u16string MakeVerifier(std::u16string_view password, VerifierCost cost);
 
 // True for a stored value in the verifier form.
 bool IsVerifier(std::u16string_view stored);

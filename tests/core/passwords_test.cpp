@@ -152,8 +152,10 @@ TEST(Passwords, EachRootAndItemIsCheckedAgainstItsOwnLine) {
 
 // An item locked at one mount point opens at another; a Windows line opens where
 // the same drive is mounted on Linux, and the reverse; lines written so far on
-// Linux open while the drive is mounted where they were written.
+// Linux open while the drive is mounted where they were written. (On Windows a
+// drive moves by its letter, which the keys below and the Wine script try.)
 TEST(Passwords, KeysTravelWithTheDrive) {
+#ifndef _WIN32
     World world;
     const auto first = world.drive();
     WriteText(first / "sub" / "s.txt", "s");
@@ -193,6 +195,7 @@ TEST(Passwords, KeysTravelWithTheDrive) {
     EXPECT_EQ(legacy.Run(4, elsewhere, u"Q"), 86);
     ASSERT_EQ(legacy.Run(4, elsewhere, u"P"), 0);
     EXPECT_EQ(ReadText(elsewhere / "data"), "d");
+#endif
 
     struct Case {
         const char* key;
@@ -201,6 +204,13 @@ TEST(Passwords, KeysTravelWithTheDrive) {
         bool names;
     };
     const Case cases[] = {
+#ifdef _WIN32
+        {"E:\\sub\\s.txt", "F:\\", "F:\\sub\\s.txt", true},
+        {"e:\\SUB\\S.TXT", "F:\\", "F:\\sub\\s.txt", true},
+        {"/media/a/USB//sub/s.txt", "F:\\", "F:\\sub\\s.txt", true},
+        {"/media/a/USB/sub/s.txt", "F:\\", "F:\\sub\\s.txt", false},
+        {"E:\\", "F:\\", "F:\\", true},
+#else
         {"E:\\sub\\s.txt", "/mnt/usb", "/mnt/usb/sub/s.txt", true},
         {"e:\\SUB\\S.TXT", "/mnt/usb", "/mnt/usb/sub/s.txt", true},
         {"E:\\", "/mnt/usb", "/mnt/usb", true},
@@ -211,6 +221,7 @@ TEST(Passwords, KeysTravelWithTheDrive) {
         {"/mnt/usb/sub/s.txt", "/mnt/usb", "/mnt/usb/sub/s.txt", true},
         {"/media/a/USB/sub/s.txt", "/mnt/usb", "/mnt/usb/sub/s.txt", false},
         {"/mnt/usb", "/mnt/usb", "/mnt/usb", true},
+#endif
     };
     for (const auto& c : cases)
         EXPECT_EQ(vault::KeyNames(U(std::string(c.key)), c.driveRoot, c.path), c.names) << c.key;

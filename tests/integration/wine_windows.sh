@@ -73,6 +73,8 @@ wineserver -k     # the drive configuration is read when Wine starts
 wineserver -p 600 # one server for all the runs below
 
 fill "$SHARED"
+printf 'locked on Windows' > "$SHARED/cross-w.txt"
+printf 'locked on Linux' > "$SHARED/cross-l.txt"
 before=$(manifest "$SHARED")
 LINUX_PW='lïnux-密码'
 WINDOWS_PW='wïndows-密码'
@@ -83,7 +85,8 @@ windows_cli "$WINDOWS_PW" lock --no-marker 'E:\Grüße 密码.txt' >/dev/null ||
 if [ $LOOP_MOUNTED -eq 1 ]; then
   echo "== Linux: lock an item with the Linux tool"
   linux_cli "$LINUX_PW" lock "$SHARED/notes.txt" >/dev/null || fail "Linux lock"
-  printf 'E:\\\n%s\n%s\n' "$SHARED/notes.txt" "$LINUX_PW" > "$WORK/linux-line.txt"
+  # Its key holds the drive root, "//" and the path below it.
+  printf 'E:\\\n%s\n%s\n' "$SHARED//notes.txt" "$LINUX_PW" > "$WORK/linux-line.txt"
   export STRONGROOM_CROSS_CHECK=$(winpath "$WORK/linux-line.txt")
 fi
 
@@ -99,6 +102,18 @@ if [ $LOOP_MOUNTED -eq 1 ]; then
     "$LINBIN/core_tests" --gtest_filter='CrossSystem.*' --gtest_brief=1 ||
     fail "the Linux side cannot read the Windows password line"
   linux_cli "$LINUX_PW" unlock "$SHARED/notes.txt" >/dev/null || fail "Linux unlock"
+
+  # An item opens wherever the drive is: locked on E: under Windows, unlocked at
+  # the Linux mount point, and the reverse; a wrong password opens neither.
+  echo "== Items locked on one system, unlocked on the other"
+  windows_cli w-pw lock 'E:\cross-w.txt' >/dev/null || fail "Windows lock of cross-w.txt"
+  linux_cli l-pw lock "$SHARED/cross-l.txt" >/dev/null || fail "Linux lock of cross-l.txt"
+  linux_cli l-pw unlock "$SHARED/cross-w.txt" >/dev/null 2>&1 && fail "Linux took a wrong password"
+  windows_cli w-pw unlock 'E:\cross-l.txt' >/dev/null 2>&1 && fail "Windows took a wrong password"
+  linux_cli w-pw unlock "$SHARED/cross-w.txt" >/dev/null || fail "Linux unlock of a Windows lock"
+  out=$(windows_cli l-pw unlock 'E:\cross-l.txt' 2>&1) || fail "Windows unlock of a Linux lock: $out"
+  [ "$(cat "$SHARED/cross-w.txt" "$SHARED/cross-l.txt" 2>/dev/null)" = "locked on Windowslocked on Linux" ] ||
+    fail "the items locked on the other system are not back"
 fi
 
 echo "== Windows: drives through the mount manager"

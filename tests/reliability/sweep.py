@@ -12,10 +12,14 @@ import faults
 from drive import PASSWORD_FILE
 
 TIME = re.compile(r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d")
+# A whole password verifier: its salt is new on every run. One cut short does not
+# match, so a torn line still shows.
+VERIFIER = re.compile(r"\$argon2id\$v=19\$m=\d+,t=\d+,p=\d+\$[A-Za-z0-9+/]{22}\$[A-Za-z0-9+/]{43}")
 
 
 def rewritten_files(drive):
-    """The password file and the record files, decoded, with times masked."""
+    """The password file and the record files, decoded, with times and verifiers
+    masked."""
     files = {"password file": os.path.join(drive.root, PASSWORD_FILE)}
     for stem in ("EncryptRecord", "EncryptHistory", "CamouflageRecord", "CamouflageHistory"):
         files[stem] = os.path.join(drive.records_folder(), stem + ".ini")
@@ -24,6 +28,7 @@ def rewritten_files(drive):
         try:
             with open(path, "rb") as f:
                 text = TIME.sub("T", f.read().decode("utf-16-le", "replace"))
+                text = VERIFIER.sub("V", text)
             # A file without a line says what a missing one says: nothing kept.
             texts[name] = text.lstrip("\ufeff") or None
         except OSError:

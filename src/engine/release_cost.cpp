@@ -1,0 +1,9 @@
+#include "engine/verifier.h"
+
+namespace sr {
+
+VerifierCost ProgramVerifierCost() {
+    return kReleaseVerifierCost;
+}
+
+} // namespace sr
