@@ -170,6 +170,64 @@ full_drive() {
     fail "vault left on a full drive: $(ls -R "$ROOT/RECYCLER.BIN1" | head -5)"
 }
 
+# Each root and item opens with its own password only, wherever the drive is
+# mounted; lines written by earlier versions still open as before.
+digest() { # the 30-character digest earlier versions wrote
+  python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import digest_reference as d
+print(d.password_digest(sys.argv[2]))' "$(dirname "$0")/../fixtures" "$1"
+}
+passwords() {
+  local out
+  # A lock planted on a protected root is refused; the owner's password opens it.
+  run_cli OWNER protect "$ROOT" >/dev/null || fail "protect with OWNER"
+  printf 'n' > "$ROOT/new.txt"
+  out=$(run_cli EVIL lock "$ROOT/new.txt" 2>&1) && fail "a lock was planted on a protected root"
+  [[ $out == *"$(text MSG0131)"* ]] || fail "no clear text for a lock on a protected root: $out"
+  run_cli EVIL unprotect "$ROOT" >/dev/null 2>&1 && fail "the planted password opened the drive"
+  run_cli OWNER unprotect "$ROOT" >/dev/null || fail "OWNER does not open the drive"
+  rm -f "$ROOT/new.txt"
+
+  # Items locked by two people: neither password opens the drive as a whole.
+  run_cli ME lock "$ROOT/notes.txt" >/dev/null || fail "lock by ME"
+  run_cli THEM lock "$ROOT/my.data" >/dev/null || fail "lock by THEM"
+  out=$(run_cli ME unlock "$ROOT" 2>&1) && fail "an item's password opened the drive"
+  [[ $out == *" 2 "* ]] || fail "the refusal does not say how many items are locked: $out"
+  [ -e "$ROOT/notes.txt" ] && fail "an item came back with the drive refused"
+  "$CLI" status "$ROOT" | grep -q ": not protected" || fail "status calls a drive of items protected"
+
+  # Mounted elsewhere, the items and then the drive open with their passwords.
+  remount "$WORK/elsewhere"
+  run_cli THEM unlock "$ROOT/notes.txt" >/dev/null 2>&1 && fail "THEM opened ME's item"
+  run_cli ME unlock "$ROOT/notes.txt" >/dev/null || fail "ME's item at another mount point"
+  run_cli THEM unlock "$ROOT/my.data" >/dev/null || fail "THEM's item at another mount point"
+  run_cli P protect "$ROOT" >/dev/null || fail "protect at another mount point"
+  remount "$MOUNT"
+  run_cli P unprotect "$ROOT" >/dev/null || fail "the drive does not open back at its first mount point"
+
+  # Lines written before: the root's line first, then two items'. Unlocking one
+  # rewrites the file in key order; the root still opens with its own password.
+  local vault=$ROOT/$VAULT
+  mkdir -p "$vault/local"
+  mv "$ROOT/docs" "$ROOT/notes.txt" "$vault/local/"
+  { printf '%s;%s\r\n' "$ROOT" "$(digest P)"
+    printf '%s;%s\r\n' "$ROOT/docs" "$(digest I)"
+    printf '%s;%s\r\n' "$ROOT/notes.txt" "$(digest I)"; } |
+    iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } > "$vault/kvltpwd.ini"
+  run_cli I unlock "$ROOT/notes.txt" >/dev/null || fail "an item's line written before"
+  run_cli I unprotect "$ROOT" >/dev/null 2>&1 && fail "the other line opened the drive"
+  run_cli P unprotect "$ROOT" >/dev/null || fail "the root's line written before"
+}
+# Mounts the drive's file system at `$1` instead, and takes ROOT there.
+remount() {
+  mkdir -p "$1"
+  umount "$ROOT" || return
+  case $FS in
+    ext4) mount -o loop "$WORK/$FS.img" "$1" ;;
+    exfat) mount.exfat-fuse "$LOOP" "$1" >/dev/null ;;
+  esac
+  ROOT=$1
+}
+
 for FS in ext4 exfat; do
   if ! mount_fs 2>/dev/null; then echo "SKIP [$FS]: cannot mount a test image here"; cleanup; continue; fi
   rm -rf "$MOUNT/lost+found" "$XDG_DATA_HOME"
@@ -182,6 +240,7 @@ for FS in ext4 exfat; do
   opened_elsewhere
   entry_gone_during_unprotect
   full_drive
+  passwords
   [ "$FS" = ext4 ] && normal_user
   [ "$(manifest "$ROOT")" = "$before" ] || fail "the drive's content changed"
   echo "done [$FS]"
