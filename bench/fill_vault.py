@@ -37,12 +37,15 @@ def main():
     files = [find(vault_top, "kvltpwd.ini"),
              os.path.join(records, "EncryptRecord.ini"),
              os.path.join(records, "EncryptHistory.ini")]
-    for path in files:
+    # A password line keys the seed by the drive root, "//" and the path below it;
+    # the records by its path.
+    keys = [drive.rstrip("/") + "//" + seed, seed_path, seed_path]
+    for path, key in zip(files, keys):
         lines = read_lines(path)
-        seed_lines = [line for line in lines if line.startswith(seed_path + ";")]
+        seed_lines = [line for line in lines if line.startswith(key + ";")]
         if len(seed_lines) != 1:
-            sys.exit(f"fill_vault.py: {path} does not hold one line for {seed_path}")
-        clones = [seed_lines[0].replace(seed_path, os.path.join(drive, name), 1) for name in names]
+            sys.exit(f"fill_vault.py: {path} does not hold one line for {key}")
+        clones = [seed_lines[0].replace(key, key[:-len(seed)] + name, 1) for name in names]
         write_lines(path, clones + lines)
     vault = os.path.dirname(find(vault_top, seed))
     for name in names:
