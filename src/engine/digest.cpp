@@ -1,5 +1,15 @@
 #include "engine/digest.h"
 
+// Every stored digest depends on each product and sum being rounded on its own:
+// no compiler setting may fuse them into multiply-adds (as -march=haswell with
+// GCC's -ffp-contract=fast, or MinGW's default GNU mode, would). The GCC pragma
+// holds against any flag; clang's holds against all but -ffp-contract=fast.
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#elif defined(__GNUC__)
+#pragma GCC optimize("fp-contract=off")
+#endif
+
 #include <array>
 #include <cmath>
 #include <cstdint>
