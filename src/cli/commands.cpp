@@ -20,7 +20,7 @@ namespace {
 using Path = std::filesystem::path;
 
 std::string Display(const Path& path) {
-    return text::PathToUtf8(path).value_or(path.string());
+    return text::PathForDisplay(path);
 }
 
 std::string Display(const std::u16string& value) {

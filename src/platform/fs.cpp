@@ -21,7 +21,11 @@ Path AbsoluteNormal(const Path& path) {
 Path ResolvePath(const Path& path) {
     const Path absolute = AbsoluteNormal(path);
 #ifdef _WIN32
-    return absolute;
+    // Drive letters ignore case: "e:\x" and "E:\x" are one path, on one drive.
+    std::wstring text = absolute.native();
+    if (text.size() >= 2 && text[1] == L':' && text[0] >= L'a' && text[0] <= L'z')
+        text[0] = static_cast<wchar_t>(text[0] - L'a' + L'A');
+    return text;
 #else
     if (!absolute.has_relative_path())
         return absolute;

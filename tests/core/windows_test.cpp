@@ -2,12 +2,17 @@
 #ifdef _WIN32
 
 #include "core/temp_drive.h"
+#include "engine/linekeys.h"
+#include "engine/rootentries.h"
 #include "engine/vault.h"
 #include "platform/fs.h"
 #include "platform/userdirs.h"
 #include "platform/volumes.h"
+#include "support/text.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cwctype>
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -115,6 +120,34 @@ TEST(Windows, LogicalDrivesAndTheirTypes) {
         EXPECT_EQ(typeOf(root), platform::DriveType::Removable) << list;
         start = end + 1;
     }
+}
+
+// A drive letter in lower case and forward slashes name the same item: it locks,
+// and unlocks under the other spelling.
+TEST(Windows, DriveLettersAndSeparatorsInAnySpelling) {
+    sr::test::World world;
+    WriteText(world.drive() / "doc.txt", "doc");
+    std::wstring spelled = (world.drive() / "doc.txt").native();
+    spelled[0] = static_cast<wchar_t>(std::towlower(spelled[0]));
+    std::replace(spelled.begin(), spelled.end(), L'\\', L'/');
+    ASSERT_EQ(world.Run(0, spelled, u"pw"), 0) << world.facade().GetErrorMessage();
+    EXPECT_FALSE(fs::Exists(world.drive() / "doc.txt"));
+    ASSERT_EQ(world.Run(3, world.drive() / "doc.txt", u"pw"), 0)
+        << world.facade().GetErrorMessage();
+    EXPECT_EQ(sr::test::ReadText(world.drive() / "doc.txt"), "doc");
+}
+
+// A name Windows allows but UTF-16 text does not (an unpaired surrogate) goes
+// through the engine's decisions and messages without an exception: protect moves
+// it like any other (Wine's file systems cannot hold such a name, so the decision
+// is asked directly).
+TEST(Windows, NamesWithUnpairedSurrogatesAreHandledLikeAnyOther) {
+    sr::test::TempFolder temp;
+    const std::wstring odd = std::wstring(L"odd") + wchar_t(0xD800) + L"name";
+    EXPECT_FALSE(vault::StaysOnRoot(temp.path(), {odd, fs::EntryKind::File}, temp.path(), {}));
+    EXPECT_FALSE(vault::StaysOnRoot(temp.path(), {odd, fs::EntryKind::Directory}, temp.path(), {}));
+    EXPECT_FALSE(text::PathForDisplay(temp.path() / odd).empty());
+    EXPECT_TRUE(vault::LineKey("E:\\", std::wstring(L"E:\\") + odd).has_value());
 }
 
 #endif
