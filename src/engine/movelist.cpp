@@ -1,6 +1,7 @@
 #include "engine/movelist.h"
 
 #include "platform/fs.h"
+#include "support/text.h"
 
 #include <string>
 
@@ -8,14 +9,27 @@ namespace sr::vault {
 
 namespace {
 
-// Names are stored in the system's own form (bytes on Linux, UTF-16 on Windows),
-// each ended by a zero unit: no name holds one, while a line break or a name that
-// is not valid text can be a real entry's name.
+// Names are UTF-16LE after a byte-order mark, as in every vault file, so a list
+// written on one system reads on the other; each ends with a zero unit, which no
+// name holds, while a line break can be a real name's. Lists written before were
+// in the system's own form (bytes on Linux, UTF-16 on Windows) without the mark.
+constexpr std::string_view kByteOrderMark = "\xFF\xFE";
 using Unit = Path::value_type;
 
 bool IsPlainName(const Path& name) {
     return !name.empty() && name == name.filename() && !name.has_root_path() && name != "." &&
            name != "..";
+}
+
+template <typename Units, typename Name>
+void Split(const Units& units, Name name, std::vector<Path>& names) {
+    std::size_t start = 0;
+    for (std::size_t end; (end = units.find(typename Units::value_type{}, start)) != Units::npos;
+         start = end + 1) {
+        Path path = name(units.substr(start, end - start));
+        if (IsPlainName(path))
+            names.push_back(std::move(path));
+    }
 }
 
 } // namespace
@@ -25,26 +39,25 @@ std::vector<Path> ReadMoveList(const Path& root) {
     std::string bytes;
     if (fs::ReadFile(root / MoveListPath(), bytes))
         return names;
+    if (bytes.starts_with(kByteOrderMark)) {
+        const auto units = text::DecodeUtf16Le(std::string_view(bytes).substr(2));
+        Split(units, [](const std::u16string& n) { return text::PathFromUtf16Lossless(n); }, names);
+        return names;
+    }
     Path::string_type units(bytes.size() / sizeof(Unit), Unit{});
     bytes.copy(reinterpret_cast<char*>(units.data()), units.size() * sizeof(Unit));
-    std::size_t start = 0;
-    for (std::size_t end; (end = units.find(Unit{}, start)) != Path::string_type::npos;
-         start = end + 1) {
-        Path name(units.substr(start, end - start));
-        if (IsPlainName(name))
-            names.push_back(std::move(name));
-    }
+    Split(units, [](const Path::string_type& n) { return Path(n); }, names);
     return names;
 }
 
 std::error_code WriteMoveList(const Path& root, const std::vector<Path>& names) {
-    std::string bytes;
+    std::u16string units;
     for (const auto& name : names) {
-        const auto& units = name.native();
-        bytes.append(reinterpret_cast<const char*>(units.c_str()),
-                     (units.size() + 1) * sizeof(Unit));
+        units += text::PathToUtf16Lossless(name);
+        units += u'\0';
     }
-    return fs::ReplaceFileFlushed(root / MoveListPath(), root / MoveListTwinPath(), bytes);
+    return fs::ReplaceFileFlushed(root / MoveListPath(), root / MoveListTwinPath(),
+                                  std::string(kByteOrderMark) + text::EncodeUtf16Le(units));
 }
 
 } // namespace sr::vault

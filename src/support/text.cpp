@@ -44,48 +44,61 @@ std::string FromUtf16(std::u16string_view in, bool& faithful) {
     return out;
 }
 
+// Decodes the UTF-8 sequence at `in[i]` into `cp`; its length, or 0 when the
+// bytes there are not valid UTF-8.
+std::size_t DecodeOne(std::string_view in, std::size_t i, char32_t& cp) {
+    const auto byte = static_cast<unsigned char>(in[i]);
+    std::size_t extra = 0;
+    if (byte < 0x80) {
+        cp = byte;
+    } else if ((byte & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = byte & 0x1F;
+    } else if ((byte & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = byte & 0x0F;
+    } else if ((byte & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = byte & 0x07;
+    } else {
+        return 0;
+    }
+    if (extra > 0 && i + extra >= in.size())
+        return 0;
+    for (std::size_t k = 1; k <= extra; ++k) {
+        const auto next = static_cast<unsigned char>(in[i + k]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMinimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return 1 + extra;
+}
+
+void AppendUtf16(std::u16string& out, char32_t cp) {
+    if (cp >= 0x10000) {
+        cp -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+        out.push_back(static_cast<char16_t>(cp));
+    }
+}
+
 } // namespace
 
 std::optional<std::u16string> Utf8ToUtf16(std::string_view in) {
     std::u16string out;
     out.reserve(in.size());
     for (std::size_t i = 0; i < in.size();) {
-        const auto byte = static_cast<unsigned char>(in[i]);
-        int extra = 0;
         char32_t cp = 0;
-        if (byte < 0x80) {
-            cp = byte;
-        } else if ((byte & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = byte & 0x1F;
-        } else if ((byte & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = byte & 0x0F;
-        } else if ((byte & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = byte & 0x07;
-        } else {
+        const std::size_t length = DecodeOne(in, i, cp);
+        if (!length)
             return std::nullopt;
-        }
-        if (extra > 0 && i + extra >= in.size())
-            return std::nullopt;
-        for (int k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(in[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return std::nullopt;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kMinimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return std::nullopt;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-        i += 1 + extra;
+        AppendUtf16(out, cp);
+        i += length;
     }
     return out;
 }
@@ -122,6 +135,12 @@ std::optional<std::string> PathToUtf8(const std::filesystem::path& path) {
 std::string PathForDisplay(const std::filesystem::path& path) {
     return Utf16ToUtf8Lossy(*PathToUtf16(path));
 }
+std::u16string PathToUtf16Lossless(const std::filesystem::path& path) {
+    return *PathToUtf16(path);
+}
+std::filesystem::path PathFromUtf16Lossless(std::u16string_view text) {
+    return PathFromUtf16(text);
+}
 #else
 std::optional<std::u16string> PathToUtf16(const std::filesystem::path& path) {
     return Utf8ToUtf16(path.native());
@@ -139,6 +158,38 @@ std::optional<std::string> PathToUtf8(const std::filesystem::path& path) {
 }
 std::string PathForDisplay(const std::filesystem::path& path) {
     return path.native();
+}
+std::u16string PathToUtf16Lossless(const std::filesystem::path& path) {
+    const std::string& in = path.native();
+    std::u16string out;
+    for (std::size_t i = 0; i < in.size();) {
+        char32_t cp = 0;
+        std::size_t length = DecodeOne(in, i, cp);
+        if (!length) { // a byte of no UTF-8 sequence: kept as U+DC80..U+DCFF
+            cp = 0xDC00 | static_cast<unsigned char>(in[i]);
+            length = 1;
+        }
+        AppendUtf16(out, cp);
+        i += length;
+    }
+    return out;
+}
+std::filesystem::path PathFromUtf16Lossless(std::u16string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        const bool paired = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() &&
+                            text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+        if (paired) {
+            AppendUtf8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            ++i;
+        } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
+            out.push_back(static_cast<char>(unit & 0xFF));
+        } else {
+            AppendUtf8(out, unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit);
+        }
+    }
+    return out;
 }
 #endif
 

@@ -24,6 +24,11 @@ std::filesystem::path PathFromUtf8(std::string_view text);
 // is not UTF-8 keeps its bytes, as a terminal shows it.
 std::string PathForDisplay(const std::filesystem::path& path);
 
+// Every path as UTF-16 and back, unchanged: on Linux a byte that is part of no
+// UTF-8 sequence becomes a unit U+DC80 to U+DCFF (no valid text holds one alone).
+std::u16string PathToUtf16Lossless(const std::filesystem::path& path);
+std::filesystem::path PathFromUtf16Lossless(std::u16string_view text);
+
 // UTF-16LE byte serialisation for the line files.
 std::string EncodeUtf16Le(std::u16string_view text);
 std::u16string DecodeUtf16Le(std::string_view bytes);

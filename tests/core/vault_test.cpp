@@ -5,6 +5,7 @@
 #include "engine/vault.h"
 #include "platform/fs.h"
 #include "support/linefile.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,22 @@ TEST(MoveList, KeepsEveryNameAndSkipsWhatIsNotOne) {
     ASSERT_FALSE(vault::WriteMoveList(root, names));
     EXPECT_EQ(vault::ReadMoveList(root), names);
     EXPECT_FALSE(fs::Exists(root / vault::MoveListTwinPath(), false));
+
+    // UTF-16LE after a byte-order mark, as every vault file, so that the other
+    // system reads the same names; a list in the system's own form, as earlier
+    // versions wrote it, still reads.
+    std::string written;
+    ASSERT_FALSE(fs::ReadFile(root / vault::MoveListPath(), written));
+    ASSERT_TRUE(written.starts_with("\xFF\xFE"));
+    EXPECT_NE(text::DecodeUtf16Le(written.substr(2)).find(std::u16string(u"Grüße 密码") + u'\0'),
+              std::u16string::npos);
+    std::filesystem::path::string_type native;
+    for (const auto& name : names)
+        native += name.native() + std::filesystem::path::value_type{};
+    WriteText(root / vault::MoveListPath(),
+              std::string(reinterpret_cast<const char*>(native.data()),
+                          native.size() * sizeof(std::filesystem::path::value_type)));
+    EXPECT_EQ(vault::ReadMoveList(root), names);
 
     // A list from a hostile drive: paths that leave the root, an empty name and a
     // last name cut short are dropped.
