@@ -14,6 +14,7 @@
 #include "support/language.h"
 #include "support/text.h"
 
+#include <algorithm>
 #include <clocale>
 #include <set>
 
@@ -88,16 +89,30 @@ std::vector<Path> MissingFromRoot(const Path& root, const std::set<Path>& names)
     return missing;
 }
 
-// The keys of `map` that name `item`, a key that knows its root first: it is the
-// newer one where an item has lines of both kinds.
+// The keys of `map` that name `item` best (an exact match over one that ignores
+// case), a key that knows its root first: it is the newer one where an item has
+// lines of both kinds.
 std::vector<std::u16string> KeysNaming(const vault::PasswordMap& map, const Path& driveRoot,
                                        const Path& item) {
     std::vector<std::u16string> keys;
+    auto best = vault::KeyMatch::None;
     for (const auto& [key, value] : map) {
-        if (vault::KeyNames(key, driveRoot, item))
-            keys.insert(vault::KeyKnowsItsRoot(key) ? keys.begin() : keys.end(), key);
+        const auto match = vault::MatchKey(key, driveRoot, item);
+        if (match == vault::KeyMatch::None || match < best)
+            continue;
+        if (match > best)
+            keys.clear();
+        best = match;
+        keys.insert(vault::KeyKnowsItsRoot(key) ? keys.begin() : keys.end(), key);
     }
     return keys;
+}
+
+// True when a line of `map` names `path` exactly: it is locked on this drive.
+bool NamesExactly(const vault::PasswordMap& map, const Path& driveRoot, const Path& path) {
+    return std::any_of(map.begin(), map.end(), [&](const auto& line) {
+        return vault::MatchKey(line.first, driveRoot, path) == vault::KeyMatch::Exact;
+    });
 }
 
 // A verifier of a new password; a hash library that cannot work (no memory) stores
@@ -199,11 +214,13 @@ std::error_code CEncrypt::Lock(const Path& item, const std::u16string& password,
         return MakeError(kUnstorablePath);
     if (!platform::IsPersonalPlace(item) || !platform::MayHoldVault(*root))
         return MakeError(kUnsafeRoot);
-    // An item of a root protected whole is unlocked with it; locking it alone would
-    // hide it behind a second password on the same drive.
+    // An item of a root protected whole is unlocked with it, and one of a folder
+    // that is locked would land in that folder in the vault and come back with it:
+    // locking it alone would put it behind a password that is not its own.
     for (Path folder = item.parent_path(); IsUnder(folder, *root) || folder == *root;
          folder = folder.parent_path()) {
-        if (vault::IsDriveProtected(folder, *root))
+        if (vault::IsDriveProtected(folder, *root) ||
+            (folder != *root && NamesExactly(drive->second, *root, folder)))
             return MakeError(kInProtectedRoot);
         if (folder == *root)
             break;

@@ -89,21 +89,34 @@ std::optional<std::vector<std::u16string>> KeyBelowRoot(std::u16string_view key)
     return Split(key.substr(end + kLinuxRootEnd.size()), false);
 }
 
-bool KeyNames(std::u16string_view key, const Path& driveRoot, const Path& path) {
+std::vector<std::u16string> KeyComponents(std::u16string_view key) {
+    if (auto below = KeyBelowRoot(key))
+        return *below;
+    return Split(key, false);
+}
+
+KeyMatch MatchKey(std::u16string_view key, const Path& driveRoot, const Path& path) {
     const auto stored = KeyBelowRoot(key);
     if (!stored) // a Linux key written before: the whole path as mounted then
-        return text::PathToUtf16(path) == std::u16string(key);
+        return text::PathToUtf16(path) == std::u16string(key) ? KeyMatch::Exact : KeyMatch::None;
     const auto below = Below(driveRoot, path);
     if (!below || below->size() != stored->size())
-        return false;
-    // Windows names ignore case, so the names a Windows copy wrote do too.
-    const bool ignoreCase = IsWindowsKey(key);
+        return KeyMatch::None;
+    if (*below == *stored)
+        return KeyMatch::Exact;
     for (std::size_t i = 0; i < below->size(); ++i) {
-        if (ignoreCase ? !text::EqualsIgnoreCase((*below)[i], (*stored)[i])
-                       : (*below)[i] != (*stored)[i])
-            return false;
+        if (!text::EqualsIgnoreCase((*below)[i], (*stored)[i]))
+            return KeyMatch::None;
     }
-    return true;
+#ifdef _WIN32
+    return KeyMatch::Exact; // names that differ in case only are one name here
+#else
+    return IsWindowsKey(key) ? KeyMatch::IgnoringCase : KeyMatch::None;
+#endif
+}
+
+bool KeyNames(std::u16string_view key, const Path& driveRoot, const Path& path) {
+    return MatchKey(key, driveRoot, path) != KeyMatch::None;
 }
 
 } // namespace sr::vault

@@ -20,7 +20,12 @@ namespace sr::vault {
 // drive whose root is `driveRoot`; nothing when the path cannot be stored.
 std::optional<std::u16string> LineKey(const Path& driveRoot, const Path& path);
 
-// True when `key` names `path` on the drive at `driveRoot` as it is mounted now.
+// How well `key` names `path` on the drive at `driveRoot` as it is mounted now. A
+// Windows key names its path without regard to case, as Windows does; on a drive
+// whose file system keeps case (Linux), that is a weaker match than an exact one,
+// which goes first: there "Foo" and "foo" are two items.
+enum class KeyMatch { None, IgnoringCase, Exact };
+KeyMatch MatchKey(std::u16string_view key, const Path& driveRoot, const Path& path);
 bool KeyNames(std::u16string_view key, const Path& driveRoot, const Path& path);
 
 // True for a key that says where its drive root ends (every key but a Linux key
@@ -30,5 +35,9 @@ bool KeyKnowsItsRoot(std::u16string_view key);
 // The path below the drive root that a key which knows its root names, as
 // components; nothing for a key that does not know its root.
 std::optional<std::vector<std::u16string>> KeyBelowRoot(std::u16string_view key);
+
+// The components of the path a key names: below its drive root where it knows
+// where that ends, else the whole path.
+std::vector<std::u16string> KeyComponents(std::u16string_view key);
 
 } // namespace sr::vault

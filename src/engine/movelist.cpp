@@ -41,12 +41,14 @@ std::vector<Path> ReadMoveList(const Path& root) {
         return names;
     if (bytes.starts_with(kByteOrderMark)) {
         const auto units = text::DecodeUtf16Le(std::string_view(bytes).substr(2));
-        Split(units, [](const std::u16string& n) { return text::PathFromUtf16Lossless(n); }, names);
+        Split(
+            units, [](const std::u16string& n) { return text::PathFromUtf16Lossless(n); }, names);
         return names;
     }
     Path::string_type units(bytes.size() / sizeof(Unit), Unit{});
     bytes.copy(reinterpret_cast<char*>(units.data()), units.size() * sizeof(Unit));
-    Split(units, [](const Path::string_type& n) { return Path(n); }, names);
+    Split(
+        units, [](const Path::string_type& n) { return Path(n); }, names);
     return names;
 }
 

@@ -41,10 +41,12 @@ std::error_code RemoveVaultTree(const Path& root);
 // by the last unlock, or by a protect stopped before its password line.
 bool VaultHoldsNothing(const Path& root);
 // The verifier (or old digest) of `root`'s own line in its password file: the last
-// line whose key names `root` on the drive at `driveRoot`. A root protected so far
-// on Linux, now mounted elsewhere, has no such line; its line is then found by
-// the old rule, the last line, among the lines that could be it (old lines whose
-// keys do not know their root and name no item of this vault).
+// line whose key names `root` on the drive at `driveRoot`. A root that moved since
+// (a folder protected whole and then renamed or moved, or a drive protected so far
+// on Linux and now mounted elsewhere) has no such line; its line is then found by
+// the old rule, the last line, among the lines that can be its own: those that
+// name no item of its vault, and on a drive, where items have lines of their own
+// in the same file, only lines written before (whose keys do not know their root).
 std::optional<std::u16string> FindRootLine(const Path& root, const Path& driveRoot);
 // True when `root` is protected as a whole: it has its own password line. A drive
 // that only holds single locked items is not.

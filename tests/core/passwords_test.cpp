@@ -233,3 +233,64 @@ TEST(Passwords, KeysTravelWithTheDrive) {
     EXPECT_EQ(vault::LineKey("E:\\", "E:\\sub\\s.txt"), u"E:\\sub\\s.txt");
 #endif
 }
+
+// What a hostile or unlucky user tried: an old item line that no longer names its
+// item must not open the drive; a Windows line must not open an item of another
+// letter case on a drive that keeps case; an item must not be locked into a
+// locked folder; a folder protected whole still opens after it was renamed.
+TEST(Passwords, LinesOpenOnlyWhatTheyWereWrittenFor) {
+    {
+        World world;
+        const auto root = world.drive();
+        WriteText(root / "new", "NEW");
+        ASSERT_EQ(world.Run(1, root / "new", u"newpw"), 0);
+        // An item an earlier version locked while the drive was mounted elsewhere.
+        WriteText(root / vault::VaultPath() / "old", "OLD");
+        ASSERT_FALSE(linefile::AppendLine(root / vault::PasswordFilePath(),
+                                          u"/media/usb/old;" + PasswordDigest(u"oldpw")));
+        EXPECT_FALSE(world.facade().IsProtected(root));
+        EXPECT_EQ(world.Run(4, root, u"oldpw"), 1016);
+        EXPECT_EQ(world.Run(3, root, u"oldpw"), 1016);
+        EXPECT_FALSE(fs::Exists(root / "new"));
+    }
+#ifndef _WIN32
+    {
+        World world;
+        const auto root = world.drive();
+        WriteText(root / vault::VaultPath() / "Foo", "locked on Windows");
+        ASSERT_FALSE(vault::CreateVault(root));
+        ASSERT_FALSE(
+            linefile::AppendLine(root / vault::PasswordFilePath(),
+                                 u"E:\\Foo;" + MakeVerifier(u"pwA", test::kTestVerifierCost)));
+        WriteText(root / "foo", "locked on Linux");
+        ASSERT_EQ(world.Run(1, root / "foo", u"pwB"), 0);
+        EXPECT_EQ(world.Run(3, root / "foo", u"pwA"), 86);
+        ASSERT_EQ(world.Run(3, root / "foo", u"pwB"), 0);
+        EXPECT_EQ(ReadText(root / "foo"), "locked on Linux");
+        ASSERT_EQ(world.Run(3, root / "Foo", u"pwA"), 0);
+        EXPECT_EQ(ReadText(root / "Foo"), "locked on Windows");
+    }
+#endif
+    {
+        World world;
+        const auto root = world.drive();
+        WriteText(root / "G" / "g", "g");
+        ASSERT_EQ(world.Run(1, root / "G", u"pwG"), 0);
+        WriteText(root / "G" / "y", "TOPSECRET");
+        EXPECT_EQ(world.Run(1, root / "G" / "y", u"pwY"), 1015);
+        EXPECT_EQ(ReadText(root / "G" / "y"), "TOPSECRET");
+    }
+    {
+        World world;
+        const auto root = world.drive();
+        WriteText(root / "Folder" / "secret.txt", "S");
+        ASSERT_EQ(world.Run(2, root / "Folder", u"fpw"), 0);
+        std::filesystem::create_directories(root / "Parent");
+        std::filesystem::rename(root / "Folder", root / "Parent" / "Renamed");
+        const auto moved = root / "Parent" / "Renamed";
+        EXPECT_TRUE(world.facade().IsProtected(moved));
+        EXPECT_EQ(world.Run(4, moved, u"other"), 86);
+        ASSERT_EQ(world.Run(4, moved, u"fpw"), 0) << world.facade().GetErrorMessage();
+        EXPECT_EQ(ReadText(moved / "secret.txt"), "S");
+    }
+}
