@@ -64,11 +64,11 @@ void DRUI::btnDisguiseSlot() {
         return;
     auto folder = ToPath(path);
     if (m_facade.Disguise(folder, dialog.Password().toStdU16String(),
-                          static_cast<int>(dialog.ChosenCode())) != 0) {
+                          static_cast<int>(dialog.ChosenCode()))) {
         ShowFailure("Messages/MSG0109");
         return;
     }
-    ShowMessage(ui::Text("Messages/MSG0110"));
+    ShowDone("Messages/MSG0110");
     FillDisguiseTable();
     btnDisguiseHistorySlot();
 }
@@ -84,7 +84,7 @@ void DRUI::btnNonDisguiseSlot() {
     if (dialog.Cancelled() != 0)
         return;
     auto folder = ToPath(path);
-    if (m_facade.Undisguise(folder, dialog.Password().toStdU16String(), kRestore) != 0) {
+    if (m_facade.Undisguise(folder, dialog.Password().toStdU16String(), kRestore)) {
         ShowFailure("Messages/MSG0112");
         return;
     }

@@ -96,11 +96,11 @@ void DRUI::btnShortCutUnLockSlot() {
     const QString drive = WithoutMarkerExtension(m_drivePath);
     auto path = ToPath(drive);
     const int variant = m_facade.IsProtected(path) ? kUnprotectRoot : kUnlockItem;
-    if (const int result = m_facade.Decrypt(path, password.toStdU16String(), variant)) {
+    if (const auto result = m_facade.Decrypt(path, password.toStdU16String(), variant)) {
         ShowFailure("Messages/MSG0107");
         // Entries the drive lost in a cut are named; everything else is back and
         // the drive is no longer protected, so the panel has nothing left to do.
-        if (result == kEntriesMissing)
+        if (result == MakeError(kEntriesMissing))
             close();
         return;
     }
@@ -124,11 +124,11 @@ void DRUI::btnProUSBExtLockSlot() {
         return;
     }
     auto path = ToPath(m_drivePath);
-    if (m_facade.Encrypt(path, password.toStdU16String(), kProtectRoot) != 0) {
+    if (m_facade.Encrypt(path, password.toStdU16String(), kProtectRoot)) {
         ShowFailure("Messages/MSG0104");
         return;
     }
-    ShowMessage(ui::Text("Messages/MSG0105"));
+    ShowDone("Messages/MSG0105");
     close();
 }
 

@@ -91,6 +91,17 @@ void DRUI::ShowMessage(const QString& text) {
     ui::RunModal(box);
 }
 
+void DRUI::ShowDone(const char* key) {
+    const std::string warning = m_facade.GetWarningMessage();
+    ShowMessage(ui::Text(key) +
+                (warning.empty() ? QString() : "\n\n" + QString::fromStdString(warning)));
+}
+
+void DRUI::ShowWarning() {
+    if (!m_facade.GetWarningMessage().empty())
+        ShowMessage(QString::fromStdString(m_facade.GetWarningMessage()));
+}
+
 void DRUI::ShowFailure(const char* key) {
     ShowMessage(ui::Text(key) + QString::fromStdString(m_facade.GetErrorMessage()));
 }
@@ -113,6 +124,7 @@ void DRUI::ShowSuccess(const char* formatKey, const QString& path) {
     ui::PlaceDialog(*this, dialog);
     dialog.SetContent(text, path);
     ui::RunModal(dialog);
+    ShowWarning();
 }
 
 QString DRUI::Browse(bool foldersOnly) {

@@ -108,8 +108,13 @@ class DRUI : public QMainWindow {
     void ShowMessage(const QString& text);
     // The failure text of `key` followed by the facade's error text.
     void ShowFailure(const char* key);
+    // The success text of `key`, with what failed after the operation took effect.
+    void ShowDone(const char* key);
+    // What failed after the last operation took effect, if anything did.
+    void ShowWarning();
     bool AskQuestion(const QString& text);
-    // The success dialog with a one-argument format filled with the path.
+    // The success dialog with a one-argument format filled with the path, then
+    // any warning.
     void ShowSuccess(const char* formatKey, const QString& path);
 
     COperation& m_facade;

@@ -76,11 +76,11 @@ void DRUI::btnLockSlot() {
 
 void DRUI::LockWithPassword(const std::filesystem::path& path, const QString& password, int code) {
     auto item = path;
-    if (m_facade.Encrypt(item, password.toStdU16String(), code) != 0) {
+    if (m_facade.Encrypt(item, password.toStdU16String(), code)) {
         ShowFailure("Messages/MSG0104");
         return;
     }
-    ShowMessage(ui::Text("Messages/MSG0105"));
+    ShowDone("Messages/MSG0105");
     FillLockTable();
     btnLockHistorySlot();
 }
@@ -105,7 +105,7 @@ void DRUI::UnlockItem(const QString& path) {
         return;
     auto item = ToPath(path);
     const int variant = m_facade.IsProtected(item) ? kUnprotectRoot : kUnlockItem;
-    if (m_facade.Decrypt(item, dialog.Password().toStdU16String(), variant) != 0) {
+    if (m_facade.Decrypt(item, dialog.Password().toStdU16String(), variant)) {
         ShowFailure("Messages/MSG0107");
         return;
     }

@@ -27,7 +27,7 @@ std::string Display(const std::u16string& value) {
     return text::Utf16ToUtf8Lossy(value);
 }
 
-using FacadeCall = int (COperation::*)(Path&, const std::u16string&, int);
+using FacadeCall = std::error_code (COperation::*)(Path&, const std::u16string&, int);
 
 // Runs one operation and reports it with the language's success or failure text.
 int Run(FacadeCall call, Path path, PasswordKind kind, int code, const char* successKey,
@@ -36,12 +36,17 @@ int Run(FacadeCall call, Path path, PasswordKind kind, int code, const char* suc
     if (!password)
         return kExitUsage;
     auto& facade = COperation::Instance();
-    if ((facade.*call)(path, *password, code) != 0) {
+    if ((facade.*call)(path, *password, code)) {
         PrintError(Text(failureKey) + facade.GetErrorMessage());
         return kExitFailure;
     }
     const std::string success = Text(successKey);
     std::cout << (successNamesPath ? FormatMessage(success, Display(path)) : success) << '\n';
+    // Done, but a step after the move failed: said, with a status of its own.
+    if (!facade.GetWarningMessage().empty()) {
+        PrintError(facade.GetWarningMessage());
+        return kExitWarning;
+    }
     return kExitSuccess;
 }
 

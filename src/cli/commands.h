@@ -1,5 +1,7 @@
 // The tool's commands over the operation facade. Each returns the exit status:
-// 0 on success, 1 when the operation failed, 2 on a usage error.
+// 0 on success, 1 when the operation failed, 2 on a usage error, 3 when it was
+// done but a later step failed (a record not written, a write the drive did not
+// confirm): the warning names the step.
 #pragma once
 
 #include <filesystem>
@@ -8,7 +10,7 @@
 
 namespace sr::cli {
 
-enum ExitStatus { kExitSuccess = 0, kExitFailure = 1, kExitUsage = 2 };
+enum ExitStatus { kExitSuccess = 0, kExitFailure = 1, kExitUsage = 2, kExitWarning = 3 };
 
 struct CommonOptions {
     bool passwordFromStdin = false;

@@ -34,7 +34,8 @@ std::u16string_view CCamouflage::Suffix(int code) {
     }
 }
 
-int CCamouflage::Execute(std::filesystem::path& path, const std::u16string& password, int code) {
+std::error_code CCamouflage::Execute(std::filesystem::path& path, const std::u16string& password,
+                                     int code) {
     DropTrailingSeparator(path);
     std::error_code result;
     if (code >= kDisguiseRecycleBin && code <= kDisguiseNetworkPlaces)
@@ -43,7 +44,11 @@ int CCamouflage::Execute(std::filesystem::path& path, const std::u16string& pass
         result = Restore(path, password);
     if (result)
         m_errorText = ErrorTextForCode(result, Engine::Disguise, *m_env.language);
-    return ResultCode(result);
+    return result;
+}
+
+std::string CCamouflage::GetWarningMessage() const {
+    return m_warnings.Text(*m_env.language);
 }
 
 std::error_code CCamouflage::Disguise(const Path& folder, const std::u16string& password,
@@ -72,9 +77,11 @@ std::error_code CCamouflage::Disguise(const Path& folder, const std::u16string& 
         m_env.records->AddCamouflageRecord(*key, newName, digest, kRestore);
         return ec;
     }
-    if (auto ec = fs::SyncDirectory(folder.parent_path()))
-        return ec;
-    return m_env.records->AddCamouflageHistory(*key, newName, digest, code);
+    // The folder is disguised: what fails from here on is a warning.
+    m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(folder.parent_path()));
+    m_warnings.Note(WarningStep::Records,
+                    m_env.records->AddCamouflageHistory(*key, newName, digest, code));
+    return {};
 }
 
 std::error_code CCamouflage::Restore(const Path& folder, const std::u16string& password) {
@@ -98,16 +105,19 @@ std::error_code CCamouflage::Restore(const Path& folder, const std::u16string& p
         const Path target = MakeUniquePath(folder);
         if (auto ec = fs::RenameNoReplace(disguisedPath, target))
             return ec;
-        if (auto ec = fs::SyncDirectory(target.parent_path()))
-            return ec;
+        // The folder is back: what fails from here on is a warning (a record left
+        // behind is dropped by the next restore, which finds the folder in place).
+        m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(target.parent_path()));
     } else if (!fs::IsDirectory(folder)) {
         // Otherwise a disguise or restore stopped with the folder at its own
         // name, and only the record is left to drop.
         return PlatformError(platform::ErrorFileNotFound());
     }
-    if (auto ec = m_env.records->AddCamouflageRecord(*key, disguised, digest, kRestore))
-        return ec;
-    return m_env.records->AddCamouflageHistory(*key, disguised, digest, kRestore);
+    m_warnings.Note(WarningStep::Records,
+                    m_env.records->AddCamouflageRecord(*key, disguised, digest, kRestore));
+    m_warnings.Note(WarningStep::Records,
+                    m_env.records->AddCamouflageHistory(*key, disguised, digest, kRestore));
+    return {};
 }
 
 } // namespace sr

@@ -4,6 +4,7 @@
 
 #include "engine/errors.h"
 #include "engine/operation.h"
+#include "engine/warnings.h"
 
 namespace sr {
 
@@ -11,9 +12,11 @@ class CCamouflage final : public IOperation {
   public:
     explicit CCamouflage(const EngineEnvironment& environment) : m_env(environment) {}
 
-    int Initialize() override { return 0; }
-    int Execute(std::filesystem::path& path, const std::u16string& password, int code) override;
+    std::error_code Initialize() override { return {}; }
+    std::error_code Execute(std::filesystem::path& path, const std::u16string& password,
+                            int code) override;
     std::string GetErrorMessage() const override { return m_errorText; }
+    std::string GetWarningMessage() const override;
 
     // The suffix of a disguise code (5 to 8); empty for any other code.
     static std::u16string_view Suffix(int code);
@@ -25,6 +28,7 @@ class CCamouflage final : public IOperation {
 
     const EngineEnvironment& m_env;
     std::string m_errorText;
+    Warnings m_warnings;
 };
 
 } // namespace sr

@@ -134,7 +134,7 @@ Path Marker(const Path& item) {
 CEncrypt::CEncrypt(const EngineEnvironment& environment)
     : m_env(environment), m_passwordFilePath(vault::PasswordFilePath()) {}
 
-int CEncrypt::Initialize() {
+std::error_code CEncrypt::Initialize() {
     std::setlocale(LC_ALL, "");
     m_passwords.clear();
     for (const auto& volume : m_env.volumes->List()) {
@@ -148,10 +148,11 @@ int CEncrypt::Initialize() {
         vault::RepairInterruptedRewrite(volume.root);
         vault::ReadPasswordFile(volume.root / m_passwordFilePath, map);
     }
-    return 0;
+    return {};
 }
 
-int CEncrypt::Execute(std::filesystem::path& path, const std::u16string& password, int code) {
+std::error_code CEncrypt::Execute(std::filesystem::path& path, const std::u16string& password,
+                                  int code) {
     DropTrailingSeparator(path);
     std::error_code result;
     switch (code) {
@@ -177,7 +178,14 @@ int CEncrypt::Execute(std::filesystem::path& path, const std::u16string& passwor
         m_errorText = FormatMessage(m_errorText, QuotedNames(m_missing));
     if (result == MakeError(kItemsOnly))
         m_errorText = FormatMessage(m_errorText, std::to_string(m_lockedItems));
-    return ResultCode(result);
+    if (result == MakeError(kEntryNotMoved))
+        m_errorText = FormatMessage(m_errorText, QuotedNames({m_unmoved})) + "\n" +
+                      ErrorTextForCode(m_unmovedReason, Engine::Lock, *m_env.language);
+    return result;
+}
+
+std::string CEncrypt::GetWarningMessage() const {
+    return m_warnings.Text(*m_env.language);
 }
 
 // A record of this computer's blocks a lock or protect only while the drive shows
@@ -242,7 +250,7 @@ std::error_code CEncrypt::Lock(const Path& item, const std::u16string& password,
         fs::DeleteFile(Marker(item));
     }
     if (!fs::Exists(local)) {
-        if (auto ec = vault::CreateVault(*root))
+        if (auto ec = vault::CreateVault(*root, &m_warnings))
             return ec;
     }
     const Path target = local / relative;
@@ -265,17 +273,16 @@ std::error_code CEncrypt::Lock(const Path& item, const std::u16string& password,
     }
     drive->second[*lineKey] = verifier;
 
+    // The item is locked: what fails from here on is a warning.
     if (code == kLockWithMarker)
         fs::CreateEmptyFileIfMissing(Marker(item));
     if (!m_env.records->IsEncrypted(*key)) {
-        if (auto ec = m_env.records->AddEncryptRecord(*key, code))
-            return ec;
-        if (auto ec = m_env.records->AddEncryptHistory(*key, code))
-            return ec;
+        m_warnings.Note(WarningStep::Records, m_env.records->AddEncryptRecord(*key, code));
+        m_warnings.Note(WarningStep::Records, m_env.records->AddEncryptHistory(*key, code));
     }
-    if (auto ec = fs::SyncDirectory(item.parent_path()))
-        return ec;
-    return fs::SyncDirectory(target.parent_path());
+    m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(item.parent_path()));
+    m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(target.parent_path()));
+    return {};
 }
 
 std::error_code CEncrypt::Unlock(const Path& item, const std::u16string& password) {
@@ -315,26 +322,27 @@ std::error_code CEncrypt::Unlock(const Path& item, const std::u16string& passwor
         if (auto ec = fs::RenameNoReplace(stored, target))
             return MoveError(ec);
     }
-    // The vault's folders that this emptied go, so that a vault that holds nothing
-    // more reads as absent. The item is back; a run that failed here is finished
-    // by the next unlock, which finds it at its place.
-    if (auto ec = vault::RemoveEmptiedFolders(*root, stored.parent_path()))
-        return ec;
+    // The item is back: what fails from here on is a warning. The vault's folders
+    // that this emptied go, so that a vault that holds nothing more reads as
+    // absent; where that fails, the password line stays, and the next unlock of the
+    // item (found at its place) finishes the job.
+    const auto tidied = vault::RemoveEmptiedFolders(*root, stored.parent_path());
+    m_warnings.Note(WarningStep::DriveFiles, tidied);
     // Only our own empty marker is removed, never a user's file of that name.
     if (fs::IsEmptyRegularFile(Marker(item)))
         fs::DeleteFile(Marker(item));
-
     if (recorded) {
-        if (auto ec = m_env.records->AddEncryptRecord(*recorded, kUnlockItem))
-            return ec;
-        if (auto ec = m_env.records->AddEncryptHistory(*key, kUnlockItem))
-            return ec;
+        m_warnings.Note(WarningStep::Records,
+                        m_env.records->AddEncryptRecord(*recorded, kUnlockItem));
+        m_warnings.Note(WarningStep::Records, m_env.records->AddEncryptHistory(*key, kUnlockItem));
     }
-    for (const auto& named : keys)
-        map.erase(named);
-    if (auto ec = vault::RewritePasswordFile(*root, map))
-        return ec;
-    return fs::SyncDirectory(target.parent_path());
+    if (!tidied) {
+        for (const auto& named : keys)
+            map.erase(named);
+        m_warnings.Note(WarningStep::DriveFiles, vault::RewritePasswordFile(*root, map));
+    }
+    m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(target.parent_path()));
+    return {};
 }
 
 // A root that holds no line of its own is not protected: it may hold items locked
@@ -419,7 +427,7 @@ std::error_code CEncrypt::Protect(const Path& root, const std::u16string& passwo
     if (auto ec = NewVerifier(password, m_env.verifierCost, verifier))
         return ec;
     if (!fs::Exists(local)) {
-        if (auto ec = vault::CreateVault(root))
+        if (auto ec = vault::CreateVault(root, &m_warnings))
             return undo(ec);
     }
     if (auto ec = vault::AppendPasswordEntry(passwordFile, *lineKey, verifier))
@@ -439,34 +447,35 @@ std::error_code CEncrypt::Protect(const Path& root, const std::u16string& passwo
     std::vector<Path> moved;
     for (const auto& name : names) {
         if (auto ec = fs::RenameNoReplace(root / name, local / name)) {
+            // Nothing stays half protected; the person learns what held it back.
             UndoMoves(root, moved);
-            return undo(MoveError(ec));
+            m_unmoved = name;
+            m_unmovedReason = ec;
+            return undo(MakeError(kEntryNotMoved));
         }
         moved.push_back(name);
     }
-    if (auto ec = DressRoot(root))
-        return ec;
 
+    // The root is protected: what fails from here on is a warning.
+    DressRoot(root);
     if (!m_env.records->IsEncrypted(*key)) {
-        if (auto ec = m_env.records->AddEncryptRecord(*key, kProtectRoot))
-            return ec;
-        if (auto ec = m_env.records->AddEncryptHistory(*key, kProtectRoot))
-            return ec;
+        m_warnings.Note(WarningStep::Records, m_env.records->AddEncryptRecord(*key, kProtectRoot));
+        m_warnings.Note(WarningStep::Records, m_env.records->AddEncryptHistory(*key, kProtectRoot));
     }
-    if (auto ec = fs::SyncDirectory(local))
-        return ec;
-    if (auto ec = fs::SyncDirectory(root))
-        return ec;
+    m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(local));
+    m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(root));
     // Everything is in place: a list left behind only costs the next unprotect a
     // few lookups, so a failure to delete it is not the protect's.
     fs::DeleteFile(root / vault::MoveListPath());
-    return fs::SyncDirectory(root / vault::ContainerPath());
+    m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(root / vault::ContainerPath()));
+    return {};
 }
 
-std::error_code CEncrypt::DressRoot(const Path& root) const {
+void CEncrypt::DressRoot(const Path& root) {
     // Nothing here replaces a file of the user's: an entry of the same name that
-    // could not move keeps its content. Any other failure to write the readme or
-    // desktop.ini (a full drive, a failed flush) is reported.
+    // could not move keeps its content. A failure to write the readme, desktop.ini
+    // or the .hidden list (a full drive, a failed flush) is a warning: the root is
+    // protected already.
     const Path& program = m_env.programFolder;
     for (const auto& file : vault::kDressing) {
         const Path placed = root / file.onRoot;
@@ -475,19 +484,18 @@ std::error_code CEncrypt::DressRoot(const Path& root) const {
         // A copy cut short (a full drive) is not the program's own and would stay.
         if (auto ec = fs::CopyFile(program / file.source, placed, false)) {
             fs::DeleteFile(placed);
-            return ec;
+            m_warnings.Note(WarningStep::DriveFiles, ec);
+            continue;
         }
         if (file.onRoot == vault::kDesktopIni) {
             fs::SetAttributes(placed, fs::AttrHidden | fs::AttrSystem);
-            if (auto ec = fs::ListAsHidden(placed, true))
-                return ec;
+            m_warnings.Note(WarningStep::DriveFiles, fs::ListAsHidden(placed, true));
         }
     }
     const Path carried = root / vault::kProgramFolderName;
     fs::CreateDirectories(carried);
     CopyFolder(program / vault::kProgramFolderName, carried, true);
     fs::SetAttributes(root, fs::AttrReadOnly);
-    return {};
 }
 
 std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& password) {
@@ -502,10 +510,9 @@ std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& pass
             return MakeError(kNoVault);
         const auto listed = vault::ReadMoveList(root);
         m_missing = MissingFromRoot(root, {listed.begin(), listed.end()});
-        if (auto ec = vault::RemoveVaultTree(root))
+        if (auto ec = vault::RemoveVaultTree(root, &m_warnings))
             return ec;
-        if (auto ec = fs::SyncDirectory(root))
-            return ec;
+        m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(root));
         return m_missing.empty() ? std::error_code() : MakeError(kEntriesMissing);
     }
     // The root's own line decides, never another's: a drive that only holds items
@@ -547,10 +554,10 @@ std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& pass
             return ec;
         fs::DeleteFile(root / vault::MoveListTwinPath());
     }
-    if (!fs::Exists(root / vault::kDesktopIni, false)) {
-        if (auto ec = fs::ListAsHidden(root / vault::kDesktopIni, false))
-            return ec;
-    }
+    // The .hidden list never blocks an unprotect.
+    if (!fs::Exists(root / vault::kDesktopIni, false))
+        m_warnings.Note(WarningStep::DriveFiles,
+                        fs::ListAsHidden(root / vault::kDesktopIni, false));
     for (const auto& entry : entries) {
         const Path source = local / entry.name;
         const Path target = root / entry.name;
@@ -570,17 +577,15 @@ std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& pass
     // left the vault during this run, that is on neither side now was lost.
     m_missing = MissingFromRoot(root, expected);
 
+    // Everything is back: what fails from here on is a warning.
     const auto key = text::PathToUtf16(root).value_or(u"");
     if (m_env.records->IsEncrypted(key)) {
-        if (auto ec = m_env.records->AddEncryptRecord(key, kUnprotectRoot))
-            return ec;
-        if (auto ec = m_env.records->AddEncryptHistory(key, kUnprotectRoot))
-            return ec;
+        m_warnings.Note(WarningStep::Records, m_env.records->AddEncryptRecord(key, kUnprotectRoot));
+        m_warnings.Note(WarningStep::Records,
+                        m_env.records->AddEncryptHistory(key, kUnprotectRoot));
     }
-    if (auto ec = vault::RemoveVaultTree(root))
-        return ec;
-    if (auto ec = fs::SyncDirectory(root))
-        return ec;
+    m_warnings.Note(WarningStep::DriveFiles, vault::RemoveVaultTree(root, &m_warnings));
+    m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(root));
     return m_missing.empty() ? std::error_code() : MakeError(kEntriesMissing);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/errors.h"
 #include "engine/operation.h"
 #include "engine/vault.h"
+#include "engine/warnings.h"
 
 #include <vector>
 
@@ -15,9 +16,11 @@ class CEncrypt final : public IOperation {
     explicit CEncrypt(const EngineEnvironment& environment);
 
     // Loads the password tables of every removable, fixed and remote drive.
-    int Initialize() override;
-    int Execute(std::filesystem::path& path, const std::u16string& password, int code) override;
+    std::error_code Initialize() override;
+    std::error_code Execute(std::filesystem::path& path, const std::u16string& password,
+                            int code) override;
     std::string GetErrorMessage() const override { return m_errorText; }
+    std::string GetWarningMessage() const override;
 
   private:
     std::error_code Lock(const std::filesystem::path& item, const std::u16string& password,
@@ -29,7 +32,7 @@ class CEncrypt final : public IOperation {
     std::error_code CheckRecord(const std::u16string& key, const std::filesystem::path& driveRoot);
     std::error_code NotProtectedWhole(std::size_t lockedItems);
     bool IsSystemRoot(const std::filesystem::path& root) const;
-    std::error_code DressRoot(const std::filesystem::path& root) const;
+    void DressRoot(const std::filesystem::path& root);
 
     const EngineEnvironment& m_env;
     std::filesystem::path m_passwordFilePath;
@@ -37,6 +40,9 @@ class CEncrypt final : public IOperation {
     std::string m_errorText;
     std::vector<std::filesystem::path> m_missing; // names an unprotect could not find
     std::size_t m_lockedItems = 0;                // items on a root not protected whole
+    std::filesystem::path m_unmoved;              // the entry a protect could not move
+    std::error_code m_unmovedReason;
+    Warnings m_warnings;
 };
 
 } // namespace sr

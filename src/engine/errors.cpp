@@ -49,6 +49,8 @@ const char* LanguageKey(int code, Engine engine) {
         return "Messages/MSG0131";
     case kItemsOnly:
         return "Messages/MSG0132";
+    case kEntryNotMoved:
+        return "Messages/MSG0137";
     default:
         return nullptr;
     }
@@ -63,10 +65,6 @@ const std::error_category& EngineCategory() {
 
 std::error_code MakeError(EngineCode code) {
     return {code, EngineCategory()};
-}
-
-int ResultCode(std::error_code ec) {
-    return ec.value();
 }
 
 std::string ErrorTextForCode(std::error_code ec, Engine engine, const CLanguageManager& language) {

@@ -27,13 +27,11 @@ enum EngineCode : int {
     kProgramInside = 1014,   // protect would move the running program with a folder
     kInProtectedRoot = 1015, // a lock of an item of a root protected whole
     kItemsOnly = 1016,       // a root not protected whole, with items locked one by one
+    kEntryNotMoved = 1017,   // protect could not move an entry and undid its moves
 };
 
 const std::error_category& EngineCategory();
 std::error_code MakeError(EngineCode code);
-
-// The 32-bit result the facade returns.
-int ResultCode(std::error_code ec);
 
 // Which engine's texts a code takes (the two engines word "wrong password" apart).
 enum class Engine { Lock, Disguise };

@@ -58,40 +58,46 @@ COperation& COperation::Instance() {
     return facade;
 }
 
-int COperation::Run(int kind, std::filesystem::path& path, const std::u16string& password,
-                    int code) {
+std::error_code COperation::Run(int kind, std::filesystem::path& path,
+                                const std::u16string& password, int code) {
     // Paths are resolved before their drive is looked up: a relative path from a
     // shell whose folder was moved into a vault resolves into it and is refused.
     path = fs::ResolvePath(path);
+    m_warningText.clear();
     OperationLocks locks;
-    std::error_code refused = CheckNotOwnItem(path, code, m_env.programFolder, *m_env.volumes);
-    if (!refused)
-        refused = TakeLocks(m_env, path, locks);
-    if (refused) {
+    std::error_code result = CheckNotOwnItem(path, code, m_env.programFolder, *m_env.volumes);
+    if (!result)
+        result = TakeLocks(m_env, path, locks);
+    if (result) {
         m_errorText =
-            ErrorTextForCode(refused, kind == 0 ? Engine::Lock : Engine::Disguise, *m_env.language);
-        return ResultCode(refused);
+            ErrorTextForCode(result, kind == 0 ? Engine::Lock : Engine::Disguise, *m_env.language);
+        return result;
     }
     m_env.records->ReloadRecords();
     auto engine = COperationFactory::Instance().CreateOperation(kind, m_env);
-    int result = engine->Initialize();
-    if (result == 0)
+    result = engine->Initialize();
+    if (!result)
         result = engine->Execute(path, password, code);
-    if (result != 0)
+    if (result)
         m_errorText = engine->GetErrorMessage();
+    m_warningText = engine->GetWarningMessage();
     return result;
 }
 
-int COperation::Encrypt(std::filesystem::path& path, const std::u16string& password, int code) {
+std::error_code COperation::Encrypt(std::filesystem::path& path, const std::u16string& password,
+                                    int code) {
     return Run(0, path, password, code);
 }
-int COperation::Decrypt(std::filesystem::path& path, const std::u16string& password, int code) {
+std::error_code COperation::Decrypt(std::filesystem::path& path, const std::u16string& password,
+                                    int code) {
     return Run(0, path, password, code);
 }
-int COperation::Disguise(std::filesystem::path& path, const std::u16string& password, int code) {
+std::error_code COperation::Disguise(std::filesystem::path& path, const std::u16string& password,
+                                     int code) {
     return Run(1, path, password, code);
 }
-int COperation::Undisguise(std::filesystem::path& path, const std::u16string& password, int code) {
+std::error_code COperation::Undisguise(std::filesystem::path& path, const std::u16string& password,
+                                       int code) {
     return Run(1, path, password, code);
 }
 

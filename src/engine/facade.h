@@ -23,13 +23,18 @@ class COperation {
     static COperation& Instance();
     explicit COperation(const EngineEnvironment& environment) : m_env(environment) {}
 
-    int Encrypt(std::filesystem::path& path, const std::u16string& password, int code);
-    int Decrypt(std::filesystem::path& path, const std::u16string& password, int code);
-    int Disguise(std::filesystem::path& path, const std::u16string& password, int code);
-    int Undisguise(std::filesystem::path& path, const std::u16string& password, int code);
+    // Each returns the failure: an engine code or a platform code, each in its own
+    // category; success may come with a warning (GetWarningMessage).
+    std::error_code Encrypt(std::filesystem::path& path, const std::u16string& password, int code);
+    std::error_code Decrypt(std::filesystem::path& path, const std::u16string& password, int code);
+    std::error_code Disguise(std::filesystem::path& path, const std::u16string& password, int code);
+    std::error_code Undisguise(std::filesystem::path& path, const std::u16string& password,
+                               int code);
 
     // The text of the last failure (kept until the next failure replaces it).
     const std::string& GetErrorMessage() const { return m_errorText; }
+    // What failed after the last operation took effect; empty when nothing did.
+    const std::string& GetWarningMessage() const { return m_warningText; }
 
     // True when `root` is protected as a whole (it has its own password line), as
     // opposed to a drive that holds only items locked one by one.
@@ -53,9 +58,11 @@ class COperation {
     const std::vector<CAMOUFLAGE_RECORD>& CamouflageHistory() const { return m_camouflageHistory; }
 
   private:
-    int Run(int kind, std::filesystem::path& path, const std::u16string& password, int code);
+    std::error_code Run(int kind, std::filesystem::path& path, const std::u16string& password,
+                        int code);
 
     std::string m_errorText;
+    std::string m_warningText;
     const EngineEnvironment& m_env;
     std::vector<ENCRYPT_RECORD> m_encryptRecords;
     std::vector<ENCRYPT_RECORD> m_encryptHistory;

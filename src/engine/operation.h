@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace sr {
@@ -50,11 +51,16 @@ const EngineEnvironment& DefaultEnvironment();
 class IOperation {
   public:
     virtual ~IOperation() = default;
-    virtual int Initialize() = 0;
-    // `path` loses one trailing separator (a bare root keeps it) in place.
-    virtual int Execute(std::filesystem::path& path, const std::u16string& password, int code) = 0;
+    virtual std::error_code Initialize() = 0;
+    // `path` loses one trailing separator (a bare root keeps it) in place. A
+    // failure is an engine code (engine category) or a platform code (system
+    // category), never a bare number: the two share numbers.
+    virtual std::error_code Execute(std::filesystem::path& path, const std::u16string& password,
+                                    int code) = 0;
     // The text of the last failure, UTF-8.
     virtual std::string GetErrorMessage() const = 0;
+    // What failed after the operation took effect, UTF-8; empty when nothing did.
+    virtual std::string GetWarningMessage() const = 0;
 };
 
 // Drops one trailing separator unless the path is a bare root ("E:\", "/").

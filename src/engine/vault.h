@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/vaultpaths.h"
+#include "engine/warnings.h"
 
 #include <map>
 #include <optional>
@@ -26,15 +27,16 @@ using PasswordTable = std::map<std::u16string, PasswordMap>;
 std::u16string DriveKey(const Path& root);
 
 // Builds the vault tree under `root`; an existing tree and its password file stay
-// as they are. Fails when a folder of the tree or the password file cannot be made.
-std::error_code CreateVault(const Path& root);
+// as they are. Fails when a folder of the tree or the password file cannot be made;
+// the .hidden list that cannot be written never fails it, and goes to `warnings`.
+std::error_code CreateVault(const Path& root, Warnings* warnings = nullptr);
 // Refuses a vault whose folders are links, files or mount points: each existing
 // vault folder must be a real folder on the root's own file system.
 std::error_code CheckVaultFolders(const Path& root);
 // Removes the vault tree (password file, move list, folders, the recycler's
-// desktop.ini);
-// folders that still hold something stay. Fails when anything else is left.
-std::error_code RemoveVaultTree(const Path& root);
+// desktop.ini); folders that still hold something stay. Fails when anything else
+// is left; the .hidden list that cannot be written goes to `warnings`.
+std::error_code RemoveVaultTree(const Path& root, Warnings* warnings = nullptr);
 
 // True when `root`'s vault holds nothing to guard: no entry in its "local" folder
 // and no password line (also when there is no vault at all). Such a vault is left

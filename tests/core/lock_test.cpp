@@ -1,5 +1,6 @@
 #include "core/platform_codes.h"
 #include "core/temp_drive.h"
+#include "core/unwritable.h"
 #include "engine/linekeys.h"
 #include "engine/vault.h"
 #include "engine/verifier.h"
@@ -9,15 +10,6 @@
 #include "support/text.h"
 
 #include <gtest/gtest.h>
-#include <set>
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-#endif
 
 using namespace sr;
 using sr::test::ReadText;
@@ -175,78 +167,19 @@ TEST(Lock, TrailingSeparatorIsDroppedOnceButARootKeepsIt) {
     EXPECT_TRUE(world.records().IsEncrypted(U(world.drive() / "dir")));
 }
 
-namespace {
-
-#ifdef _WIN32
-// Holds the file open without sharing, so no other open succeeds.
-class Unwritable {
-  public:
-    explicit Unwritable(const std::filesystem::path& file)
-        : m_handle(::CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-    ~Unwritable() { Release(); }
-    bool Holds() const { return m_handle != INVALID_HANDLE_VALUE; }
-    void Release() {
-        if (Holds())
-            ::CloseHandle(m_handle);
-        m_handle = INVALID_HANDLE_VALUE;
-    }
-
-  private:
-    HANDLE m_handle;
-};
-const std::set<int> kRefusedWrite = {ERROR_SHARING_VIOLATION};
-#else
-// Makes a file refuse writes, for root too (the immutable flag), or for its owner.
-bool MakeUnwritable(const std::filesystem::path& file, bool on) {
-    if (::geteuid() != 0) {
-        std::filesystem::permissions(file, on ? std::filesystem::perms::owner_read
-                                              : std::filesystem::perms::owner_all);
-        return true;
-    }
-    const int fd = ::open(file.c_str(), O_RDONLY);
-    int flags = 0;
-    bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return done;
-}
-
-class Unwritable {
-  public:
-    explicit Unwritable(const std::filesystem::path& file)
-        : m_file(file), m_holds(MakeUnwritable(file, true)) {}
-    ~Unwritable() { Release(); }
-    bool Holds() const { return m_holds; }
-    void Release() {
-        if (m_holds)
-            MakeUnwritable(m_file, false);
-        m_holds = false;
-    }
-
-  private:
-    std::filesystem::path m_file;
-    bool m_holds;
-};
-const std::set<int> kRefusedWrite = {EACCES, EPERM};
-#endif
-
-} // namespace
-
 TEST(Lock, AFailedPasswordWriteBringsTheItemBack) {
     World world;
     const auto root = world.drive();
     ASSERT_FALSE(vault::CreateVault(root));
     WriteText(root / "item", "x");
     const auto passwordFile = root / vault::PasswordFilePath();
-    Unwritable guard(passwordFile);
+    test::Unwritable guard(passwordFile);
     if (!guard.Holds())
         GTEST_SKIP() << "this file system cannot make a file unwritable for root";
-    const int result = world.Run(0, root / "item", u"pw");
+    const auto result = world.Run(0, root / "item", u"pw").error;
     guard.Release();
-    EXPECT_TRUE(kRefusedWrite.count(result)) << result;
+    EXPECT_EQ(result.category(), std::system_category());
+    EXPECT_TRUE(test::kRefusedWrite.count(result.value())) << result.value();
     EXPECT_EQ(ReadText(root / "item"), "x");
     EXPECT_FALSE(fs::Exists(root / vault::VaultPath() / "item"));
     EXPECT_FALSE(fs::Exists(root / "item.kvlt"));

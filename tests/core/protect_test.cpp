@@ -161,7 +161,7 @@ TEST(Protect, NeverMovesTheRunningProgramsFolder) {
         test::kTestVerifierCost};
     COperation facade(env);
     std::filesystem::path path = root;
-    ASSERT_EQ(facade.Encrypt(path, u"pw", 2), 0);
+    ASSERT_FALSE(facade.Encrypt(path, u"pw", 2));
     EXPECT_EQ(ReadText(root / "MyTools" / "Strongroom"), "exe");
     EXPECT_FALSE(fs::Exists(root / "data"));
 }

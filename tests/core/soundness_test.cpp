@@ -2,6 +2,7 @@
 // "successful" protect, or strand a drive so the program can no longer open it.
 #include "core/temp_drive.h"
 #include "engine/digest.h"
+#include "engine/errors.h"
 #include "engine/movelist.h"
 #include "engine/vault.h"
 #include "platform/exclusive_lock.h"
@@ -33,9 +34,9 @@ struct OtherUser {
           env{&world.volumes,      &records, world.language.get(),
               world.programFolder, {},       test::kTestVerifierCost},
           facade(env) {}
-    int Run(int code, Path path, const std::u16string& password) {
-        return code == 3 || code == 4 ? facade.Decrypt(path, password, code)
-                                      : facade.Encrypt(path, password, code);
+    test::Outcome Run(int code, Path path, const std::u16string& password) {
+        return {code == 3 || code == 4 ? facade.Decrypt(path, password, code)
+                                       : facade.Encrypt(path, password, code)};
     }
     CRecordManager records;
     EngineEnvironment env;
@@ -137,7 +138,7 @@ TEST(Soundness, ProtectRefusesToMoveTheRunningProgramWithAFolder) {
         test::kTestVerifierCost};
     COperation facade(env);
     Path path = root;
-    EXPECT_EQ(facade.Encrypt(path, u"pw", 2), 1014);
+    EXPECT_EQ(facade.Encrypt(path, u"pw", 2), MakeError(kProgramInside));
     EXPECT_EQ(facade.GetErrorMessage(), world.language->GetString("Messages/MSG0130"));
     EXPECT_EQ(Manifest(root), before);
 

@@ -1,5 +1,6 @@
 #include "core/temp_drive.h"
 
+#include "engine/errors.h"
 #include "platform/fs.h"
 #include "support/text.h"
 
@@ -76,20 +77,33 @@ std::unique_ptr<CRecordManager> World::ReloadRecords() const {
     return std::make_unique<CRecordManager>(recordsFolder, *language);
 }
 
-int World::Run(int code, Path path, const std::u16string& password) {
+Outcome World::Run(int code, Path path, const std::u16string& password) {
     switch (code) {
     case 0:
     case 1:
     case 2:
-        return m_facade->Encrypt(path, password, code);
+        return {m_facade->Encrypt(path, password, code)};
     case 3:
     case 4:
-        return m_facade->Decrypt(path, password, code);
+        return {m_facade->Decrypt(path, password, code)};
     case 9:
-        return m_facade->Undisguise(path, password, code);
+        return {m_facade->Undisguise(path, password, code)};
     default:
-        return m_facade->Disguise(path, password, code);
+        return {m_facade->Disguise(path, password, code)};
     }
+}
+
+bool Outcome::operator==(int code) const {
+    if (code == 0)
+        return !error;
+    const bool engine = code == kWrongPassword || (code > 1000 && code < 1100);
+    return error == (engine ? MakeError(static_cast<EngineCode>(code))
+                            : std::error_code(code, std::system_category()));
+}
+
+std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
+    return out << (outcome.error ? outcome.error.category().name() : "success") << " "
+               << outcome.error.value();
 }
 
 std::u16string U(const Path& path) {

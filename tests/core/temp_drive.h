@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,16 @@ class FakeDiskFacts final : public platform::DiskFacts {
     }
 };
 
+// An operation's result, compared with the numbers the tests name: 0, an engine
+// code (86, 1001 and up, in the engine's category) or a platform code (in the
+// system's): the two share numbers, so a platform 86 is no wrong password.
+struct Outcome {
+    std::error_code error;
+    bool operator==(int code) const;
+    bool operator==(const Outcome& other) const { return error == other.error; }
+};
+std::ostream& operator<<(std::ostream& out, const Outcome& outcome);
+
 // A fresh temporary folder, removed with everything below it at the end.
 class TempFolder {
   public:
@@ -71,7 +82,7 @@ class World {
     // A new record manager reading the same folder, as a second start would.
     std::unique_ptr<CRecordManager> ReloadRecords() const;
 
-    int Run(int code, Path path, const std::u16string& password);
+    Outcome Run(int code, Path path, const std::u16string& password);
 
     TempFolder temp;
     FakeVolumeTable volumes;

@@ -68,12 +68,12 @@ def one_round(tool, drive, kill, figures, shift=0):
         if result.killed:
             figures.killed += 1
             tool.run(drive, args)  # the interrupted operation, run again
-        elif result.rc != 0:
+        elif not result.done:
             figures.add("failed without a kill", "%s: %s" % (" ".join(args[:1]),
                                                              result.err.strip()[-80:]))
     for i in range(TOOLS):
         if not os.path.exists(item(drive, i)) or os.path.exists(item(drive, i) + ".kvlt"):
-            if tool.run(drive, ["unlock", item(drive, i)]).rc != 0:
+            if not tool.run(drive, ["unlock", item(drive, i)]).done:
                 figures.add("not unlocked", "item-%02d" % i)
     for i in range(TOOLS):
         try:

@@ -17,10 +17,17 @@ FLUSHES = {"fsync", "fdatasync"}
 LINE = re.compile(r"^(?:\d+ +)?(\w+)\((.*)\) += (-?\d+|\?)")
 
 
+# The tool's exit status for "done, but a later step failed" (a record not
+# written, a write the drive did not confirm); the warning names the step.
+DONE_WITH_WARNING = 3
+
+
 class Result:
     def __init__(self, rc, out, err):
         self.rc, self.out, self.err = rc, out, err
         self.killed = self.rc in (-9, 137)
+        self.warned = self.rc == DONE_WITH_WARNING
+        self.done = self.rc == 0 or self.warned
 
 
 class Tool:

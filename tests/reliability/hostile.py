@@ -7,6 +7,7 @@ import re
 import subprocess
 
 import content
+import faults
 from drive import LOCAL, PASSWORD_FILE, RECORDS, VAULT
 from faults import MUTATING, changes_disk, LINE
 from operations import LOCK, PROTECT, UNLOCK, UNPROTECT
@@ -57,10 +58,10 @@ class Hostile:
                                               "-e", "trace=" + ",".join(MUTATING)],
                                password=password)
         self.f.runs += 1
-        if result.rc < 0 or result.rc > 2 or result.killed:
+        if result.rc < 0 or result.rc > faults.DONE_WITH_WARNING or result.killed:
             self.f.crashes += 1
             self.f.notes.append("%s: %s ended with %d" % (where, args[0], result.rc))
-        if password == WRONG and result.rc == 0 and args[0] in ("unlock", "unprotect"):
+        if password == WRONG and result.done and args[0] in ("unlock", "unprotect"):
             self.f.wrong_accepted += 1
             self.f.notes.append("%s: wrong password accepted by %s" % (where, args[0]))
         for outside in self.writes_outside(log):

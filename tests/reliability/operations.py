@@ -1,5 +1,8 @@
 """The six operations under test, each with its inverse, the state it starts
-from, and the test of whether the drive is wholly in one state or the other."""
+from, and the test of whether the drive is wholly in one state or the other.
+With strict=False a state test asks only where the data is: a run that took
+effect and warned that a later step failed (a record, the vault's tidying) may
+leave those behind."""
 import json
 import os
 
@@ -29,13 +32,13 @@ def listed(tool, drive, kind, item=ITEM):
     return any(r["path"] == path for r in status(tool, drive)[kind])
 
 
-def protection(tool, drive, baseline):
+def protection(tool, drive, baseline, strict=True):
     moved = {p.split("/")[0] for p in baseline} - KEPT_ON_ROOT
     in_vault = {n for n in moved if exists(drive, LOCAL + "/" + n)}
     at_root = {n for n in moved if exists(drive, n)}
     if in_vault == moved and not at_root and exists(drive, PASSWORD_FILE):
         return "protected"
-    if at_root == moved and not in_vault and not exists(drive, "RECYCLER.BIN1"):
+    if at_root == moved and not in_vault and not (strict and exists(drive, "RECYCLER.BIN1")):
         return "unprotected"
     return "mixed (%d in vault, %d on root)" % (len(in_vault), len(at_root))
 
@@ -43,24 +46,24 @@ def protection(tool, drive, baseline):
 def locking_of(item, vault_root=""):
     """The state test of a lock of `item`, whose vault lies in `vault_root` (the
     drive's top, or a user's home folder on a file system the user may not write)."""
-    def locking(tool, drive, baseline):
+    def locking(tool, drive, baseline, strict=True):
         in_vault = exists(drive, os.path.join(vault_root, LOCAL, os.path.relpath(item, vault_root or ".")))
         at_root = exists(drive, item)
         recorded = listed(tool, drive, "locked", item)
-        if in_vault and not at_root and recorded:
+        if in_vault and not at_root and (recorded or not strict):
             return "locked"
-        if at_root and not in_vault and not recorded:
+        if at_root and not in_vault and not (recorded and strict):
             return "unlocked"
         return "mixed (vault %s, place %s, record %s)" % (in_vault, at_root, recorded)
     return locking
 
 
-def disguising(tool, drive, baseline):
+def disguising(tool, drive, baseline, strict=True):
     hidden, plain = exists(drive, DISGUISED), exists(drive, ITEM)
     recorded = listed(tool, drive, "disguised")
     if hidden and not plain and recorded:
         return "disguised"
-    if plain and not hidden and not recorded:
+    if plain and not hidden and not (recorded and strict):
         return "restored"
     return "mixed (disguised %s, plain %s, record %s)" % (hidden, plain, recorded)
 

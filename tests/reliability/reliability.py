@@ -131,9 +131,11 @@ class Harness:
             sc.drive.restore(sc.start)
             swallowed.merge(sc.sweep("error=EIO", False, faults.FLUSHES))
         self.report(5, "[%s] 6 operations audited: %d with unflushed changes at the success "
-                       "message; %d flushes failed with EIO: %d reported as success"
+                       "message; %d flushes failed with EIO: %d reported as success, %d as done "
+                       "with a warning"
                     % (d.fs, unflushed, swallowed.counts["points"],
-                       swallowed.counts["success after failure"]),
+                       swallowed.counts["success after failure"],
+                       swallowed.counts["done with a warning"]),
                     unflushed or swallowed.failed(), notes + swallowed.faults)
 
     def goal6(self, d):

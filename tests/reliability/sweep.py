@@ -38,7 +38,10 @@ def rewritten_files(drive):
 
 class Figures:
     KEYS = ["points", "lost", "duplicated", "not converged", "mixed", "torn rewrites",
-            "success after failure", "unclear failure texts"]
+            "success after failure", "unclear failure texts", "warning without effect",
+            "done with a warning"]
+    # Counts that are no fault: runs that took effect and said what failed after.
+    NOT_FAULTS = {"points", "done with a warning"}
 
     def __init__(self):
         self.counts = {k: 0 for k in self.KEYS}
@@ -46,7 +49,7 @@ class Figures:
 
     def add(self, key, detail=None, n=1):
         self.counts[key] += n
-        if detail and key != "points" and len(self.faults) < 20:
+        if detail and key not in self.NOT_FAULTS and len(self.faults) < 20:
             self.faults.append("%s: %s" % (key, detail))
 
     def merge(self, other):
@@ -55,7 +58,7 @@ class Figures:
         self.faults += other.faults[:20 - len(self.faults)]
 
     def failed(self):
-        return any(v for k, v in self.counts.items() if k != "points")
+        return any(v for k, v in self.counts.items() if k not in self.NOT_FAULTS)
 
     def line(self):
         return ", ".join("%d %s" % (self.counts[k], k) for k in self.KEYS)
@@ -96,9 +99,9 @@ class Scenario:
         if fault_in_recovery:
             tool.inject(drive, op.forward(drive), *fault_in_recovery)
         again = tool.run(drive, op.forward(drive))
-        if again.rc != 0:
+        if not again.done:
             back = tool.run(drive, op.inverse(drive))
-            if back.rc != 0:
+            if not back.done:
                 figures.add("not converged", "%s: %s / %s" % (
                     where, again.err.strip()[-60:], back.err.strip()[-60:]))
         state = op.state(tool, drive, self.baseline)
@@ -123,6 +126,14 @@ class Scenario:
                 swallowed_flush = point[0] in faults.FLUSHES and self.ours(point)
                 if state != op.done or lost or duplicated or swallowed_flush:
                     figures.add("success after failure", "%s -> %s" % (where, state))
+            elif result.warned:
+                # Neither a success nor a failure: it took effect, and said what did not.
+                figures.add("done with a warning")
+                state = op.state(tool, drive, self.baseline, strict=False)
+                # (From N on, the writes of the message itself fail too.)
+                if state != op.done or (not persist and not result.err.strip()):
+                    figures.add("warning without effect", "%s -> %s: %r" % (where, state,
+                                                                           result.err[-80:]))
             # An error from N on also fails the writes of the message itself.
             elif not persist and not faults.clear_failure_text(result):
                 figures.add("unclear failure texts", "%s: %r" % (where, result.err))

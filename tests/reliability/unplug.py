@@ -74,7 +74,7 @@ def check(tool, d, baseline, figures, where):
     missing = sorted(n for n in tops(baseline) if not os.path.lexists(os.path.join(d.root, n)))
     if missing:
         figures.add("missing", n=len(missing))
-        if result.rc == 0:
+        if result.done:
             figures.add("success with entries missing", where)
     for name in missing:
         if '"%s"' % name not in result.err:

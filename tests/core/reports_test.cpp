@@ -1,0 +1,141 @@
+// Honest reports: an operation that took effect says so, with a warning for a
+// later step that failed; a failure names what stopped it; codes keep their
+// category; a path through a link finds its real drive.
+#include "core/temp_drive.h"
+#include "core/unwritable.h"
+#include "engine/errors.h"
+#include "engine/vault.h"
+#include "platform/errors.h"
+#include "platform/fs.h"
+
+#include <gtest/gtest.h>
+
+using namespace sr;
+using sr::test::ReadText;
+using sr::test::World;
+using sr::test::WriteText;
+
+namespace {
+
+bool Mentions(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+// A step after the data moved fails: the operation reports success with a warning
+// that names the step, and the drive is in the state the operation promised; a
+// retry then finds it done instead of contradicting the report.
+TEST(Reports, AStepAfterTheMoveFailsWithAWarningNotAFailure) {
+    struct Case {
+        const char* what;
+        int code;
+        const char* spoiled; // made a folder, so that writing it fails
+        const char* stepKey; // the step the warning must name
+        bool linuxOnly;      // the .hidden list is written on Linux only
+    };
+    const Case cases[] = {
+        {"lock, history", 0, "appdata/KestrelVaultExt/EncryptHistory.ini", "Messages/MSG0134",
+         false},
+        {"protect, history", 2, "appdata/KestrelVaultExt/EncryptHistory.ini", "Messages/MSG0134",
+         false},
+        {"disguise, history", 5, "appdata/KestrelVaultExt/CamouflageHistory.ini",
+         "Messages/MSG0134", false},
+    };
+    for (const auto& c : cases) {
+#ifdef _WIN32
+        if (c.linuxOnly)
+            continue;
+#endif
+        World world;
+        const auto root = world.drive();
+        WriteText(root / "item" / "f", "f");
+        std::filesystem::create_directories(world.temp.path() / c.spoiled);
+        const test::Path target = c.code == 2 ? root : root / "item";
+        ASSERT_EQ(world.Run(c.code, target, u"pw"), 0) << c.what;
+        const auto warning = world.facade().GetWarningMessage();
+        EXPECT_TRUE(Mentions(warning, world.language->GetString(c.stepKey))) << c.what << warning;
+        EXPECT_FALSE(fs::Exists(root / "item")) << c.what;
+        // Done indeed: the same operation again is refused, not repeated.
+        EXPECT_NE(world.Run(c.code, target, u"pw"), 0) << c.what;
+    }
+    // A .hidden list that cannot be written never blocks a protect or an unprotect
+    // (Linux writes it; Windows only takes names out).
+#ifndef _WIN32
+    World world;
+    WriteText(world.drive() / "item", "i");
+    WriteText(world.drive() / ".hidden", "mine\n");
+    test::Unwritable hidden(world.drive() / ".hidden");
+    if (hidden.Holds() && ::geteuid() == 0) {
+        ASSERT_EQ(world.Run(2, world.drive(), u"pw"), 0);
+        EXPECT_TRUE(Mentions(world.facade().GetWarningMessage(),
+                             world.language->GetString("Messages/MSG0136")));
+        ASSERT_EQ(world.Run(4, world.drive(), u"pw"), 0);
+        EXPECT_EQ(ReadText(world.drive() / "item"), "i");
+        EXPECT_EQ(ReadText(world.drive() / ".hidden"), "mine\n");
+    }
+#endif
+    // A clean run has no warning.
+    World clean;
+    WriteText(clean.drive() / "item", "i");
+    ASSERT_EQ(clean.Run(1, clean.drive() / "item", u"pw"), 0);
+    EXPECT_EQ(clean.facade().GetWarningMessage(), "");
+}
+
+// An entry that cannot move (in use on Windows, immutable on Linux): nothing stays
+// protected, and the message names the entry and the system's reason.
+TEST(Reports, ProtectNamesTheEntryThatHeldItBack) {
+    World world;
+    const auto root = world.drive();
+    WriteText(root / "a.txt", "a");
+    WriteText(root / "busy.txt", "b");
+    WriteText(root / "z.txt", "z");
+    test::Unwritable held(root / "busy.txt");
+    if (!held.Holds())
+        GTEST_SKIP() << "this system cannot hold a file in place here";
+#ifndef _WIN32
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make a file immutable";
+#endif
+    EXPECT_EQ(world.Run(2, root, u"pw"), 1017);
+    held.Release();
+    const auto message = world.facade().GetErrorMessage();
+    EXPECT_TRUE(Mentions(message, "\"busy.txt\"")) << message;
+    EXPECT_TRUE(Mentions(message, "\n")) << message;
+    EXPECT_EQ(ReadText(root / "a.txt"), "a");
+    EXPECT_EQ(ReadText(root / "z.txt"), "z");
+    EXPECT_FALSE(world.facade().IsProtected(root));
+}
+
+// Engine codes and platform codes share numbers: a platform code of the same
+// number is not the engine's, and keeps the platform's own text.
+TEST(Reports, EngineAndPlatformCodesKeepTheirCategory) {
+    World world;
+    for (const int number : {86, 1001, 1002, 1005, 1010}) {
+        const std::error_code platform(number, std::system_category());
+        const auto engine = MakeError(static_cast<EngineCode>(number));
+        EXPECT_NE(platform, engine);
+        EXPECT_EQ(ErrorTextForCode(platform, Engine::Lock, *world.language),
+                  platform::ErrorText(number))
+            << number;
+        EXPECT_NE(ErrorTextForCode(engine, Engine::Lock, *world.language),
+                  platform::ErrorText(number))
+            << number;
+    }
+    const auto missing = world.Run(0, world.drive() / "missing", u"pw").error;
+    EXPECT_EQ(missing.category(), std::system_category());
+}
+
+#ifndef _WIN32
+// A path through a symbolic link belongs to the drive the link leads to.
+TEST(Reports, APathThroughALinkFindsItsRealDrive) {
+    World world;
+    WriteText(world.drive() / "docs" / "f.txt", "f");
+    const auto link = world.temp.path() / "link to the drive";
+    ASSERT_TRUE(test::TryCreateSymlink(world.drive(), link));
+    ASSERT_EQ(world.Run(1, link / "docs" / "f.txt", u"pw"), 0) << world.facade().GetErrorMessage();
+    EXPECT_TRUE(fs::Exists(world.drive() / vault::VaultPath() / "docs" / "f.txt"));
+    ASSERT_EQ(world.Run(3, world.drive() / "docs" / "f.txt", u"pw"), 0);
+    EXPECT_EQ(ReadText(world.drive() / "docs" / "f.txt"), "f");
+}
+#endif
