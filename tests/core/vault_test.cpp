@@ -149,7 +149,7 @@ TEST(MoveList, KeepsEveryNameAndSkipsWhatIsNotOne) {
     std::string written;
     ASSERT_FALSE(fs::ReadFile(root / vault::MoveListPath(), written));
     ASSERT_TRUE(written.starts_with("\xFF\xFE"));
-    EXPECT_NE(text::DecodeUtf16Le(written.substr(2)).find(std::u16string(u"Grüße 密码") + u'\0'),
+    EXPECT_NE(text::DecodeUtf16Le(written.substr(2)).find(*text::PathToUtf16(names[1]) + u'\0'),
               std::u16string::npos);
     std::filesystem::path::string_type native;
     for (const auto& name : names)

@@ -217,6 +217,27 @@ passwords() {
   run_cli I unprotect "$ROOT" >/dev/null 2>&1 && fail "the other line opened the drive"
   run_cli P unprotect "$ROOT" >/dev/null || fail "the root's line written before"
 }
+# A step after the data moved fails (here the .hidden list, made immutable): the
+# tool says it is done, warns of that step, and exits with 3; nothing is blocked.
+# An entry that cannot move is named, with the system's reason, and nothing moves.
+honest_reports() {
+  local out rc
+  printf 'mine\n' > "$ROOT/.hidden"
+  chattr +i "$ROOT/.hidden" 2>/dev/null || { echo "SKIP [$FS]: no immutable files here"; return; }
+  out=$(run_cli pw protect "$ROOT" 2>&1); rc=$?
+  [ $rc -eq 3 ] || fail "protect with an unwritable .hidden exited with $rc: $out"
+  [[ $out == *"$(text MSG0136 | cut -c1-20)"* ]] || fail "the warning does not name the step: $out"
+  [ -e "$ROOT/docs" ] && fail "protect warned but did not protect"
+  out=$(run_cli pw unprotect "$ROOT" 2>&1) || fail "unprotect with an unwritable .hidden: $out"
+  chattr -i "$ROOT/.hidden"
+  rm -f "$ROOT/.hidden"; printf 'dot' > "$ROOT/.hidden"
+  chattr +i "$ROOT/notes.txt"
+  out=$(run_cli pw protect "$ROOT" 2>&1) && fail "protect succeeded with an entry that cannot move"
+  chattr -i "$ROOT/notes.txt"
+  [[ $out == *'"notes.txt"'* ]] || fail "the entry that held protect back is not named: $out"
+  [ -e "$ROOT/docs" ] || fail "a failed protect left docs in the vault"
+}
+
 # Mounts the drive's file system at `$1` instead, and takes ROOT there.
 remount() {
   mkdir -p "$1"
@@ -241,6 +262,7 @@ for FS in ext4 exfat; do
   entry_gone_during_unprotect
   full_drive
   passwords
+  [ "$FS" = ext4 ] && honest_reports
   [ "$FS" = ext4 ] && normal_user
   [ "$(manifest "$ROOT")" = "$before" ] || fail "the drive's content changed"
   echo "done [$FS]"

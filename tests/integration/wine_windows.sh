@@ -169,5 +169,25 @@ if [ $LOOP_MOUNTED -eq 1 ]; then
   [ "$(manifest "$SHARED")" = "$before" ] || fail "Windows-to-Linux round trip changed the content"
 fi
 
+if [ $LOOP_MOUNTED -eq 1 ] && command -v strace >/dev/null; then
+  # The list of entries a protect is moving is read by the other system: a
+  # protect cut off on Linux is finished on Windows, which names the entry the
+  # cut lost and brings back the rest, non-Latin names included.
+  echo "== A protect cut off on Linux, finished on Windows"
+  printf 'lost' > "$SHARED/lost-in-the-cut.txt"
+  printf 'pw\n' | strace -f -qq -o /dev/null -e trace=renameat2 \
+    -e inject=renameat2:signal=SIGKILL:when=3 "$LINBIN/strongroom-cli" --password-stdin \
+    protect "$SHARED" >/dev/null 2>&1
+  rm -f "$SHARED/lost-in-the-cut.txt" \
+    "$SHARED/RECYCLER.BIN1/MICROSOFT-7701091-6666888-16826688/\$\$\$/com8.{21EC2020-3AEA-1069-A2DD-08002B30309D}/local/lost-in-the-cut.txt"
+  out=$(windows_cli pw unlock 'E:\' 2>&1); rc=$?
+  [ $rc -eq 1 ] || fail "the unprotect that finished a cut protect exited with $rc"
+  [[ $out == *'"lost-in-the-cut.txt"'* ]] || fail "the entry lost in the cut is not named: $out"
+  [[ $out == *'"docs"'* ]] && fail "an entry that came back is named as lost: $out"
+  [ -e "$SHARED/RECYCLER.BIN1" ] && fail "vault left after the cut protect was finished"
+  rm -rf "$SHARED/KestrelVaultExt"
+  [ "$(manifest "$SHARED")" = "$before" ] || fail "the cut protect, finished on Windows, changed the content"
+fi
+
 echo "$failures failures"
 [ $failures -eq 0 ]
