@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Strongroom, copies its program folder onto a drive and starts it from
 # there, as a user would after copying it onto a USB stick:
-#   scripts/run.sh             on a demo drive (build/demo-drive, with sample files)
+#   scripts/run.sh             on a demo drive (/tmp/strongroom-demo-drive, with sample
+#                              files: the program works only where people keep data)
 #   scripts/run.sh /media/usb  on the drive mounted there
 # Started from a drive without a vault it asks for a new password and protects the
 # drive; started again it asks for that password and unlocks the drive.
@@ -13,7 +14,7 @@ cmake --build --preset default --target bundle >/dev/null
 
 drive=${1:-}
 if [ -z "$drive" ]; then
-  drive=$PWD/build/demo-drive
+  drive=/tmp/strongroom-demo-drive
   if [ ! -d "$drive" ]; then
     mkdir -p "$drive/Photos/2026" "$drive/Documents"
     printf 'Shopping list\n- bread\n- coffee\n' > "$drive/Documents/list.txt"
