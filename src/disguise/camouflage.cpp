@@ -71,8 +71,12 @@ std::error_code CCamouflage::Disguise(const Path& folder, const std::u16string& 
     // The record goes first: a disguised folder without its record could not be
     // restored, while a record of a folder still at its own name is dropped by
     // the next restore.
-    if (auto ec = m_env.records->AddCamouflageRecord(*key, newName, digest, code))
+    if (auto ec = m_env.records->AddCamouflageRecord(*key, newName, digest, code)) {
+        // A line that reached the file but not the disk would name a folder that is
+        // not disguised: the file is written again from the records read before.
+        m_env.records->SaveCamouflageRecords();
         return ec;
+    }
     if (auto ec = fs::RenameNoReplace(folder, text::PathFromUtf16(newName))) {
         m_env.records->AddCamouflageRecord(*key, newName, digest, kRestore);
         return ec;

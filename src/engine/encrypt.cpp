@@ -181,6 +181,10 @@ std::error_code CEncrypt::Execute(std::filesystem::path& path, const std::u16str
     if (result == MakeError(kEntryNotMoved))
         m_errorText = FormatMessage(m_errorText, QuotedNames({m_unmoved})) + "\n" +
                       ErrorTextForCode(m_unmovedReason, Engine::Lock, *m_env.language);
+    // Part of the move happened: where the entries are now, and what brings them back.
+    if (result && m_partly)
+        m_errorText += "\n" + m_env.language->GetString(code == kProtectRoot ? "Messages/MSG0138"
+                                                                             : "Messages/MSG0139");
     return result;
 }
 
@@ -265,8 +269,12 @@ std::error_code CEncrypt::Lock(const Path& item, const std::u16string& password,
     std::u16string verifier;
     if (auto ec = NewVerifier(password, m_env.verifierCost, verifier))
         return ec;
-    if (auto ec = vault::AppendPasswordEntry(*root / m_passwordFilePath, *lineKey, verifier))
+    if (auto ec = vault::AppendPasswordEntry(*root / m_passwordFilePath, *lineKey, verifier)) {
+        // A line that reached the file but not the disk would name an item that is
+        // not locked: the file is written again from the lines read before.
+        vault::RewritePasswordFile(*root, drive->second);
         return ec;
+    }
     if (auto ec = fs::RenameNoReplace(item, target)) {
         vault::RewritePasswordFile(*root, drive->second);
         return MoveError(ec);
@@ -275,7 +283,7 @@ std::error_code CEncrypt::Lock(const Path& item, const std::u16string& password,
 
     // The item is locked: what fails from here on is a warning.
     if (code == kLockWithMarker)
-        fs::CreateEmptyFileIfMissing(Marker(item));
+        m_warnings.Note(WarningStep::DriveFiles, fs::CreateEmptyFileIfMissing(Marker(item)));
     if (!m_env.records->IsEncrypted(*key)) {
         m_warnings.Note(WarningStep::Records, m_env.records->AddEncryptRecord(*key, code));
         m_warnings.Note(WarningStep::Records, m_env.records->AddEncryptHistory(*key, code));
@@ -330,7 +338,7 @@ std::error_code CEncrypt::Unlock(const Path& item, const std::u16string& passwor
     m_warnings.Note(WarningStep::DriveFiles, tidied);
     // Only our own empty marker is removed, never a user's file of that name.
     if (fs::IsEmptyRegularFile(Marker(item)))
-        fs::DeleteFile(Marker(item));
+        m_warnings.Note(WarningStep::DriveFiles, fs::DeleteFile(Marker(item)));
     if (recorded) {
         m_warnings.Note(WarningStep::Records,
                         m_env.records->AddEncryptRecord(*recorded, kUnlockItem));
@@ -451,6 +459,7 @@ std::error_code CEncrypt::Protect(const Path& root, const std::u16string& passwo
             UndoMoves(root, moved);
             m_unmoved = name;
             m_unmovedReason = ec;
+            m_partly = fs::Exists(local) && !IsEmptyFolder(local);
             return undo(MakeError(kEntryNotMoved));
         }
         moved.push_back(name);
@@ -513,7 +522,7 @@ std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& pass
         if (auto ec = vault::RemoveVaultTree(root, &m_warnings))
             return ec;
         m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(root));
-        return m_missing.empty() ? std::error_code() : MakeError(kEntriesMissing);
+        return MakeError(m_missing.empty() ? kNoVault : kEntriesMissing);
     }
     // The root's own line decides, never another's: a drive that only holds items
     // locked one by one is not opened with one of their passwords.
@@ -523,11 +532,13 @@ std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& pass
         return NotProtectedWhole(vault::ReadPasswordLines(passwordFile).size());
     if (!PasswordOpens(*stored, password, OldDigest::Exact))
         return MakeError(kWrongPassword);
-    if (!fs::Exists(local))
-        return MakeError(kNoVault);
+    // Without a "local" folder (an unprotect stopped while it removed the vault)
+    // nothing is left to move, and the rest of the vault goes below.
     std::vector<fs::DirEntry> entries;
-    if (auto ec = fs::ListDirectory(local, entries))
-        return ec;
+    if (fs::Exists(local)) {
+        if (auto ec = fs::ListDirectory(local, entries))
+            return ec;
+    }
     // The names an interrupted protect or unprotect was moving must turn up too;
     // the list of this run holds them as well, in case it is cut off in turn.
     std::vector<Path> names = vault::ReadMoveList(root);
@@ -540,12 +551,10 @@ std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& pass
     // under its own name, and its space is free for the list below. Only the
     // program's own copies go: a user's file of that name left on the root by an
     // interrupted protect stays.
+    // A dressing file that cannot go never keeps the data in the vault.
     for (const auto& file : vault::kDressing) {
-        const Path placed = root / file.onRoot;
-        if (!vault::IsOwnDressing(root, file, m_env.programFolder))
-            continue;
-        if (auto ec = fs::DeleteFile(placed); ec && fs::Exists(placed, false))
-            return ec;
+        if (vault::IsOwnDressing(root, file, m_env.programFolder))
+            m_warnings.Note(WarningStep::DriveFiles, fs::DeleteFile(root / file.onRoot));
     }
     // Moving back needs no space; the list only helps to name what a cut-off run
     // loses, so a full drive is opened without it rather than not at all.
@@ -558,6 +567,7 @@ std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& pass
     if (!fs::Exists(root / vault::kDesktopIni, false))
         m_warnings.Note(WarningStep::DriveFiles,
                         fs::ListAsHidden(root / vault::kDesktopIni, false));
+    std::size_t back = 0;
     for (const auto& entry : entries) {
         const Path source = local / entry.name;
         const Path target = root / entry.name;
@@ -570,8 +580,12 @@ std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& pass
             expected.insert(entry.name); // gone from the vault since it was listed
             continue;
         }
-        if (ec)
-            return MoveError(ec); // the rest stays in the vault, and so does the password
+        if (ec) {
+            // The rest stays in the vault, and so does the password line.
+            m_partly = back > 0;
+            return MoveError(ec);
+        }
+        ++back;
     }
     // Whatever this run moved is back; a name of the interrupted run, or one that
     // left the vault during this run, that is on neither side now was lost.

@@ -42,6 +42,7 @@ class CEncrypt final : public IOperation {
     std::size_t m_lockedItems = 0;                // items on a root not protected whole
     std::filesystem::path m_unmoved;              // the entry a protect could not move
     std::error_code m_unmovedReason;
+    bool m_partly = false; // a failed protect or unprotect left entries on both sides
     Warnings m_warnings;
 };
 

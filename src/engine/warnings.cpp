@@ -3,6 +3,8 @@
 #include "engine/errors.h"
 #include "support/language.h"
 
+#include <algorithm>
+
 namespace sr {
 
 namespace {
@@ -22,7 +24,8 @@ const char* StepKey(WarningStep step) {
 } // namespace
 
 void Warnings::Note(WarningStep step, std::error_code ec) {
-    if (ec)
+    // The same step failing the same way twice (two lines of one list) is said once.
+    if (ec && std::find(m_steps.begin(), m_steps.end(), std::pair(step, ec)) == m_steps.end())
         m_steps.emplace_back(step, ec);
 }
 

@@ -92,13 +92,14 @@ TEST(Protect, TheRootsOwnLineDecides) {
 
 TEST(Protect, AFailedOrInterruptedProtectLeavesNoPasswordNobodySet) {
     // Interrupted after creating the vault, before the password line: the drive
-    // reads as not protected, and an unprotect clears what was left.
+    // reads as not protected, and an unprotect clears what was left while saying
+    // that nothing was locked.
     World world;
     const auto root = world.drive();
     WriteText(root / "keep", "k");
     ASSERT_FALSE(vault::CreateVault(root));
     ASSERT_FALSE(vault::IsDriveProtected(root, root));
-    EXPECT_EQ(world.Run(4, root, u"anything"), 0);
+    EXPECT_EQ(world.Run(4, root, u"anything"), 1002);
     EXPECT_FALSE(fs::Exists(root / "RECYCLER.BIN1"));
     EXPECT_EQ(ReadText(root / "keep"), "k");
     // With no vault at all there is nothing to unprotect.

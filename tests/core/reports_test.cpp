@@ -82,6 +82,20 @@ TEST(Reports, AStepAfterTheMoveFailsWithAWarningNotAFailure) {
     EXPECT_EQ(clean.facade().GetWarningMessage(), "");
 }
 
+// An unprotect stopped while it removed the vault (the "local" folder gone, the
+// password line still there) is finished by the next one.
+TEST(Reports, AnUnprotectStoppedWhileTidyingIsFinished) {
+    World world;
+    WriteText(world.drive() / "item", "i");
+    ASSERT_EQ(world.Run(2, world.drive(), u"pw"), 0);
+    std::filesystem::rename(world.drive() / vault::VaultPath() / "item", world.drive() / "item");
+    std::filesystem::remove(world.drive() / vault::VaultPath());
+    EXPECT_TRUE(world.facade().IsProtected(world.drive()));
+    ASSERT_EQ(world.Run(4, world.drive(), u"pw"), 0) << world.facade().GetErrorMessage();
+    EXPECT_FALSE(fs::Exists(world.drive() / "RECYCLER.BIN1"));
+    EXPECT_EQ(ReadText(world.drive() / "item"), "i");
+}
+
 // An entry that cannot move (in use on Windows, immutable on Linux): nothing stays
 // protected, and the message names the entry and the system's reason.
 TEST(Reports, ProtectNamesTheEntryThatHeldItBack) {

@@ -236,6 +236,26 @@ honest_reports() {
   chattr -i "$ROOT/notes.txt"
   [[ $out == *'"notes.txt"'* ]] || fail "the entry that held protect back is not named: $out"
   [ -e "$ROOT/docs" ] || fail "a failed protect left docs in the vault"
+
+  # Moves that fail half-way, in both directions: the message says where the
+  # entries are and what brings them back, and that brings them back.
+  out=$(printf 'pw\n' | strace -f -qq -o /dev/null -e trace=renameat2 \
+          -e inject=renameat2:error=EIO:when=3+ "$CLI" --password-stdin protect "$ROOT" 2>&1)
+  [[ $out == *"$(text MSG0138 | cut -c1-30)"* ]] ||
+    fail "a protect that could not undo its moves does not say so: $out"
+  run_cli pw unprotect "$ROOT" >/dev/null || fail "unprotect after a protect that could not undo"
+  run_cli pw protect "$ROOT" >/dev/null || fail "protect"
+  out=$(printf 'pw\n' | strace -f -qq -o /dev/null -e trace=renameat2 \
+          -e inject=renameat2:error=EIO:when=3 "$CLI" --password-stdin unprotect "$ROOT" 2>&1)
+  [[ $out == *"$(text MSG0139 | cut -c1-30)"* ]] || fail "a partial unprotect does not say so: $out"
+  # The program's own readme that cannot go never keeps the data in the vault.
+  cp "$(dirname "$CLI")/ZUDUzurede-Readme.txt" "$ROOT/"
+  chattr +i "$ROOT/ZUDUzurede-Readme.txt"
+  out=$(run_cli pw unprotect "$ROOT" 2>&1); rc=$?
+  chattr -i "$ROOT/ZUDUzurede-Readme.txt"
+  [ $rc -eq 3 ] || fail "unprotect with an immutable readme exited with $rc: $out"
+  [ -e "$ROOT/docs" ] || fail "an immutable readme kept the data in the vault"
+  rm -f "$ROOT/ZUDUzurede-Readme.txt"
 }
 
 # Mounts the drive's file system at `$1` instead, and takes ROOT there.
