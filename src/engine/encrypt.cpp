@@ -142,18 +142,29 @@ std::error_code CEncrypt::Initialize() {
         if (volume.type != DriveType::Removable && volume.type != DriveType::Fixed &&
             volume.type != DriveType::Remote)
             continue;
-        auto& map = m_passwords[vault::DriveKey(volume.root)];
-        if (vault::CheckVaultFolders(volume.root))
-            continue; // a damaged vault is refused by the operation that needs it
-        vault::RepairInterruptedRewrite(volume.root);
-        vault::ReadPasswordFile(volume.root / m_passwordFilePath, map);
+        m_passwords[vault::DriveKey(volume.root)];
     }
     return {};
+}
+
+// Only the drive this run works on, whose lock it holds, is repaired and read: on
+// another drive a twin may be the rewrite in progress of a copy run by another
+// user, and removing it would lose that copy's change.
+void CEncrypt::LoadPasswords(const Path& path) {
+    const auto root = m_env.volumes->DriveRootOf(path);
+    if (!root)
+        return;
+    const auto drive = m_passwords.find(vault::DriveKey(*root));
+    if (drive == m_passwords.end() || vault::CheckVaultFolders(*root))
+        return; // a damaged vault is refused by the operation that needs it
+    vault::RepairInterruptedRewrite(*root);
+    vault::ReadPasswordFile(*root / m_passwordFilePath, drive->second);
 }
 
 std::error_code CEncrypt::Execute(std::filesystem::path& path, const std::u16string& password,
                                   int code) {
     DropTrailingSeparator(path);
+    LoadPasswords(path);
     std::error_code result;
     switch (code) {
     case kLockWithMarker:

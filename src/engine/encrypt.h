@@ -29,6 +29,7 @@ class CEncrypt final : public IOperation {
     std::error_code Protect(const std::filesystem::path& root, const std::u16string& password);
     std::error_code Unprotect(const std::filesystem::path& root, const std::u16string& password);
 
+    void LoadPasswords(const std::filesystem::path& path);
     std::error_code CheckRecord(const std::u16string& key, const std::filesystem::path& driveRoot);
     std::error_code NotProtectedWhole(std::size_t lockedItems);
     bool IsSystemRoot(const std::filesystem::path& root) const;

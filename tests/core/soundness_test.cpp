@@ -386,3 +386,22 @@ TEST(Soundness, ExclusiveLocksTakeTurns) {
     second.join();
     EXPECT_TRUE(taken);
 }
+
+// A copy with other records (another user) takes only the lock of the drive it
+// works on: the twin of a password-file rewrite in progress on another drive is
+// that copy's change, and stays.
+TEST(Soundness, AnOperationLeavesOtherDrivesRewritesAlone) {
+    World world(2);
+    OtherUser other(world);
+    const auto busy = world.drive(1);
+    WriteText(world.drive() / "item", "i");
+    WriteText(busy / "item", "i");
+    ASSERT_EQ(other.Run(1, busy / "item", u"pw"), 0);
+    const auto twin = busy / vault::TemporaryFilePath();
+    WriteText(twin, "being written");
+
+    ASSERT_EQ(world.Run(1, world.drive() / "item", u"pw"), 0);
+    EXPECT_EQ(ReadText(twin), "being written");
+    std::filesystem::remove(twin);
+    EXPECT_EQ(other.Run(3, busy / "item", u"pw"), 0);
+}
