@@ -1,7 +1,10 @@
 # Lays out the program folder as it sits on a drive: the programs, the files that
-# ship beside them, and the KestrelVaultExt payload, a copy of the same program
-# that protection leaves on every drive it protects.
-#   cmake -DBIN=... -DDIST=... -DICON=... -DOUT=... -P bundle.cmake
+# ship beside them, and the KestrelVaultExt payload, a copy of the same folder that
+# protection leaves on every drive it protects. On Linux the folder carries what
+# the programs load (CARRY names the script); the Windows tool, where it was built
+# (WINDOWS_TOOL), rides along so a drive also opens from a Windows command prompt.
+#   cmake -DBIN=... -DDIST=... -DICON=... -DICON_PNG=... -DOUT=...
+#         [-DCARRY=...] [-DWINDOWS_TOOL=...] -P bundle.cmake
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 set(program_files)
@@ -10,10 +13,24 @@ foreach(name Strongroom Strongroom.exe strongroom-cli strongroom-cli.exe)
     list(APPEND program_files ${BIN}/${name})
   endif()
 endforeach()
+if(WINDOWS_TOOL)
+  if(EXISTS ${WINDOWS_TOOL})
+    list(APPEND program_files ${WINDOWS_TOOL})
+  else()
+    message(WARNING "No Windows tool at ${WINDOWS_TOOL} (cmake --build --preset windows): "
+                    "the program folder carries the Linux programs only")
+  endif()
+endif()
 file(GLOB dist_files ${DIST}/*)
-foreach(target_dir ${OUT} ${OUT}/KestrelVaultExt)
-  file(COPY ${program_files} ${dist_files} ${ICON} DESTINATION ${target_dir})
-  # The same lock icon for desktops whose icon themes take PNG only.
-  file(COPY_FILE ${ICON_PNG} ${target_dir}/Lock.png)
-endforeach()
+file(COPY ${program_files} ${dist_files} ${ICON} DESTINATION ${OUT})
+# The same lock icon for desktops whose icon themes take PNG only.
+file(COPY_FILE ${ICON_PNG} ${OUT}/Lock.png)
+if(CARRY)
+  execute_process(COMMAND bash ${CARRY} ${OUT} COMMAND_ERROR_IS_FATAL ANY)
+endif()
+file(GLOB laid_out ${OUT}/*)
+file(COPY ${laid_out} DESTINATION ${OUT}/KestrelVaultExt)
+if(CARRY)
+  execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/folder_sizes.sh ${OUT} COMMAND_ERROR_IS_FATAL ANY)
+endif()
 message(STATUS "Program folder: ${OUT}")

@@ -9,8 +9,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# The Windows tool travels in the program folder too.
+cmake --preset windows >/dev/null
+cmake --build --preset windows --target strongroom-cli >/dev/null
 cmake --preset default >/dev/null
-cmake --build --preset default --target bundle >/dev/null
+cmake --build --preset default --target bundle
 
 drive=${1:-}
 if [ -z "$drive" ]; then

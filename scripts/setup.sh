@@ -8,7 +8,8 @@ packages=(cmake ninja-build g++ libgtest-dev libcli11-dev clang-format
           shared-mime-info desktop-file-utils xdg-utils
           libudev-dev pkg-config libgcrypt20-dev libgcrypt-mingw-w64-dev
           e2fsprogs exfat-fuse exfatprogs ntfs-3g fuse3 util-linux python3
-          strace clang libclang-rt-14-dev)
+          strace clang libclang-rt-14-dev
+          patchelf qt6-wayland debootstrap xvfb xdotool imagemagick)
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

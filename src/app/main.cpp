@@ -2,6 +2,7 @@
 #include "app/drui.h"
 #include "app/instancechannel.h"
 #include "app/loghandler.h"
+#include "dialogs/texts.h"
 
 #include <QApplication>
 
@@ -14,6 +15,7 @@ int main(int argc, char* argv[]) {
         sr::app::AskFirstCopyToShow();
         return 0;
     }
+    sr::ui::RegisterCarriedFonts(QApplication::applicationDirPath() + "/fonts");
     // "--full" opens the full window; every other argument (such as a marker
     // file's path from the file manager) is ignored.
     const bool full = QApplication::arguments().mid(1).contains("--full");

@@ -2,6 +2,9 @@
 
 #include "support/language.h"
 
+#include <QDir>
+#include <QFontDatabase>
+
 namespace sr::ui {
 
 namespace {
@@ -25,6 +28,12 @@ QFont Calibri(int points, bool bold) {
     QFont font("Calibri", points);
     font.setBold(bold);
     return font;
+}
+
+void RegisterCarriedFonts(const QString& folder) {
+    const QDir fonts(folder);
+    for (const auto& name : fonts.entryList({"*.ttf"}, QDir::Files))
+        QFontDatabase::addApplicationFont(fonts.filePath(name));
 }
 
 } // namespace sr::ui

@@ -22,4 +22,8 @@ QString Text(std::string_view key);
 // "Calibri" at the given size; Carlito stands in where Calibri is missing.
 QFont Calibri(int points, bool bold = false);
 
+// Makes the fonts in `folder` (the Carlito the program folder carries) available,
+// so the windows look the same on a computer that has none installed.
+void RegisterCarriedFonts(const QString& folder);
+
 } // namespace sr::ui

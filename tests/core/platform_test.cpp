@@ -88,6 +88,22 @@ TEST(VolumeTable, DriveRootIsTheLongestListedRoot) {
 }
 
 #ifndef _WIN32
+// The program folder copied onto a drive keeps its programs runnable.
+TEST(Platform, CopyKeepsThePermissionBits) {
+    TempFolder temp;
+    using std::filesystem::perms;
+    const auto& t = temp.path();
+    for (const auto mode : {perms::owner_all | perms::group_read | perms::others_exec,
+                            perms::owner_read | perms::owner_write}) {
+        std::filesystem::remove(t / "copy");
+        WriteText(t / "program", "#!/bin/sh\n");
+        std::filesystem::permissions(t / "program", mode);
+        ASSERT_FALSE(fs::CopyFile(t / "program", t / "copy", false));
+        EXPECT_EQ(std::filesystem::status(t / "copy").permissions(), mode);
+        std::filesystem::remove(t / "program");
+    }
+}
+
 TEST(HiddenList, ListingAndTakingOutGiveTheUsersFileBackByteForByte) {
     // The user's .hidden before, while the two names are listed, and after they
     // are taken out again (nullopt: no file). A name the user had listed is one

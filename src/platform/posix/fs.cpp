@@ -146,7 +146,10 @@ std::error_code CopyFile(const Path& from, const Path& to, bool replace) {
     std::string bytes;
     if (auto ec = ReadFile(from, bytes))
         return ec;
-    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL), 0666));
+    // The copy keeps the permission bits, so a program copied onto a drive still runs.
+    struct stat source {};
+    const mode_t mode = ::stat(from.c_str(), &source) == 0 ? source.st_mode & 0777 : 0666;
+    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL), mode));
     if (out.fd < 0)
         return LastError();
     if (auto ec = WriteAll(out.fd, bytes))

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Makes the Linux program folder self-contained: strips the programs, and carries
+# the Qt plug-ins the window uses, every library they and the programs load beyond
+# what every Linux desktop has, and the Carlito font. Everything carried is found
+# through $ORIGIN run paths and qt.conf, so nothing on the host is searched first.
+#   carry_libraries.sh FOLDER
+set -euo pipefail
+
+out=${1:?usage: carry_libraries.sh FOLDER}
+qt_plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
+carlito=/usr/share/fonts/truetype/crosextra # Carlito, under the SIL Open Font License
+
+# The plug-ins the window loads: the X11, Wayland and offscreen platforms with what
+# they load in turn, the ICO reader for the window icon, compose-key input. No
+# platform theme: the only one Debian builds would carry GTK 3.
+plugins=(
+  platforms/libqxcb.so platforms/libqwayland-generic.so platforms/libqwayland-egl.so
+  platforms/libqoffscreen.so
+  xcbglintegrations/libqxcb-glx-integration.so xcbglintegrations/libqxcb-egl-integration.so
+  wayland-shell-integration/libxdg-shell.so wayland-shell-integration/libwl-shell-plugin.so
+  wayland-decoration-client/libbradient.so
+  wayland-graphics-integration-client/libqt-plugin-wayland-egl.so
+  imageformats/libqico.so
+  platforminputcontexts/libcomposeplatforminputcontextplugin.so
+)
+
+# What every desktop has, by soname: glibc, the C++ runtime, OpenGL/EGL, the X11
+# and xcb core, fontconfig and freetype, D-Bus, and the libraries those bring on
+# every system. Carrying an older copy of one of them would shadow the host's own
+# newer one, which the host's drivers may need.
+host_library() {
+  case $1 in
+    linux-vdso.so.* | ld-linux-*.so.* | libc.so.* | libm.so.* | libpthread.so.* | libdl.so.* | \
+      librt.so.* | libresolv.so.* | libutil.so.* | libstdc++.so.* | libgcc_s.so.* | \
+      libGL.so.* | libEGL.so.* | libGLX.so.* | libGLdispatch.so.* | \
+      libX11.so.* | libX11-xcb.so.* | libxcb.so.* | libXau.so.* | libXdmcp.so.* | libbsd.so.* | \
+      libmd.so.* | libfontconfig.so.* | libfreetype.so.* | libexpat.so.* | libz.so.* | \
+      libpng16.so.* | libbrotlidec.so.* | libbrotlicommon.so.* | libdbus-1.so.* | \
+      libsystemd.so.* | libcap.so.* | liblzma.so.* | liblz4.so.* | libgcrypt.so.* | \
+      libgpg-error.so.* | libudev.so.*)
+      return 0 ;;
+  esac
+  return 1
+}
+
+programs=()
+for name in Strongroom strongroom-cli; do
+  [ -e "$out/$name" ] && programs+=("$out/$name")
+done
+strip --strip-unneeded "${programs[@]}"
+if [ -e "$out/strongroom-cli.exe" ]; then
+  x86_64-w64-mingw32-strip --strip-unneeded "$out/strongroom-cli.exe"
+fi
+
+mkdir -p "$out/lib" "$out/fonts"
+carried=()
+if [ -e "$out/Strongroom" ]; then
+  for plugin in "${plugins[@]}"; do
+    [ -e "$qt_plugins/$plugin" ] || { echo "missing Qt plug-in: $qt_plugins/$plugin" >&2; exit 1; }
+    mkdir -p "$out/plugins/$(dirname "$plugin")"
+    install -m 644 "$qt_plugins/$plugin" "$out/plugins/$plugin"
+    carried+=("$out/plugins/$plugin")
+  done
+  printf '[Paths]\nPrefix = .\nPlugins = plugins\n' > "$out/qt.conf"
+fi
+
+# Every library the programs and plug-ins load, with what those load in turn.
+ldd "${programs[@]}" "${carried[@]}" | awk '$2 == "=>" && $3 ~ /^\// {print $1, $3}' | sort -u |
+  while read -r soname path; do
+    host_library "$soname" && continue
+    [ -e "$out/lib/$soname" ] || install -m 644 "$(realpath "$path")" "$out/lib/$soname"
+  done
+missing=$(ldd "${programs[@]}" "${carried[@]}" | grep 'not found' || true)
+[ -z "$missing" ] || { echo "libraries not found: $missing" >&2; exit 1; }
+
+for library in "$out"/lib/*.so*; do
+  strip --strip-unneeded "$library"
+  patchelf --set-rpath '$ORIGIN' "$library"
+done
+for program in "${programs[@]}"; do
+  patchelf --set-rpath '$ORIGIN/lib' "$program"
+done
+for plugin in "${carried[@]}"; do
+  patchelf --set-rpath '$ORIGIN/../../lib' "$plugin"
+done
+install -m 644 "$carlito"/Carlito-*.ttf "$out/fonts/"
+install -m 644 /usr/share/doc/fonts-crosextra-carlito/copyright "$out/fonts/Carlito-LICENSE.txt"
+rmdir "$out/lib" 2>/dev/null || true

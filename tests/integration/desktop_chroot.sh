@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# Runs the program folder on minimal Debian 12 and 13 desktops that have no Qt and
+# none of our build tools (debootstrap minbase plus what every desktop has), as a
+# person would after plugging in a stick: the tool protects a drive from a copy of
+# the folder elsewhere, the copy that protect left on the drive unprotects it, and
+# that copy's window starts on an X display and offscreen from only what it carries.
+#   desktop_chroot.sh BUNDLE [SCREENSHOT_FOLDER]
+# The desktops are made once into $STRONGROOM_DESKTOPS (default
+# /var/cache/strongroom-desktops) and reused. Exit 77 (skipped) where debootstrap,
+# chroot or mounting cannot run.
+set -uo pipefail
+
+BUNDLE=$(realpath "${1:?usage: desktop_chroot.sh BUNDLE [SCREENSHOT_FOLDER]}")
+SHOTS=$(realpath -m "${2:-$BUNDLE/../desktop-screenshots}")
+CACHE=${STRONGROOM_DESKTOPS:-/var/cache/strongroom-desktops}
+SKIP=77
+DESKTOP_PACKAGES=(libgl1 libegl1 libfontconfig1 libfreetype6 libx11-6 libx11-xcb1 libxcb1
+                  libdbus-1-3 fonts-dejavu-core)
+failures=0
+
+[ "$(id -u)" -eq 0 ] || { echo "SKIP: chroot and mounts need root"; exit $SKIP; }
+for tool in debootstrap chroot Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $SKIP; }
+done
+[ -x "$BUNDLE/Strongroom" ] || { echo "no window in $BUNDLE (build the bundle target)"; exit 1; }
+
+fail() { echo "FAIL [$SUITE]: $*"; failures=$((failures + 1)); }
+
+# A minimal desktop, made once: the smallest Debian plus the libraries every desktop
+# has, and nothing else.
+desktop() {
+  local dir=$CACHE/$1
+  [ -e "$dir/.complete" ] && return 0
+  rm -rf "$dir"
+  mkdir -p "$CACHE"
+  debootstrap --variant=minbase "$1" "$dir" >"$CACHE/$1.log" 2>&1 || return 1
+  chroot "$dir" apt-get install -y -qq "${DESKTOP_PACKAGES[@]}" \
+    >>"$CACHE/$1.log" 2>&1 || return 1
+  chroot "$dir" apt-get clean
+  touch "$dir/.complete"
+}
+
+ROOT="" STICK="" XVFB=""
+undo() {
+  [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null
+  [ -n "$ROOT" ] || return 0
+  pkill -9 -f "^/media/stick/KestrelVaultExt/" 2>/dev/null
+  for m in "$ROOT/media/stick" "$ROOT/tmp/.X11-unix" "$ROOT/proc" "$ROOT"; do
+    mountpoint -q "$m" && umount -l "$m"
+  done
+  rm -rf "$ROOT/opt/strongroom" "$STICK"
+  ROOT="" XVFB=""
+}
+trap undo EXIT
+
+in_desktop() { chroot "$ROOT" env -i HOME=/root PATH=/usr/bin:/bin LANG=C.UTF-8 "$@"; }
+content() { (cd "$1" && find . -path ./KestrelVaultExt -prune -o -type f -print0 | sort -z |
+            xargs -0 sha256sum); }
+
+run_suite() {
+  ROOT=$CACHE/$SUITE
+  STICK=$(mktemp /tmp/strongroom-stick.XXXXXX)
+  # The desktop's own root is a mount point, so its mount table lists the stick
+  # under the root the programs see.
+  mount --bind "$ROOT" "$ROOT" && mount --bind /proc "$ROOT/proc" || { fail "bind mounts"; return; }
+  mkdir -p "$ROOT/tmp/.X11-unix" "$ROOT/media/stick"
+  mount --bind /tmp/.X11-unix "$ROOT/tmp/.X11-unix"
+  truncate -s 256M "$STICK" && mkfs.ext4 -q "$STICK" && mount -o loop "$STICK" "$ROOT/media/stick" ||
+    { fail "mount the stick"; return; }
+  rm -rf "$ROOT/media/stick/lost+found" "$ROOT/root/.local"
+  mkdir -p "$ROOT/media/stick/Photos" "$ROOT/media/stick/Documents"
+  head -c 1048576 /dev/urandom > "$ROOT/media/stick/Photos/picture.raw"
+  printf 'list\n' > "$ROOT/media/stick/Documents/list.txt"
+  printf 'top\n' > "$ROOT/media/stick/readme-first.txt"
+  local before; before=$(content "$ROOT/media/stick")
+  cp -a "$BUNDLE" "$ROOT/opt/strongroom"
+
+  # Every carried library and plug-in finds what it loads, there.
+  local missing
+  missing=$(in_desktop sh -c 'cd /opt/strongroom && for f in Strongroom strongroom-cli lib/* $(find plugins -name "*.so"); do ldd "$f" | sed "s|^|$f: |"; done' | grep 'not found')
+  [ -z "$missing" ] || fail "libraries missing: $missing"
+
+  # Protect from a copy elsewhere; the copy it leaves on the drive unprotects it.
+  printf 'pw\n' | in_desktop /opt/strongroom/strongroom-cli --password-stdin protect /media/stick ||
+    fail "protect from the program folder"
+  [ ! -e "$ROOT/media/stick/Photos" ] || fail "the drive's content stayed in view"
+  printf 'pw\n' | in_desktop /media/stick/KestrelVaultExt/strongroom-cli --password-stdin \
+    unprotect /media/stick || fail "unprotect with the copy on the drive"
+  [ "$(content "$ROOT/media/stick")" = "$before" ] || fail "the drive's content changed"
+
+  # The window of the copy on the drive, on an X display: the protect panel.
+  local display=:$((90 + RANDOM % 100)) log=$ROOT/tmp/window.log
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & XVFB=$!
+  sleep 1
+  in_desktop env DISPLAY="$display" /media/stick/KestrelVaultExt/Strongroom >"$log" 2>&1 &
+  local window
+  window=$(DISPLAY=$display timeout 20 xdotool search --sync --onlyvisible --name . 2>/dev/null | head -1)
+  if [ -z "$window" ]; then
+    fail "no window on the X display: $(cat "$log")"
+  else
+    sleep 1
+    local size; size=$(DISPLAY=$display xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}')
+    [ "$size" = 600x350 ] || fail "the window is $size, not 600x350"
+    mkdir -p "$SHOTS"
+    DISPLAY=$display import -window root "$SHOTS/$SUITE-protect-panel.png"
+    # Qt comes from the folder, the C++ runtime and the drivers from the system.
+    local pid; pid=$(pgrep -f "^/media/stick/KestrelVaultExt/Strongroom" | head -1)
+    local maps; maps=$(in_desktop cat "/proc/$pid/maps" | awk '{print $6}' | grep '\.so' | sort -u)
+    grep -q '^/media/stick/KestrelVaultExt/lib/libQt6Widgets' <<<"$maps" ||
+      fail "Qt is not loaded from the program folder"
+    grep -q '^/media/stick/KestrelVaultExt/plugins/platforms/libqxcb.so' <<<"$maps" ||
+      fail "the xcb platform is not loaded from the program folder"
+    grep -q '^/usr/lib/x86_64-linux-gnu/libstdc++' <<<"$maps" ||
+      fail "the C++ runtime is not the system's"
+    echo "  [$SUITE] window $size, screenshot $SHOTS/$SUITE-protect-panel.png"
+  fi
+  pkill -f "^/media/stick/KestrelVaultExt/Strongroom"
+  kill "$XVFB"; XVFB=""
+  sleep 1
+
+  # The offscreen platform: the window starts and stays up without a display.
+  in_desktop env QT_QPA_PLATFORM=offscreen /media/stick/KestrelVaultExt/Strongroom >"$log" 2>&1 &
+  sleep 3
+  if pgrep -f "^/media/stick/KestrelVaultExt/Strongroom" >/dev/null; then
+    pkill -f "^/media/stick/KestrelVaultExt/Strongroom"
+  else
+    fail "the window did not stay up offscreen: $(cat "$log")"
+  fi
+  ! grep -qi "could not\|cannot\|failed" "$log" || fail "offscreen start complained: $(cat "$log")"
+  undo
+}
+
+for SUITE in bookworm trixie; do
+  start=$(date +%s)
+  if ! desktop "$SUITE"; then
+    echo "SKIP [$SUITE]: could not make the desktop (see $CACHE/$SUITE.log)"
+    [ "${CI:-}" = true ] && fail "no desktop in CI"
+    continue
+  fi
+  run_suite
+  echo "done [$SUITE] in $(($(date +%s) - start)) s"
+done
+echo "$failures failures"
+[ $failures -eq 0 ]
