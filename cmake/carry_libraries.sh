@@ -24,23 +24,26 @@ plugins=(
   platforminputcontexts/libcomposeplatforminputcontextplugin.so
 )
 
-# What every desktop has, by soname: glibc, the C++ runtime, OpenGL/EGL, the X11
-# and xcb core, fontconfig and freetype, D-Bus, and the libraries those bring on
-# every system. Carrying an older copy of one of them would shadow the host's own
-# newer one, which the host's drivers may need.
+# What every desktop has: glibc, the C++ runtime, OpenGL/EGL with the drivers
+# behind them, the X11 and xcb core, fontconfig and freetype, D-Bus and udev, and
+# every library those load in turn (Wayland's client library, libffi, libzstd...).
+# Carrying an older copy of one of them would shadow the host's own newer one,
+# which its drivers need: Debian 13's EGL driver fails with Debian 12's Wayland.
+host_anchors=(libGL.so.1 libEGL.so.1 libGLX_mesa.so.0 libEGL_mesa.so.0 libX11.so.6 libX11-xcb.so.1
+              libxcb.so.1 libfontconfig.so.1 libfreetype.so.6 libdbus-1.so.3 libudev.so.1)
+host_set=" "
+for anchor in "${host_anchors[@]}"; do
+  path=$(ldconfig -p | awk -v name="$anchor" '$1 == name && /x86-64/ && !found {print $NF; found = 1}')
+  [ -n "$path" ] || { echo "the build machine lacks $anchor" >&2; exit 1; }
+  host_set+="$anchor $(ldd "$path" | awk '$2 == "=>" {printf "%s ", $1}')"
+done
 host_library() {
   case $1 in
     linux-vdso.so.* | ld-linux-*.so.* | libc.so.* | libm.so.* | libpthread.so.* | libdl.so.* | \
-      librt.so.* | libresolv.so.* | libutil.so.* | libstdc++.so.* | libgcc_s.so.* | \
-      libGL.so.* | libEGL.so.* | libGLX.so.* | libGLdispatch.so.* | \
-      libX11.so.* | libX11-xcb.so.* | libxcb.so.* | libXau.so.* | libXdmcp.so.* | libbsd.so.* | \
-      libmd.so.* | libfontconfig.so.* | libfreetype.so.* | libexpat.so.* | libz.so.* | \
-      libpng16.so.* | libbrotlidec.so.* | libbrotlicommon.so.* | libdbus-1.so.* | \
-      libsystemd.so.* | libcap.so.* | liblzma.so.* | liblz4.so.* | libgcrypt.so.* | \
-      libgpg-error.so.* | libudev.so.*)
+      librt.so.* | libresolv.so.* | libutil.so.* | libstdc++.so.* | libgcc_s.so.*)
       return 0 ;;
   esac
-  return 1
+  [[ $host_set == *" $1 "* ]]
 }
 
 programs=()
@@ -73,15 +76,17 @@ ldd "${programs[@]}" "${carried[@]}" | awk '$2 == "=>" && $3 ~ /^\// {print $1, 
 missing=$(ldd "${programs[@]}" "${carried[@]}" | grep 'not found' || true)
 [ -z "$missing" ] || { echo "libraries not found: $missing" >&2; exit 1; }
 
+# RPATH rather than RUNPATH: it comes before LD_LIBRARY_PATH, so a host setting
+# cannot put another Qt under the programs.
 for library in "$out"/lib/*.so*; do
   strip --strip-unneeded "$library"
-  patchelf --set-rpath '$ORIGIN' "$library"
+  patchelf --force-rpath --set-rpath '$ORIGIN' "$library"
 done
 for program in "${programs[@]}"; do
-  patchelf --set-rpath '$ORIGIN/lib' "$program"
+  patchelf --force-rpath --set-rpath '$ORIGIN/lib' "$program"
 done
 for plugin in "${carried[@]}"; do
-  patchelf --set-rpath '$ORIGIN/../../lib' "$plugin"
+  patchelf --force-rpath --set-rpath '$ORIGIN/../../lib' "$plugin"
 done
 install -m 644 "$carlito"/Carlito-*.ttf "$out/fonts/"
 install -m 644 /usr/share/doc/fonts-crosextra-carlito/copyright "$out/fonts/Carlito-LICENSE.txt"

@@ -3,10 +3,16 @@
 #include "app/instancechannel.h"
 #include "app/loghandler.h"
 #include "dialogs/texts.h"
+#include "platform/fs.h"
+#include "platform/userdirs.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    // A program folder that carries its own Qt (qt.conf beside the program) loads
+    // only its own plug-ins: one the host's settings name was built for another Qt.
+    if (sr::fs::Exists(sr::platform::ExecutableFolder() / "qt.conf"))
+        qunsetenv("QT_PLUGIN_PATH");
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     qInstallMessageHandler(sr::app::LogMessageHandler);

@@ -3,7 +3,8 @@
 # none of our build tools (debootstrap minbase plus what every desktop has), as a
 # person would after plugging in a stick: the tool protects a drive from a copy of
 # the folder elsewhere, the copy that protect left on the drive unprotects it, and
-# that copy's window starts on an X display and offscreen from only what it carries.
+# that copy's window starts on an X display, on Wayland and offscreen from only
+# what it carries.
 #   desktop_chroot.sh BUNDLE [SCREENSHOT_FOLDER]
 # The desktops are made once into $STRONGROOM_DESKTOPS (default
 # /var/cache/strongroom-desktops) and reused. Exit 77 (skipped) where debootstrap,
@@ -19,7 +20,7 @@ DESKTOP_PACKAGES=(libgl1 libegl1 libfontconfig1 libfreetype6 libx11-6 libx11-xcb
 failures=0
 
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: chroot and mounts need root"; exit $SKIP; }
-for tool in debootstrap chroot Xvfb xdotool import; do
+for tool in debootstrap chroot Xvfb xdotool import weston; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $SKIP; }
 done
 [ -x "$BUNDLE/Strongroom" ] || { echo "no window in $BUNDLE (build the bundle target)"; exit 1; }
@@ -40,16 +41,17 @@ desktop() {
   touch "$dir/.complete"
 }
 
-ROOT="" STICK="" XVFB=""
+ROOT="" STICK="" XVFB="" WESTON=""
 undo() {
   [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null
+  [ -n "$WESTON" ] && kill "$WESTON" 2>/dev/null
   [ -n "$ROOT" ] || return 0
   pkill -9 -f "^/media/stick/KestrelVaultExt/" 2>/dev/null
-  for m in "$ROOT/media/stick" "$ROOT/tmp/.X11-unix" "$ROOT/proc" "$ROOT"; do
+  for m in "$ROOT/media/stick" "$ROOT/tmp/strongroom-wayland" "$ROOT/tmp/.X11-unix" "$ROOT/proc" "$ROOT"; do
     mountpoint -q "$m" && umount -l "$m"
   done
   rm -rf "$ROOT/opt/strongroom" "$STICK"
-  ROOT="" XVFB=""
+  ROOT="" XVFB="" WESTON=""
 }
 trap undo EXIT
 
@@ -117,6 +119,34 @@ run_suite() {
   pkill -f "^/media/stick/KestrelVaultExt/Strongroom"
   kill "$XVFB"; XVFB=""
   sleep 1
+
+  # A Wayland session (Weston on the host, its socket shared): the window keeps to
+  # the desktop's own Wayland and EGL libraries, which a carried older copy would
+  # break, and stays up.
+  local runtime=/tmp/strongroom-wayland
+  mkdir -p "$runtime" "$ROOT$runtime" && chmod 700 "$runtime"
+  XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --socket=wayland-test \
+    >/dev/null 2>&1 & WESTON=$!
+  mount --bind "$runtime" "$ROOT$runtime"
+  sleep 2
+  in_desktop env XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=wayland-test QT_QPA_PLATFORM=wayland \
+    /media/stick/KestrelVaultExt/Strongroom >"$log" 2>&1 &
+  sleep 3
+  pid=$(pgrep -f "^/media/stick/KestrelVaultExt/Strongroom" | head -1)
+  if [ -z "$pid" ]; then
+    fail "the window did not stay up on Wayland: $(cat "$log")"
+  else
+    maps=$(in_desktop cat "/proc/$pid/maps" | awk '{print $6}' | grep '\.so' | sort -u)
+    grep -q '^/media/stick/KestrelVaultExt/plugins/platforms/libqwayland' <<<"$maps" ||
+      fail "the Wayland platform is not loaded from the program folder"
+    grep -q '^/usr/lib/x86_64-linux-gnu/libwayland-client' <<<"$maps" ||
+      fail "the Wayland client library is not the desktop's"
+    echo "  [$SUITE] window up on Wayland"
+    pkill -f "^/media/stick/KestrelVaultExt/Strongroom"
+  fi
+  kill "$WESTON"; WESTON=""
+  sleep 1
+  umount "$ROOT$runtime"
 
   # The offscreen platform: the window starts and stays up without a display.
   in_desktop env QT_QPA_PLATFORM=offscreen /media/stick/KestrelVaultExt/Strongroom >"$log" 2>&1 &
