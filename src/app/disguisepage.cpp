@@ -4,6 +4,7 @@
 #include "app/drui.h"
 #include "app/recordtypes.h"
 #include "app/tables.h"
+#include "dialogs/busy.h"
 #include "dialogs/modal.h"
 #include "dialogs/passwordui.h"
 #include "dialogs/texts.h"
@@ -58,13 +59,16 @@ void DRUI::btnDisguiseSlot() {
         return;
     ui::CPasswordUI dialog;
     ui::PlaceDialog(*this, dialog);
+    dialog.SetTargetPath(path);
     dialog.SetupDisguise();
     ui::RunModal(dialog);
     if (dialog.Cancelled() != 0 || dialog.Password().isEmpty())
         return;
     auto folder = ToPath(path);
-    if (m_facade.Disguise(folder, dialog.Password().toStdU16String(),
-                          static_cast<int>(dialog.ChosenCode()))) {
+    if (ui::WhileBusy([&] {
+            return m_facade.Disguise(folder, dialog.Password().toStdU16String(),
+                                     static_cast<int>(dialog.ChosenCode()));
+        })) {
         ShowFailure("Messages/MSG0109");
         return;
     }
@@ -84,7 +88,9 @@ void DRUI::btnNonDisguiseSlot() {
     if (dialog.Cancelled() != 0)
         return;
     auto folder = ToPath(path);
-    if (m_facade.Undisguise(folder, dialog.Password().toStdU16String(), kRestore)) {
+    if (ui::WhileBusy([&] {
+            return m_facade.Undisguise(folder, dialog.Password().toStdU16String(), kRestore);
+        })) {
         ShowFailure("Messages/MSG0112");
         return;
     }

@@ -1,5 +1,6 @@
 // The drive protection page: the tree of removable disks and their partitions,
 // and a button that protects the chosen partition's drive root as a whole.
+#include "app/drivepath.h"
 #include "app/drui.h"
 #include "app/recordtypes.h"
 #include "dialogs/modal.h"
@@ -13,6 +14,7 @@
 
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -31,9 +33,20 @@ QString DiskName(std::uint32_t number) {
     return name.contains("%1") ? name.arg(number) : name + " " + QString::number(number);
 }
 
+bool IsPartition(const PARTITION_ITEM& record) {
+    return record.partitionNumber != 0;
+}
+
+bool IsPartition(const QTreeWidgetItem* item) {
+    return item && item->data(0, Qt::UserRole).isValid() && IsPartition(RecordOf(item));
+}
+
+// The partition's mount point or drive letter, or that it has none; nothing for
+// an unallocated area.
 QString RootText(const PARTITION_ITEM& record) {
-    const auto root = DriveRootOf(record);
-    return root ? QString::fromStdString(root->string()) : QString();
+    if (const auto root = DriveRootOf(record))
+        return FromPath(*root);
+    return IsPartition(record) ? ui::Text("MainWnd/NotMounted") : QString();
 }
 
 } // namespace
@@ -54,8 +67,7 @@ QWidget* DRUI::BuildDrivePage() {
     m_driveTree->setHeaderLabels(
         {ui::Text("MainWnd/Name"), ui::Text("MainWnd/Type"), ui::Text("MainWnd/Size")});
     m_driveTree->setMinimumSize(600, 150);
-    FillDriveTree();
-    connect(m_driveTree, &QTreeWidget::itemClicked, this, &DRUI::diskItemClick);
+    connect(m_driveTree, &QTreeWidget::currentItemChanged, this, &DRUI::CurrentDriveChanged);
 
     auto* frame = new QFrame;
     frame->setFrameShape(QFrame::Box);
@@ -72,12 +84,17 @@ QWidget* DRUI::BuildDrivePage() {
     m_protectDriveButton->setIcon(picture);
     m_protectDriveButton->setIconSize(picture.size());
     connect(m_protectDriveButton, &QPushButton::clicked, this, &DRUI::btnUSBSlot);
-    if (!m_driveTree->currentItem()) {
-        m_protectDriveButton->setStyleSheet(ui::kInactiveButtonStyle);
-        m_protectDriveButton->setEnabled(false);
-    } else if (DriveRootOf(RecordOf(m_driveTree->currentItem()))) {
-        m_protectDriveButton->setStyleSheet(ui::kDarkButtonStyle);
-    }
+    // A stick plugged in later shows after a refresh (the button, or F5).
+    auto* refresh =
+        new QPushButton(QIcon(":/image/refresh.png"), ui::Text("MainWnd/Refresh"), frame);
+    refresh->setObjectName("refreshDrivesButton");
+    refresh->setFlat(true);
+    refresh->setCursor(Qt::PointingHandCursor);
+    refresh->setFont(ui::Calibri(12));
+    refresh->setGeometry(10, 160, 180, 35);
+    refresh->setShortcut(QKeySequence::Refresh);
+    connect(refresh, &QPushButton::clicked, this, &DRUI::FillDriveTree);
+    FillDriveTree();
 
     auto* page = new QWidget;
     page->setObjectName("drivePage");
@@ -89,6 +106,7 @@ QWidget* DRUI::BuildDrivePage() {
 }
 
 void DRUI::FillDriveTree() {
+    m_driveTree->clear();
     auto enumerator = m_diskFacts ? CDiskEnumerator(*m_diskFacts) : CDiskEnumerator();
     enumerator.Enumerate();
     const QFont font("Arial", 11);
@@ -114,27 +132,34 @@ void DRUI::FillDriveTree() {
         m_driveTree->setCurrentItem(partition);
     }
     m_driveTree->expandAll();
+    CurrentDriveChanged(m_driveTree->currentItem());
 }
 
-void DRUI::diskItemClick(QTreeWidgetItem* item, int) {
-    if (!item)
-        return;
-    const bool usable = DriveRootOf(RecordOf(item)).has_value();
-    m_protectDriveButton->setStyleSheet(usable ? ui::kDarkButtonStyle : ui::kInactiveButtonStyle);
-    m_protectDriveButton->setEnabled(usable);
+// Protect is offered for any partition; one without a mount point is answered
+// with why nothing can be done there.
+void DRUI::CurrentDriveChanged(QTreeWidgetItem* item) {
+    const bool partition = IsPartition(item);
+    m_protectDriveButton->setStyleSheet(
+        partition && DriveRootOf(RecordOf(item)) ? ui::kDarkButtonStyle : ui::kInactiveButtonStyle);
+    m_protectDriveButton->setEnabled(partition);
 }
 
 void DRUI::btnUSBSlot() {
     const QTreeWidgetItem* current = m_driveTree->currentItem();
-    if (!current)
+    if (!IsPartition(current))
         return;
     const auto root = DriveRootOf(RecordOf(current));
+    if (!root) {
+        ShowMessage(ui::Text("Messages/MSG0140"));
+        return;
+    }
     CFileTypeRegistrar().RegisterFileType(LockIconPath());
     ui::CPasswordUI dialog;
     ui::PlaceDialog(*this, dialog);
-    dialog.SetupLock(); // no target path: the whole drive is the one choice
+    dialog.SetWholeDrive(FromPath(*root));
+    dialog.SetupLock();
     ui::RunModal(dialog);
-    if (dialog.Cancelled() != 0 || dialog.Password().isEmpty() || !root)
+    if (dialog.Cancelled() != 0 || dialog.Password().isEmpty())
         return;
     LockWithPassword(*root, dialog.Password(), kProtectRoot);
 }

@@ -2,6 +2,7 @@
 // a new password.
 #include "app/drivepath.h"
 #include "app/drui.h"
+#include "dialogs/busy.h"
 #include "dialogs/modal.h"
 #include "dialogs/styles.h"
 #include "dialogs/successui.h"
@@ -67,10 +68,10 @@ QWidget* DRUI::BuildUnlockPanel() {
     QWidget* body = nullptr;
     QWidget* panel = BuildPanel(200, body, SLOT(btnShortCutUnLockSlot()));
     panel->setObjectName("unlockPanel");
-    ui::BodyLabel(body, ui::Text("MainWnd/InputPassword"), {0, 40, 200, 35});
-    m_password = ui::PasswordField(body, {200, 40, 200, 35});
+    m_password = ui::PasswordRow(body, ui::Text("MainWnd/InputPassword"), 40);
     ui::BodyLabel(body, DriveCaption(WithoutMarkerExtension(m_drivePath)), {0, 90, 800, 35})
         ->setObjectName("driveCaption");
+    UseKeyboard(*panel);
     return panel;
 }
 
@@ -78,13 +79,32 @@ QWidget* DRUI::BuildProtectPanel() {
     QWidget* body = nullptr;
     QWidget* panel = BuildPanel(150, body, SLOT(btnProUSBExtLockSlot()));
     panel->setObjectName("protectPanel");
-    ui::BodyLabel(body, ui::Text("MainWnd/InputPassword"), {0, 30, 200, 35});
-    m_password = ui::PasswordField(body, {200, 30, 200, 35});
-    ui::BodyLabel(body, ui::Text("MainWnd/ComfirmPassword"), {0, 70, 200, 35});
-    m_confirmPassword = ui::PasswordField(body, {200, 70, 200, 35});
+    m_password = ui::PasswordRow(body, ui::Text("MainWnd/InputPassword"), 30);
+    m_confirmPassword = ui::PasswordRow(body, ui::Text("MainWnd/ComfirmPassword"), 70);
     ui::BodyLabel(body, DriveCaption(m_drivePath), {0, 120, 800, 35})
         ->setObjectName("driveCaption");
+    UseKeyboard(*panel);
     return panel;
+}
+
+void DRUI::UseKeyboard(QWidget& panel) {
+    auto* confirm = panel.findChild<QPushButton*>("confirmButton");
+    auto* cancel = panel.findChild<QPushButton*>("cancelButton");
+    QWidget* previous = nullptr;
+    for (QWidget* next :
+         {static_cast<QWidget*>(m_password), static_cast<QWidget*>(m_confirmPassword),
+          static_cast<QWidget*>(confirm), static_cast<QWidget*>(cancel)}) {
+        if (!next)
+            continue;
+        if (previous)
+            setTabOrder(previous, next);
+        previous = next;
+    }
+    for (QLineEdit* field : {m_password, m_confirmPassword}) {
+        if (field)
+            connect(field, &QLineEdit::returnPressed, confirm, &QPushButton::click);
+    }
+    m_password->setFocus(Qt::OtherFocusReason);
 }
 
 void DRUI::btnShortCutUnLockSlot() {
@@ -96,7 +116,9 @@ void DRUI::btnShortCutUnLockSlot() {
     const QString drive = WithoutMarkerExtension(m_drivePath);
     auto path = ToPath(drive);
     const int variant = m_facade.IsProtected(path) ? kUnprotectRoot : kUnlockItem;
-    if (const auto result = m_facade.Decrypt(path, password.toStdU16String(), variant)) {
+    const auto result =
+        ui::WhileBusy([&] { return m_facade.Decrypt(path, password.toStdU16String(), variant); });
+    if (result) {
         ShowFailure("Messages/MSG0107");
         // Entries the drive lost in a cut are named; everything else is back and
         // the drive is no longer protected, so the panel has nothing left to do.
@@ -124,7 +146,8 @@ void DRUI::btnProUSBExtLockSlot() {
         return;
     }
     auto path = ToPath(m_drivePath);
-    if (m_facade.Encrypt(path, password.toStdU16String(), kProtectRoot)) {
+    if (ui::WhileBusy(
+            [&] { return m_facade.Encrypt(path, password.toStdU16String(), kProtectRoot); })) {
         ShowFailure("Messages/MSG0104");
         return;
     }

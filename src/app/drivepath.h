@@ -13,6 +13,10 @@ QString DrivePathFromExecutableFolder(const QString& folder);
 // Drops a trailing ".kvlt" (a marker file's extension) and nothing else.
 QString WithoutMarkerExtension(const QString& path);
 
+// A path from the window (a dialog may give E:/d/a.txt on Windows) in the
+// system's own form, and back: through UTF-16 on Windows, through the file-name
+// encoding on Linux, so no name is lost on the way.
 std::filesystem::path ToPath(const QString& path);
+QString FromPath(const std::filesystem::path& path);
 
 } // namespace sr::app

@@ -157,6 +157,11 @@ void DRUI::keyPressEvent(QKeyEvent* event) {
     QMainWindow::keyPressEvent(event);
 }
 
+void DRUI::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    ui::Activate(*this);
+}
+
 void DRUI::paintEvent(QPaintEvent*) {
     QPainter painter(this);
 }

@@ -69,12 +69,15 @@ class DRUI : public QMainWindow {
     void GuiseTableItemPress(int row, int column);
     void GuiseTableItemChange();
     void btnUSBSlot();
-    void diskItemClick(QTreeWidgetItem* item, int column);
+    void FillDriveTree();
+    // The protect button follows the current item, by click or by keyboard.
+    void CurrentDriveChanged(QTreeWidgetItem* item);
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -83,6 +86,9 @@ class DRUI : public QMainWindow {
     QWidget* BuildUnlockPanel();
     QWidget* BuildProtectPanel();
     QWidget* BuildPanel(int bodyHeight, QWidget*& body, const char* confirmSlot);
+    // Tab from the password fields to the buttons, Enter in a field confirms, and
+    // the first field has the focus.
+    void UseKeyboard(QWidget& panel);
     QWidget* BuildFullWindow();
     QWidget* BuildHeader();
     QMenu* BuildMenu(QPushButton* button);
@@ -92,7 +98,6 @@ class DRUI : public QMainWindow {
     QWidget* BuildDisguisePage();
     QWidget* BuildHistoryPage();
     QWidget* BuildDrivePage();
-    void FillDriveTree();
 
     void FillLockTable();
     void FillDisguiseTable();

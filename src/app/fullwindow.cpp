@@ -13,8 +13,11 @@ namespace sr::app {
 
 namespace {
 
-QPushButton* HeaderButton(const char* picture) {
+// An icon-only button, named for screen readers and in its tool tip.
+QPushButton* HeaderButton(const char* picture, const char* nameKey) {
     auto* button = new QPushButton;
+    button->setAccessibleName(ui::Text(nameKey));
+    button->setToolTip(ui::Text(nameKey));
     const QPixmap pixmap(picture);
     button->setFlat(true);
     button->setIcon(pixmap);
@@ -42,15 +45,15 @@ QWidget* DRUI::BuildHeader() {
     row->addWidget(logo);
     row->addWidget(title);
     row->addStretch(1);
-    auto* menu = HeaderButton(":/image/list.png");
+    auto* menu = HeaderButton(":/image/list.png", "MainWnd/Menu");
     menu->setObjectName("menuButton");
     menu->setStyleSheet(QString(ui::kHeaderButtonStyle) +
                         "QPushButton::menu-indicator{image:None;}");
     connect(menu, &QPushButton::clicked, this, &DRUI::btnMenButtonSlot);
     BuildMenu(menu);
-    auto* minimise = HeaderButton(":/image/min.png");
+    auto* minimise = HeaderButton(":/image/min.png", "MainWnd/Minimize");
     connect(minimise, &QPushButton::clicked, this, &DRUI::btnMinSlot);
-    auto* close = HeaderButton(":/image/close.png");
+    auto* close = HeaderButton(":/image/close.png", "MainWnd/Close");
     connect(close, &QPushButton::clicked, this, &DRUI::btnCloseSlot);
     row->addWidget(menu);
     row->addWidget(minimise);

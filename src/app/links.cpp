@@ -1,5 +1,6 @@
 #include "app/links.h"
 
+#include "app/drivepath.h"
 #include "platform/userdirs.h"
 
 #include <QDir>
@@ -9,7 +10,7 @@ namespace sr::app {
 
 namespace {
 QUrl PageInHelpFolder(const QString& name) {
-    const QDir help(QString::fromStdString((platform::ExecutableFolder() / "help").string()));
+    const QDir help(FromPath(platform::ExecutableFolder() / "help"));
     return QUrl::fromLocalFile(help.filePath(name));
 }
 } // namespace

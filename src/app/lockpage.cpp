@@ -4,6 +4,7 @@
 #include "app/drui.h"
 #include "app/recordtypes.h"
 #include "app/tables.h"
+#include "dialogs/busy.h"
 #include "dialogs/modal.h"
 #include "dialogs/passwordui.h"
 #include "dialogs/texts.h"
@@ -76,7 +77,7 @@ void DRUI::btnLockSlot() {
 
 void DRUI::LockWithPassword(const std::filesystem::path& path, const QString& password, int code) {
     auto item = path;
-    if (m_facade.Encrypt(item, password.toStdU16String(), code)) {
+    if (ui::WhileBusy([&] { return m_facade.Encrypt(item, password.toStdU16String(), code); })) {
         ShowFailure("Messages/MSG0104");
         return;
     }
@@ -105,7 +106,8 @@ void DRUI::UnlockItem(const QString& path) {
         return;
     auto item = ToPath(path);
     const int variant = m_facade.IsProtected(item) ? kUnprotectRoot : kUnlockItem;
-    if (m_facade.Decrypt(item, dialog.Password().toStdU16String(), variant)) {
+    if (ui::WhileBusy(
+            [&] { return m_facade.Decrypt(item, dialog.Password().toStdU16String(), variant); })) {
         ShowFailure("Messages/MSG0107");
         return;
     }

@@ -3,6 +3,7 @@
 #include "platform/instance.h"
 
 #include <QMouseEvent>
+#include <QWindow>
 
 namespace sr::ui {
 
@@ -16,15 +17,21 @@ void MakeFrameless(QWidget& window, Qt::WindowType type) {
 #endif
 }
 
+void Activate(QWidget& window) {
+    window.raise();
+    window.activateWindow();
+}
+
 void WindowDrag::Press(QWidget& window, QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    m_offset = event->globalPosition().toPoint() - window.frameGeometry().topLeft();
     event->accept();
+    m_systemMove = window.windowHandle() && window.windowHandle()->startSystemMove();
+    m_offset = event->globalPosition().toPoint() - window.frameGeometry().topLeft();
 }
 
 void WindowDrag::Move(QWidget& window, QMouseEvent* event) {
-    if (event->buttons() != Qt::LeftButton)
+    if (event->buttons() != Qt::LeftButton || m_systemMove)
         return;
     window.move(event->globalPosition().toPoint() - m_offset);
     event->accept();

@@ -11,6 +11,13 @@ CFramelessDialog::CFramelessDialog(QSize size, QWidget* parent) : QDialog(parent
     MakeFrameless(*this, Qt::Dialog);
 }
 
+void CFramelessDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    Activate(*this);
+    if (m_firstControl)
+        m_firstControl->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void CFramelessDialog::mousePressEvent(QMouseEvent* event) {
     m_drag.Press(*this, event);
 }

@@ -1,5 +1,6 @@
 // The base of the program's own dialogs: frameless, fixed size, the program's
-// icon, dragged with the left mouse button.
+// icon, dragged with the left mouse button, active with its first control focused
+// when shown, Enter pressing its default button.
 #pragma once
 
 #include "dialogs/frameless.h"
@@ -15,12 +16,16 @@ class CFramelessDialog : public QDialog {
     CFramelessDialog(QSize size, QWidget* parent);
 
   protected:
+    // The control that has the focus when the dialog opens.
+    void SetFirstControl(QWidget* control) { m_firstControl = control; }
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
     WindowDrag m_drag;
+    QWidget* m_firstControl = nullptr;
 };
 
 } // namespace sr::ui

@@ -8,15 +8,21 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace sr::ui {
 
 namespace {
 constexpr int kWidth = 400;
+constexpr int kHeight = 150;
+// The text's own width: the box less its icon and margins.
+constexpr int kTextWidth = kWidth - 60;
 } // namespace
 
-CMessageBox::CMessageBox(QWidget* parent) : CFramelessDialog(QSize(kWidth, 150), parent) {
+CMessageBox::CMessageBox(QWidget* parent) : CFramelessDialog(QSize(kWidth, kHeight), parent) {
     auto* titleBar = new QLabel(this);
     titleBar->setMinimumHeight(30);
     titleBar->setStyleSheet(kTitleBarStyle);
@@ -31,17 +37,31 @@ CMessageBox::CMessageBox(QWidget* parent) : CFramelessDialog(QSize(kWidth, 150),
     m_close->setGeometry(kWidth - 30, 0, 30, 30);
     m_close->setIcon(QIcon(":/image/close.png"));
     m_close->setCursor(Qt::PointingHandCursor);
+    m_close->setToolTip(ui::Text("MainWnd/Close"));
+    m_close->setAccessibleName(ui::Text("MainWnd/Close"));
+    m_close->setFocusPolicy(Qt::NoFocus);
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
 
     m_icon = new QLabel(this);
     m_message = new QLabel(this);
     m_message->setMinimumHeight(80);
+    m_message->setFixedWidth(kTextWidth);
     m_message->setWordWrap(true);
+    m_message->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_message->setFont(Calibri(12));
+    // A failure text can be long and name files: it can be selected and copied.
+    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_message->setContextMenuPolicy(Qt::NoContextMenu);
     auto* body = new QHBoxLayout;
     body->setContentsMargins(5, 0, 0, 0);
     body->addWidget(m_icon);
-    body->addWidget(m_message, 1);
+    // Beyond the screen's height the text scrolls.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(m_message);
+    body->addWidget(scroll, 1);
 
     auto* buttonBar = new QLabel(this);
     buttonBar->setMinimumHeight(40);
@@ -49,6 +69,9 @@ CMessageBox::CMessageBox(QWidget* parent) : CFramelessDialog(QSize(kWidth, 150),
     m_ok = DarkButton(buttonBar, ui::Text("MainWnd/OK"), {kWidth / 3, 5, 80, 25}, Calibri(12));
     m_cancel = DarkButton(buttonBar, ui::Text("MainWnd/Cancel"), {kWidth / 4 + 100, 5, 80, 25},
                           Calibri(12));
+    m_ok->setObjectName("okButton");
+    m_ok->setDefault(true);
+    SetFirstControl(m_ok);
     connect(m_ok, &QPushButton::clicked, this, &CMessageBox::btnSlotOK);
     connect(m_cancel, &QPushButton::clicked, this, &CMessageBox::btnSlotNO);
 
@@ -56,9 +79,7 @@ CMessageBox::CMessageBox(QWidget* parent) : CFramelessDialog(QSize(kWidth, 150),
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(titleBar);
-    layout->addStretch(2);
-    layout->addLayout(body);
-    layout->addStretch(2);
+    layout->addLayout(body, 1);
     layout->addWidget(buttonBar);
     Fill(false, QString());
 }
@@ -68,6 +89,10 @@ void CMessageBox::Fill(bool question, const QString& text) {
     m_title->setText("  " + ui::Text(question ? "Messages/MSG0404" : "Messages/MSG0403"));
     m_icon->setPixmap(QPixmap(question ? ":/image/question.png" : ":/image/information.png"));
     m_message->setText(text);
+    // The box grows downwards for a long text, up to most of the screen.
+    const int grown = kHeight + std::max(0, m_message->heightForWidth(kTextWidth) - 80);
+    const QRect screen = this->screen()->availableGeometry();
+    setFixedSize(kWidth, std::clamp(grown, kHeight, std::max(kHeight, screen.height() - 40)));
     m_close->setVisible(!question);
     m_cancel->setVisible(question);
     m_ok->move(question ? kWidth / 4 : kWidth / 3, 5);

@@ -6,6 +6,7 @@
 #include "engine/operation.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,7 +16,7 @@ namespace sr::ui {
 CPasswordUI::CPasswordUI(QWidget* parent, Qt::WindowFlags flags) : CPasswordDialog(parent, flags) {}
 
 void CPasswordUI::SetupLock() {
-    if (m_targetPath.size() > 3)
+    if (!m_wholeDrive && m_targetPath.size() > 3)
         Setup("MainWnd/LockType", 200, "MainWnd/Lock",
               {{"MainWnd/LockNoHid", kLockWithMarker}, {"MainWnd/LockHid", kLockHidden}});
     else
@@ -32,10 +33,16 @@ void CPasswordUI::SetupDisguise() {
 
 void CPasswordUI::Setup(const char* captionKey, int choiceWidth, const char* okKey,
                         const std::vector<std::pair<const char*, unsigned>>& choices) {
-    BodyLabel(m_body, Text("MainWnd/InputPassword"), {0, 30, 200, 35});
-    m_password = PasswordField(m_body, {200, 30, 200, 35});
-    BodyLabel(m_body, Text("MainWnd/ComfirmPassword"), {0, 70, 200, 35});
-    m_confirmation = PasswordField(m_body, {200, 70, 200, 35});
+    // A long path loses its middle, and shows whole as the tool tip.
+    const QString shown = QDir::toNativeSeparators(m_targetPath);
+    auto* target = BodyLabel(m_body, QString(), {0, 0, 560, 28});
+    target->setObjectName("targetPath");
+    target->setFont(Calibri(12, true));
+    target->setWordWrap(false);
+    target->setText(target->fontMetrics().elidedText(shown, Qt::ElideMiddle, target->width()));
+    target->setToolTip(shown);
+    m_password = PasswordRow(m_body, Text("MainWnd/InputPassword"), 30);
+    m_confirmation = PasswordRow(m_body, Text("MainWnd/ComfirmPassword"), 70);
     BodyLabel(m_body, Text(captionKey), {0, 110, 200, 35});
     m_choice = new QComboBox(m_body);
     m_choice->setGeometry(200, 110, choiceWidth, 30);
@@ -48,6 +55,8 @@ void CPasswordUI::Setup(const char* captionKey, int choiceWidth, const char* okK
     auto* cancel =
         DarkButton(m_buttonBar, Text("MainWnd/Cancel"), {310, 2, 100, 35}, Calibri(13, true));
     ok->setObjectName("okButton");
+    ok->setDefault(true);
+    SetFirstControl(m_password);
     connect(ok, &QPushButton::clicked, this, &CPasswordUI::btnOperSlot);
     connect(cancel, &QPushButton::clicked, this, &CPasswordUI::btnCloseSlot);
 }

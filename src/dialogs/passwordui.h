@@ -14,9 +14,15 @@ class CPasswordUI : public CPasswordDialog {
   public:
     explicit CPasswordUI(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
 
-    // The item to lock; a path of three characters or fewer (a drive root, or
-    // none) is offered only the whole-drive protection.
+    // The item to lock or the folder to disguise, named at the top of the dialog;
+    // a path of three characters or fewer (a drive root) is offered only the
+    // whole-drive protection.
     void SetTargetPath(const QString& path) { m_targetPath = path; }
+    // The partition's drive root, offered only the whole-drive protection.
+    void SetWholeDrive(const QString& root) {
+        m_targetPath = root;
+        m_wholeDrive = true;
+    }
     void SetupLock();
     void SetupDisguise();
     // The operation code of the chosen entry, set by a successful OK.
@@ -31,6 +37,7 @@ class CPasswordUI : public CPasswordDialog {
                const std::vector<std::pair<const char*, unsigned>>& choices);
 
     QString m_targetPath;
+    bool m_wholeDrive = false;
     QLineEdit* m_confirmation = nullptr;
     QComboBox* m_choice = nullptr;
     unsigned m_code = 0;

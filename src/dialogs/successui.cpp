@@ -15,8 +15,6 @@
 
 namespace sr::ui {
 
-namespace {} // namespace
-
 CSuccessUI::CSuccessUI(QWidget* parent) : CFramelessDialog(QSize(600, 250), parent) {
     auto* titleBar = TitleBar(ui::Text("MainWnd/RegisterTitle"), width());
 
@@ -37,6 +35,9 @@ CSuccessUI::CSuccessUI(QWidget* parent) : CFramelessDialog(QSize(600, 250), pare
     auto* ok = DarkButton(buttonBar, ui::Text("MainWnd/OK"), {150, 5, 100, 40}, Calibri(13, true));
     auto* open =
         DarkButton(buttonBar, ui::Text("MainWnd/Open"), {300, 5, 100, 40}, Calibri(13, true));
+    ok->setObjectName("okButton");
+    ok->setDefault(true);
+    SetFirstControl(ok);
     connect(ok, &QPushButton::clicked, this, &CSuccessUI::btnCloseSlot);
     connect(open, &QPushButton::clicked, this, &CSuccessUI::btnOpenFolder);
 

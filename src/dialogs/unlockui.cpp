@@ -20,12 +20,13 @@ void CUnLockUI::SetupRestore() {
 }
 
 void CUnLockUI::Setup(const char* okKey) {
-    BodyLabel(m_body, Text("MainWnd/InputPassword"), {0, 40, 200, 35});
-    m_password = PasswordField(m_body, {200, 40, 200, 35});
+    m_password = PasswordRow(m_body, Text("MainWnd/InputPassword"), 40);
     auto* ok = DarkButton(m_buttonBar, Text(okKey), {170, 2, 120, 40}, Calibri(13, true));
     auto* cancel =
         DarkButton(m_buttonBar, Text("MainWnd/Cancel"), {340, 2, 120, 40}, Calibri(13, true));
     ok->setObjectName("okButton");
+    ok->setDefault(true);
+    SetFirstControl(m_password);
     connect(ok, &QPushButton::clicked, this, &CUnLockUI::btnRegisterSlot);
     connect(cancel, &QPushButton::clicked, this, &CUnLockUI::btnCloseSlot);
 }

@@ -9,6 +9,19 @@
 
 namespace sr::ui {
 
+namespace {
+
+QLineEdit* PasswordField(QWidget* parent, QRect geometry) {
+    auto* field = new QLineEdit(parent);
+    field->setGeometry(geometry);
+    field->setEchoMode(QLineEdit::Password);
+    field->setStyleSheet(kPasswordFieldStyle);
+    field->setFont(Calibri(12));
+    return field;
+}
+
+} // namespace
+
 QPushButton* DarkButton(QWidget* parent, const QString& text, QRect geometry, const QFont& font) {
     auto* button = new QPushButton(text, parent);
     button->setFlat(true);
@@ -40,12 +53,10 @@ QLabel* BodyLabel(QWidget* parent, const QString& text, QRect geometry) {
     return label;
 }
 
-QLineEdit* PasswordField(QWidget* parent, QRect geometry) {
-    auto* field = new QLineEdit(parent);
-    field->setGeometry(geometry);
-    field->setEchoMode(QLineEdit::Password);
-    field->setStyleSheet(kPasswordFieldStyle);
-    field->setFont(Calibri(12));
+QLineEdit* PasswordRow(QWidget* parent, const QString& label, int top) {
+    auto* caption = BodyLabel(parent, label, {0, top, 200, 35});
+    auto* field = PasswordField(parent, {200, top, 200, 35});
+    caption->setBuddy(field);
     return field;
 }
 

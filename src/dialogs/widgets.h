@@ -19,8 +19,10 @@ QPushButton* DarkButton(QWidget* parent, const QString& text, QRect geometry, co
 // The dark title bar, `width` wide and 40 high, with a centred bold title.
 QLabel* TitleBar(const QString& title, int width);
 
-// A black, word-wrapped label and a password field, in Calibri 12.
+// A black, word-wrapped label in Calibri 12.
 QLabel* BodyLabel(QWidget* parent, const QString& text, QRect geometry);
-QLineEdit* PasswordField(QWidget* parent, QRect geometry);
+// A label and its password field in one row at `top`, both 200 wide, in Calibri
+// 12; the field is the label's buddy.
+QLineEdit* PasswordRow(QWidget* parent, const QString& label, int top);
 
 } // namespace sr::ui

@@ -434,9 +434,18 @@ class FullWindowTest : public QObject {
         }
     }
 
-    void driveTreeEnablesProtectForPartitionsWithARoot() {
+    // The protect button follows the current item, by click or arrow key: offered
+    // for partitions, not for a disk or an unallocated area; a partition without a
+    // mount point says why nothing can be done there. F5 reads the disks again.
+    void driveTreeFollowsTheCurrentItem() {
         World world;
         FakeDiskFacts facts = OneStick(Q(world.drive()).toStdString());
+        auto unmounted = facts.volumes.front();
+        unmounted.device = "/dev/sdz2";
+        unmounted.root.clear();
+        unmounted.partitionNumber = 2;
+        unmounted.startingOffset = 200'000 * 512;
+        facts.volumes.push_back(unmounted);
         Window w(world);
         w.window.UseDiskFacts(&facts);
         w.window.SetWindowMode(3, {});
@@ -445,31 +454,46 @@ class FullWindowTest : public QObject {
         QCOMPARE(tree->topLevelItemCount(), 1);
         QTreeWidgetItem* disk = tree->topLevelItem(0);
         QCOMPARE(disk->text(0), Message("MainWnd/DiskName") + " 1");
-        QCOMPARE(disk->childCount(), 2); // the partition and the free area after it
-        QTreeWidgetItem* partition = disk->child(0);
-        QTreeWidgetItem* freeArea = disk->child(1);
-        QCOMPARE(partition->text(0), Q(world.drive()));
-        QCOMPARE(partition->text(1), QString("FAT32"));
-        QCOMPARE(freeArea->text(0), QString());
-        QCOMPARE(tree->currentItem(), freeArea);
-        QVERIFY(button->isEnabled()); // a current item without a root keeps the default
-        {
-            // Pressed on the free area, confirming a password does nothing.
-            DialogRecorder recorder;
-            w.Click("protectDriveButton");
-            QCOMPARE(recorder.Kinds(), QStringList({"set-password"}));
-            QVERIFY(!vault::IsDriveProtected(world.drive(), world.drive()));
-        }
+        QCOMPARE(disk->childCount(), 4); // partition, free area, unmounted partition, free area
+        QCOMPARE(disk->child(0)->text(0), Q(world.drive()));
+        QCOMPARE(disk->child(0)->text(1), QString("FAT32"));
+        QCOMPARE(disk->child(1)->text(0), QString());
+        QCOMPARE(disk->child(2)->text(0), Message("MainWnd/NotMounted"));
 
         const struct {
             QTreeWidgetItem* item;
             bool enabled;
-        } clicks[] = {{disk, false}, {partition, true}, {freeArea, false}};
-        for (const auto& click : clicks) {
-            w.window.diskItemClick(click.item, 0);
-            QCOMPARE(button->isEnabled(), click.enabled);
-            QCOMPARE(button->styleSheet().contains("rgb(48,81,109)"), click.enabled);
+            QStringList dialogs; // what pressing protect shows
+        } rows[] = {{disk, false, {}},
+                    {disk->child(0), true, {"set-password"}},
+                    {disk->child(1), false, {}},
+                    {disk->child(2), true, {"information"}}};
+        for (const auto& row : rows) {
+            tree->setCurrentItem(row.item);
+            QCOMPARE(button->isEnabled(), row.enabled);
+            QCOMPARE(button->styleSheet().contains("rgb(48,81,109)"), row.item == disk->child(0));
+            DialogRecorder recorder;
+            recorder.cancelPassword = true;
+            w.window.btnUSBSlot();
+            QCOMPARE(recorder.Kinds(), row.dialogs);
+            if (row.item == disk->child(2))
+                QCOMPARE(recorder.dialogs[0].text, Message("Messages/MSG0140"));
+            QVERIFY(!vault::IsDriveProtected(world.drive(), world.drive()));
         }
+        // The arrow keys move the current item, and the button follows.
+        tree->setCurrentItem(disk->child(1));
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Up);
+        QCOMPARE(tree->currentItem(), disk->child(0));
+        QVERIFY(button->isEnabled());
+        QTest::keyClick(tree, Qt::Key_Up);
+        QCOMPARE(tree->currentItem(), disk);
+        QVERIFY(!button->isEnabled());
+
+        // A stick plugged in later appears after a refresh.
+        facts.volumes.pop_back();
+        w.Click("refreshDrivesButton");
+        QCOMPARE(tree->topLevelItem(0)->childCount(), 2);
     }
 
     void noDisksLeavesTheButtonDisabled() {
@@ -504,7 +528,6 @@ class FullWindowTest : public QObject {
         auto* tree = w.window.findChild<QTreeWidget*>("driveTree");
         QTreeWidgetItem* partition = tree->topLevelItem(0)->child(0);
         tree->setCurrentItem(partition);
-        w.window.diskItemClick(partition, 0);
         DialogRecorder recorder;
         recorder.password = answer;
         recorder.cancelPassword = answer == "cancel";
@@ -547,7 +570,6 @@ class FullWindowTest : public QObject {
         auto* tree = w.window.findChild<QTreeWidget*>("driveTree");
         QTreeWidgetItem* partition = tree->topLevelItem(0)->child(0);
         tree->setCurrentItem(partition);
-        w.window.diskItemClick(partition, 0);
         DialogRecorder recorder;
         w.Click("protectDriveButton");
         QCOMPARE(recorder.Kinds(), QStringList({"set-password", "information"}));

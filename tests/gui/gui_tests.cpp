@@ -21,6 +21,8 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -294,10 +296,19 @@ class GuiTest : public QObject {
             QVERIFY(!box.isVisible());
             QCOMPARE(box.GetResult(), c.result);
         }
-        // A long text wraps inside the fixed box.
-        ui::CMessageBox box;
-        box.SetInformation(QString("word ").repeated(200));
-        QCOMPARE(box.size(), QSize(400, 150));
+        // A short text keeps the box's size; a long one (a failure naming lost
+        // entries) makes it grow until the whole text shows, selectable for copying.
+        for (const int words : {3, 120, 240}) {
+            ui::CMessageBox box;
+            box.SetInformation(QString("word ").repeated(words));
+            box.show();
+            auto* scroll = box.findChild<QScrollArea*>();
+            auto* label = qobject_cast<QLabel*>(scroll->widget());
+            QCOMPARE(box.width(), 400);
+            QCOMPARE(box.height() > 150, words > 3);
+            QCOMPARE(scroll->verticalScrollBar()->maximum(), 0); // nothing hidden
+            QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+        }
         ui::UseLanguage(nullptr);
     }
 
