@@ -512,9 +512,17 @@ void CEncrypt::DressRoot(const Path& root) {
             m_warnings.Note(WarningStep::DriveFiles, fs::ListAsHidden(placed, true));
         }
     }
+    // The copy of the program the drive carries: the program folder's own copy for
+    // drives; a program that runs from such a copy has none, and copies its folder.
     const Path carried = root / vault::kProgramFolderName;
-    fs::CreateDirectories(carried);
-    CopyFolder(program / vault::kProgramFolderName, carried, true);
+    const Path payload = program / vault::kProgramFolderName;
+    const Path source = fs::IsDirectory(payload) ? payload : program;
+    if (fs::ResolvePath(source) != fs::ResolvePath(carried)) {
+        auto ec = fs::CreateDirectories(carried);
+        if (!ec)
+            ec = CopyFolder(source, carried, vault::kProgramFolderName);
+        m_warnings.Note(WarningStep::DriveFiles, ec);
+    }
     fs::SetAttributes(root, fs::AttrReadOnly);
 }
 

@@ -45,6 +45,9 @@ bool IsRealDirectoryOn(const Path& path, const Path& sameDeviceAs);
 // True for a regular file that is not a symbolic link.
 bool IsRegularFile(const Path& path);
 bool IsEmptyRegularFile(const Path& path);
+// True when both are regular files of the same size (and on Linux the same
+// permission bits): a copy that needs no rewriting.
+bool SameSizeAndMode(const Path& a, const Path& b);
 
 std::error_code CreateDirectory(const Path& path);
 std::error_code CreateDirectories(const Path& path);

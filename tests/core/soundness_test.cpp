@@ -405,3 +405,34 @@ TEST(Soundness, AnOperationLeavesOtherDrivesRewritesAlone) {
     std::filesystem::remove(twin);
     EXPECT_EQ(other.Run(3, busy / "item", u"pw"), 0);
 }
+
+// Every protected drive carries a whole program: one protected from a drive's
+// copy (which has no copy of its own inside) gets that copy, and a copy cut short
+// on an earlier protect is completed by the next one.
+TEST(Soundness, EveryProtectedDriveCarriesTheWholeProgram) {
+    World world(2);
+    const auto first = world.drive();
+    const auto second = world.drive(1);
+    WriteText(first / "a", "a");
+    WriteText(second / "b", "b");
+    ASSERT_EQ(world.Run(2, first, u"pw"), 0);
+    EXPECT_EQ(ReadText(first / "KestrelVaultExt" / "payload.txt"), "payload");
+
+    CRecordManager records(world.temp.path() / "carried-appdata", *world.language);
+    EngineEnvironment fromDrive{
+        &world.volumes,         &records, world.language.get(), first / "KestrelVaultExt", {},
+        test::kTestVerifierCost};
+    COperation carried(fromDrive);
+    auto path = second;
+    ASSERT_EQ(test::Outcome{carried.Encrypt(path, u"pw", 2)}, 0);
+    EXPECT_EQ(ReadText(second / "KestrelVaultExt" / "payload.txt"), "payload");
+    ASSERT_EQ(test::Outcome{carried.Decrypt(path, u"pw", 4)}, 0);
+
+    WriteText(first / "KestrelVaultExt" / "payload.txt", "pay");
+    ASSERT_EQ(world.Run(4, first, u"pw"), 0);
+    ASSERT_EQ(world.Run(2, first, u"pw"), 0);
+    EXPECT_EQ(ReadText(first / "KestrelVaultExt" / "payload.txt"), "payload");
+    ASSERT_EQ(world.Run(4, first, u"pw"), 0);
+    EXPECT_EQ(ReadText(first / "a"), "a");
+    EXPECT_EQ(ReadText(second / "b"), "b");
+}

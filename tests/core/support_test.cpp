@@ -47,23 +47,33 @@ TEST(MakeUniquePath, NumbersBeforeTheExtension) {
     }
 }
 
-TEST(CopyFolder, CopiesTreeAndNeverReplaces) {
+// The program's copy on a drive: what is already the same stays untouched (a
+// second protect rewrites nothing), what differs is replaced, a failed file leaves
+// no part of itself and is reported, the skipped folder stays out.
+TEST(CopyFolder, CopiesWhatDiffersAndReportsWhatFailed) {
     TempFolder temp;
     const auto src = temp.path() / "src";
     const auto dst = temp.path() / "dst";
-    WriteText(src / "a.txt", "new");
+    WriteText(src / "same.txt", "same");
+    WriteText(src / "cut.txt", "the whole file");
     WriteText(src / ".hidden", "h");
     WriteText(src / "sub" / "deep.txt", "deep");
-    WriteText(dst / "a.txt", "old");
-    std::filesystem::permissions(dst / "a.txt", std::filesystem::perms::owner_read);
-    EXPECT_TRUE(CopyFolder(src, dst, true));
-    EXPECT_EQ(ReadText(dst / "a.txt"), "old");
-    EXPECT_TRUE((std::filesystem::status(dst / "a.txt").permissions() &
-                 std::filesystem::perms::owner_write) != std::filesystem::perms::none);
+    WriteText(src / "KestrelVaultExt" / "inner.txt", "inner");
+    WriteText(src / "blocked", "b");
+    WriteText(dst / "same.txt", "SAME");
+    WriteText(dst / "cut.txt", "the who");
+    std::filesystem::permissions(dst / "cut.txt", std::filesystem::perms::owner_read);
+    std::filesystem::create_directories(dst / "blocked" / "in the way");
+
+    EXPECT_TRUE(CopyFolder(src, dst, "KestrelVaultExt"));
+    EXPECT_EQ(ReadText(dst / "same.txt"), "SAME"); // same size: left alone
+    EXPECT_EQ(ReadText(dst / "cut.txt"), "the whole file");
     EXPECT_EQ(ReadText(dst / ".hidden"), "h");
     EXPECT_EQ(ReadText(dst / "sub" / "deep.txt"), "deep");
+    EXPECT_FALSE(std::filesystem::exists(dst / "KestrelVaultExt"));
+    EXPECT_FALSE(std::filesystem::exists(dst / "blocked.kvltnew"));
 
-    EXPECT_FALSE(CopyFolder(temp.path() / "missing", temp.path() / "out", true));
+    EXPECT_TRUE(CopyFolder(temp.path() / "missing", temp.path() / "out"));
     EXPECT_FALSE(std::filesystem::exists(temp.path() / "out"));
 }
 

@@ -110,6 +110,13 @@ bool IsEmptyRegularFile(const Path& path) {
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
 }
 
+bool SameSizeAndMode(const Path& a, const Path& b) {
+    struct stat first, second;
+    return ::lstat(a.c_str(), &first) == 0 && ::lstat(b.c_str(), &second) == 0 &&
+           S_ISREG(first.st_mode) && S_ISREG(second.st_mode) && first.st_size == second.st_size &&
+           (first.st_mode & 0777) == (second.st_mode & 0777);
+}
+
 std::error_code CreateDirectory(const Path& path) {
     return ::mkdir(path.c_str(), 0777) == 0 ? Ok() : LastError();
 }

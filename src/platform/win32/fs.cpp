@@ -152,6 +152,14 @@ bool IsEmptyRegularFile(const Path& path) {
            IsPlainFile(data.dwFileAttributes) && data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
 }
 
+bool SameSizeAndMode(const Path& a, const Path& b) {
+    WIN32_FILE_ATTRIBUTE_DATA first, second;
+    return ::GetFileAttributesExW(X(a).c_str(), GetFileExInfoStandard, &first) &&
+           ::GetFileAttributesExW(X(b).c_str(), GetFileExInfoStandard, &second) &&
+           IsPlainFile(first.dwFileAttributes) && IsPlainFile(second.dwFileAttributes) &&
+           first.nFileSizeHigh == second.nFileSizeHigh && first.nFileSizeLow == second.nFileSizeLow;
+}
+
 std::error_code CreateDirectory(const Path& path) {
     return ::CreateDirectoryW(X(path).c_str(), nullptr) ? Ok() : LastError();
 }
