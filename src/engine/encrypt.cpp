@@ -512,12 +512,14 @@ void CEncrypt::DressRoot(const Path& root) {
             m_warnings.Note(WarningStep::DriveFiles, fs::ListAsHidden(placed, true));
         }
     }
-    // The copy of the program the drive carries: the program folder's own copy for
-    // drives; a program that runs from such a copy has none, and copies its folder.
+    // The copy of the program the drive carries: the program folder's own copy; a
+    // program that runs from a drive's copy (a KestrelVaultExt folder with no copy
+    // inside) copies its own folder.
     const Path carried = root / vault::kProgramFolderName;
-    const Path payload = program / vault::kProgramFolderName;
-    const Path source = fs::IsDirectory(payload) ? payload : program;
-    if (fs::ResolvePath(source) != fs::ResolvePath(carried)) {
+    Path source = program / vault::kProgramFolderName;
+    if (!fs::IsDirectory(source) && program.filename() == vault::kProgramFolderName)
+        source = program;
+    if (fs::IsDirectory(source) && fs::ResolvePath(source) != fs::ResolvePath(carried)) {
         auto ec = fs::CreateDirectories(carried);
         if (!ec)
             ec = CopyFolder(source, carried, vault::kProgramFolderName);
