@@ -8,6 +8,7 @@ set -euo pipefail
 
 out=${1:?usage: carry_libraries.sh FOLDER}
 qt_plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
+qt_translations=$(qtpaths6 --query QT_INSTALL_TRANSLATIONS 2>/dev/null || echo /usr/share/qt6/translations)
 carlito=/usr/share/fonts/truetype/crosextra # Carlito, under the SIL Open Font License
 
 # The plug-ins the window loads: the X11, Wayland and offscreen platforms with what
@@ -64,7 +65,12 @@ if [ -e "$out/Strongroom" ]; then
     install -m 644 "$qt_plugins/$plugin" "$out/plugins/$plugin"
     carried+=("$out/plugins/$plugin")
   done
-  printf '[Paths]\nPrefix = .\nPlugins = plugins\n' > "$out/qt.conf"
+  printf '[Paths]\nPrefix = .\nPlugins = plugins\nTranslations = translations\n' > "$out/qt.conf"
+  # Qt's own texts (file dialogs, standard buttons) in the program's languages.
+  mkdir -p "$out/translations"
+  for name in de fr it ja nl pt_BR es tr zh_CN zh_TW; do
+    install -m 644 "$qt_translations/qtbase_$name.qm" "$out/translations/"
+  done
 fi
 
 # Every library the programs and plug-ins load, with what those load in turn.

@@ -21,6 +21,6 @@ done
 line "other libraries (${#others[@]})" "$(size "${others[@]}" /dev/null)"
 line "Qt plug-ins" "$(size "$out/plugins")"
 line "font (Carlito)" "$(size "$out/fonts")"
-line "languages, help, icons, settings" "$(size "$out/Languages" "$out/help" "$out"/*.ini "$out"/*.txt "$out"/Lock.*)"
+line "languages, help, icons, settings" "$(size "$out/Languages" "$out/translations" "$out/help" "$out"/*.ini "$out"/*.txt "$out"/Lock.*)"
 line "the copy left on each drive" "$(size "$out/KestrelVaultExt")"
 line "total" "$(size "$out")"

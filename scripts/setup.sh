@@ -9,7 +9,8 @@ packages=(cmake ninja-build g++ libgtest-dev libcli11-dev clang-format
           libudev-dev pkg-config libgcrypt20-dev libgcrypt-mingw-w64-dev
           e2fsprogs exfat-fuse exfatprogs ntfs-3g fuse3 util-linux python3
           strace clang libclang-rt-14-dev
-          patchelf qt6-wayland debootstrap xvfb xdotool imagemagick weston)
+          patchelf qt6-wayland qt6-translations-l10n debootstrap xvfb xdotool imagemagick
+          weston openbox)
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

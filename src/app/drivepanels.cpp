@@ -104,7 +104,6 @@ void DRUI::UseKeyboard(QWidget& panel) {
         if (field)
             connect(field, &QLineEdit::returnPressed, confirm, &QPushButton::click);
     }
-    m_password->setFocus(Qt::OtherFocusReason);
 }
 
 void DRUI::btnShortCutUnLockSlot() {

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -74,6 +75,11 @@ void DRUI::SetWindowMode(int mode, const QString& drivePath) {
     }
     m_content->addWidget(built);
     m_content->setCurrentWidget(built);
+    // The first thing a person would use: the password field, or the lock button.
+    if (m_password)
+        m_password->setFocus(Qt::OtherFocusReason);
+    else
+        btnLockFileSlot();
 }
 
 void DRUI::SetCompactSize(int height) {

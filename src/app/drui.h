@@ -86,8 +86,7 @@ class DRUI : public QMainWindow {
     QWidget* BuildUnlockPanel();
     QWidget* BuildProtectPanel();
     QWidget* BuildPanel(int bodyHeight, QWidget*& body, const char* confirmSlot);
-    // Tab from the password fields to the buttons, Enter in a field confirms, and
-    // the first field has the focus.
+    // Tab from the password fields to the buttons, and Enter in a field confirms.
     void UseKeyboard(QWidget& panel);
     QWidget* BuildFullWindow();
     QWidget* BuildHeader();

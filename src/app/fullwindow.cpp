@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QTableWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace sr::app {
@@ -136,20 +138,25 @@ QWidget* DRUI::BuildFullWindow() {
     return window;
 }
 
+// Each page opens with the first control a person would use focused.
 void DRUI::btnLockFileSlot() {
     m_pages->setCurrentWidget(m_lockPage);
+    m_lockPage->findChild<QPushButton*>("lockButton")->setFocus(Qt::OtherFocusReason);
 }
 
 void DRUI::btnProUSBSlot() {
     m_pages->setCurrentWidget(m_drivePage);
+    m_driveTree->setFocus(Qt::OtherFocusReason);
 }
 
 void DRUI::btnGuiseSlot() {
     m_pages->setCurrentWidget(m_disguisePage);
+    m_disguisePage->findChild<QPushButton*>("disguiseButton")->setFocus(Qt::OtherFocusReason);
 }
 
 void DRUI::btnHistorySlot() {
     m_pages->setCurrentWidget(m_historyPage);
+    m_historyTable->setFocus(Qt::OtherFocusReason);
     btnLockHistorySlot();
 }
 

@@ -5,6 +5,7 @@
 #include "dialogs/texts.h"
 #include "platform/fs.h"
 #include "platform/userdirs.h"
+#include "support/language.h"
 
 #include <QApplication>
 
@@ -22,6 +23,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     sr::ui::RegisterCarriedFonts(QApplication::applicationDirPath() + "/fonts");
+    sr::ui::UseQtTranslations(sr::ui::Language().GetLanguage());
     // "--full" opens the full window; every other argument (such as a marker
     // file's path from the file manager) is ignored.
     const bool full = QApplication::arguments().mid(1).contains("--full");

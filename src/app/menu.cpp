@@ -41,6 +41,7 @@ void DRUI::SetMenuStatus(QAction* action) {
         btnSupportSlot();
     } else if (word != "Language") {
         ui::Language().SetLanguage(word.toStdString());
+        ui::UseQtTranslations(word.toStdString());
         SetWindowMode(3, QString()); // rebuilt with the new language's texts
     }
 }

@@ -7,13 +7,16 @@
 #include "core/temp_drive.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/modal.h"
+#include "dialogs/passwordui.h"
 #include "dialogs/successui.h"
 #include "dialogs/texts.h"
+#include "dialogs/unlockui.h"
 #include "engine/movelist.h"
 #include "engine/operation.h"
 #include "engine/vault.h"
 #include "gui/gui_support.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
@@ -244,6 +247,106 @@ class GuiTest : public QObject {
         w.Click("confirmButton"); // empty password: one message
         QCOMPARE(recorder.dialogs.size(), size_t(1));
         QCOMPARE(recorder.dialogs[0].position, w.window.pos() + QPoint(600 / 3, 300 / 3));
+    }
+
+    // Each panel and dialog opens active with its first field (or OK) focused, Tab
+    // goes from the fields to the buttons, and Return there confirms.
+    void keyboardAloneGoesThrough() {
+        World world;
+        WriteText(world.drive() / "a.txt", "a");
+        ui::UseLanguage(world.language.get());
+        const auto focusAfterShow = [](QWidget& window) {
+            window.show();
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+        };
+        {
+            Window w(world);
+            w.window.SetWindowMode(2, Q(world.drive()) + "/");
+            focusAfterShow(w.window);
+            QCOMPARE(QApplication::focusWidget(), w.Field(0));
+            QTest::keyClicks(w.Field(0), "pw");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), w.Field(1));
+            QTest::keyClicks(w.Field(1), "pw");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QString("confirmButton"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            DialogRecorder recorder;
+            QTest::keyClick(w.Field(1), Qt::Key_Return);
+            QCOMPARE(recorder.Kinds(), QStringList({"information"}));
+            QVERIFY(vault::IsDriveProtected(world.drive(), world.drive()));
+        }
+        {
+            Window w(world);
+            w.window.SetWindowMode(2, Q(world.drive()) + "/");
+            focusAfterShow(w.window);
+            QVERIFY(w.window.findChild<QWidget*>("unlockPanel"));
+            QCOMPARE(QApplication::focusWidget(), w.Field(0));
+            QTest::keyClicks(w.Field(0), "pw");
+            DialogRecorder recorder;
+            QTest::keyClick(w.Field(0), Qt::Key_Return);
+            QCOMPARE(recorder.Kinds(), QStringList({"success"}));
+            QCOMPARE(ReadText(world.drive() / "a.txt"), std::string("a"));
+        }
+        // The dialogs: Return in the first field presses OK.
+        ui::CPasswordUI setPassword;
+        setPassword.SetTargetPath(Q(world.drive() / "a.txt"));
+        setPassword.SetupLock();
+        focusAfterShow(setPassword);
+        auto fields = setPassword.findChildren<QLineEdit*>();
+        QCOMPARE(QApplication::focusWidget(), fields[0]);
+        QTest::keyClicks(fields[0], "pw");
+        QTest::keyClick(fields[0], Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), fields[1]);
+        QTest::keyClicks(fields[1], "pw");
+        QTest::keyClick(fields[1], Qt::Key_Return);
+        QCOMPARE(setPassword.Cancelled(), 0);
+        QCOMPARE(setPassword.findChild<QLabel*>("targetPath")->toolTip(),
+                 Q(world.drive() / "a.txt"));
+
+        ui::CUnLockUI enterPassword;
+        enterPassword.SetupUnlock();
+        focusAfterShow(enterPassword);
+        QCOMPARE(QApplication::focusWidget(), enterPassword.findChild<QLineEdit*>());
+        QTest::keyClicks(QApplication::focusWidget(), "pw");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(enterPassword.Cancelled(), 0);
+
+        for (const bool question : {false, true}) {
+            ui::CMessageBox box;
+            question ? box.SetQuestion("q") : box.SetInformation("i");
+            focusAfterShow(box);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QString("okButton"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QVERIFY(!box.isVisible());
+            QCOMPARE(box.GetResult(), 0);
+        }
+        ui::CSuccessUI success;
+        focusAfterShow(success);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString("okButton"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!success.isVisible());
+        ui::UseLanguage(nullptr);
+    }
+
+    // Qt's own texts follow the program's language where Qt has one.
+    void qtTextsFollowTheLanguage() {
+        const QString english = "Look in:";
+        ui::UseQtTranslations("French");
+        QVERIFY(QCoreApplication::translate("QFileDialog", "Look in:") != english);
+        ui::UseQtTranslations("English");
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), english);
+    }
+
+    // Paths go to the engine in the system's own form and come back unchanged,
+    // whatever their script.
+    void pathsGoThroughTheSystemsOwnForm() {
+        for (const QString& name : {QString("plain.txt"), QString("Ünïcödé 日本.txt")}) {
+            const QString path = "/media/stick/" + name;
+            QCOMPARE(app::ToPath(path), std::filesystem::path(path.toStdString()));
+            QCOMPARE(app::FromPath(app::ToPath(path)), path);
+        }
     }
 
     void escapeIsSwallowed() {
