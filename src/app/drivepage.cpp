@@ -113,6 +113,7 @@ void DRUI::FillDriveTree() {
     const QIcon diskIcon(":/image/disk.png");
     const QIcon driveIcon(":/image/drive.png");
     QTreeWidgetItem* disk = nullptr;
+    QTreeWidgetItem* current = nullptr;
     std::uint32_t diskNumber = 0;
     for (PARTITION_ITEM record; enumerator.GetNextItem(record);) {
         if (!enumerator.IsRemovableDisk(record.diskNumber))
@@ -129,9 +130,12 @@ void DRUI::FillDriveTree() {
         partition->setIcon(0, driveIcon);
         partition->setFont(0, font);
         partition->setData(0, Qt::UserRole, QVariant::fromValue(record));
-        m_driveTree->setCurrentItem(partition);
+        // The first partition that can be protected is the current one.
+        if (!current || (!DriveRootOf(RecordOf(current)) && DriveRootOf(record)))
+            current = partition;
     }
     m_driveTree->expandAll();
+    m_driveTree->setCurrentItem(current);
     CurrentDriveChanged(m_driveTree->currentItem());
 }
 

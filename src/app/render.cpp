@@ -12,6 +12,7 @@
 #include "engine/operation.h"
 #include "platform/disks.h"
 #include "platform/userdirs.h"
+#include "platform/volumes.h"
 #include "records/records.h"
 #include "support/language.h"
 
@@ -55,6 +56,7 @@ class SampleDisks final : public sr::platform::DiskFacts {
 
 bool Save(QWidget& widget, const QString& folder, const QString& language, const char* what) {
     widget.show();
+    widget.activateWindow(); // the focused field shows as a person sees it
     QApplication::processEvents();
     const QString file = QDir(folder).filePath(language + "-" + what + ".png");
     const bool saved = widget.grab().save(file);
@@ -101,6 +103,16 @@ bool RenderAll(const QString& folder, const QString& language, sr::COperation& f
     sr::ui::CMessageBox failure;
     failure.SetInformation(sr::ui::Text("Messages/MSG0107") + sr::ui::Text("Messages/MSG0119"));
     ok &= Save(failure, folder, language, "message-failure");
+
+    // A failure that names the entries a cut-off drive lost: the box grows.
+    sr::ui::CMessageBox lost;
+    lost.SetInformation(
+        sr::ui::Text("Messages/MSG0107") +
+        QString::fromStdString(sr::FormatMessage(
+            sr::ui::Text("Messages/MSG0126").toStdString(),
+            "\"Holiday 2026\", \"Tax return 2025.pdf\", \"Letters to the bank\", "
+            "\"Photos of the new flat\", \"Recipes\"")));
+    ok &= Save(lost, folder, language, "message-long");
 
     sr::ui::CMessageBox question;
     question.SetQuestion(sr::ui::Text("Messages/MSG0121"));
@@ -149,7 +161,8 @@ int main(int argc, char* argv[]) {
     records.AddEncryptRecord(drive + u"Letters", sr::kLockHidden);
     records.AddEncryptHistory(drive + u"Letters", sr::kLockHidden);
     records.AddEncryptHistory(drive + u"Old photos", sr::kUnlockItem);
-    sr::EngineEnvironment environment{nullptr, &records, &language, copy, {}};
+    const auto volumes = sr::platform::SystemVolumeTable();
+    sr::EngineEnvironment environment{volumes.get(), &records, &language, copy, {}};
     sr::COperation facade(environment);
 
     bool ok = true;

@@ -19,7 +19,7 @@ namespace {
 constexpr int kWidth = 400;
 constexpr int kHeight = 150;
 // The text's own width: the box less its icon and margins.
-constexpr int kTextWidth = kWidth - 60;
+constexpr int kTextWidth = kWidth - 90;
 } // namespace
 
 CMessageBox::CMessageBox(QWidget* parent) : CFramelessDialog(QSize(kWidth, kHeight), parent) {

@@ -46,7 +46,7 @@ void CPasswordUI::Setup(const char* captionKey, int choiceWidth, const char* okK
     BodyLabel(m_body, Text(captionKey), {0, 110, 200, 35});
     m_choice = new QComboBox(m_body);
     m_choice->setGeometry(200, 110, choiceWidth, 30);
-    m_choice->setStyleSheet(kPasswordFieldStyle);
+    m_choice->setStyleSheet(kChoiceStyle);
     m_choice->setFont(Calibri(12));
     for (const auto& [key, code] : choices)
         m_choice->addItem(Text(key), code);

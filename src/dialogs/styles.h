@@ -30,7 +30,11 @@ inline constexpr const char* kHeaderButtonStyle = "background-color: rgb(112, 12
 inline constexpr const char* kLightAreaStyle = "background-color: rgb(252, 252, 252);";
 inline constexpr const char* kPanelStyle = "background-color: rgb(250, 250, 250);";
 inline constexpr const char* kButtonBarStyle = "background-color: rgb(220, 220, 220);";
-inline constexpr const char* kPasswordFieldStyle = "border: 2px groove SteelBlue;color: black;";
+// The field with the keyboard focus shows it in a darker, solid border.
+inline constexpr const char* kPasswordFieldStyle =
+    "QLineEdit{border: 2px groove SteelBlue;color: black;}"
+    "QLineEdit:focus{border: 2px solid rgb(48,81,109);}";
+inline constexpr const char* kChoiceStyle = "border: 2px groove SteelBlue;color: black;";
 inline constexpr const char* kTitleTextStyle = "color: white;";
 
 } // namespace sr::ui

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Drives the window on a real X display with a window manager, by keyboard alone,
+# as a person would: on a demo drive, type the password, Tab, the password again,
+# Enter, and Enter on the message; start again, type the password, Enter, and
+# Enter on the success dialog. Every file must be back.
+#   window_keyboard.sh BUNDLE [SCREENSHOT_FOLDER]
+# Exit 77 (skipped) where Xvfb, openbox or xdotool is missing.
+set -uo pipefail
+
+BUNDLE=$(realpath "${1:?usage: window_keyboard.sh BUNDLE [SCREENSHOT_FOLDER]}")
+SHOTS=$(realpath -m "${2:-$BUNDLE/../keyboard-screenshots}")
+SKIP=77
+for tool in Xvfb openbox xdotool import; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $SKIP; }
+done
+
+WORK=$(mktemp -d /tmp/strongroom-keyboard.XXXXXX)
+DRIVE=$WORK/drive
+DISPLAY_NUMBER=:$((200 + RANDOM % 100))
+failures=0
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$WORK"' EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+content() { (cd "$DRIVE" && find . -path ./KestrelVaultExt -prune -o -type f -print0 | sort -z |
+             xargs -0 sha256sum); }
+x() { DISPLAY=$DISPLAY_NUMBER "$@"; }
+
+# The window with the keyboard focus, when it is one of process `$1`.
+focus_of() {
+  local id
+  id=$(x xdotool getwindowfocus 2>/dev/null) &&
+    [ "$(x xdotool getwindowpid "$id" 2>/dev/null)" = "$1" ] && echo "$id"
+}
+
+# Waits up to 10 s for a window of process `$1` other than `$2` to get the focus.
+wait_focus() {
+  local i id
+  for i in $(seq 1 100); do
+    id=$(focus_of "$1") && [ "$id" != "${2:-}" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+start_program() {
+  (cd "$DRIVE/KestrelVaultExt" &&
+     exec env DISPLAY="$DISPLAY_NUMBER" XDG_DATA_HOME="$WORK/appdata" ./Strongroom \
+       >>"$WORK/window.log" 2>&1) &
+  PROGRAM=$!
+  pids+=("$PROGRAM")
+}
+
+wait_for_exit() {
+  local i
+  for i in $(seq 1 100); do
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+Xvfb "$DISPLAY_NUMBER" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
+sleep 1
+x openbox >/dev/null 2>&1 & pids+=($!)
+sleep 1
+
+mkdir -p "$DRIVE/Photos" "$DRIVE/Documents" "$SHOTS"
+head -c 1048576 /dev/urandom > "$DRIVE/Photos/picture.raw"
+printf 'list\n' > "$DRIVE/Documents/list.txt"
+printf 'top\n' > "$DRIVE/readme-first.txt"
+before=$(content)
+cp -a "$BUNDLE" "$DRIVE/KestrelVaultExt"
+
+# Protect: the first field has the focus without a click.
+start_program
+panel=$(wait_focus "$PROGRAM") || { fail "the protect panel has no keyboard focus"; cat "$WORK/window.log"; exit 1; }
+x import -window root "$SHOTS/protect-panel-focused.png"
+x xdotool type --delay 30 "pässword"
+x xdotool key Tab
+x xdotool type --delay 30 "pässword"
+x xdotool key Return
+wait_focus "$PROGRAM" "$panel" >/dev/null || fail "no message after Enter"
+x import -window root "$SHOTS/protect-done.png"
+x xdotool key Return
+wait_for_exit "$PROGRAM" || fail "the window stayed after the message was confirmed with Enter"
+[ ! -e "$DRIVE/Photos" ] || fail "protect by keyboard left the drive's content in view"
+
+# Unlock: the password, Enter, and Enter on the success dialog.
+start_program
+panel=$(wait_focus "$PROGRAM") || fail "the unlock panel has no keyboard focus"
+x xdotool type --delay 30 "pässword"
+x xdotool key Return
+wait_focus "$PROGRAM" "$panel" >/dev/null || fail "no success dialog after Enter"
+x import -window root "$SHOTS/unlock-success.png"
+x xdotool key Return
+wait_for_exit "$PROGRAM" || fail "the window stayed after the success dialog was confirmed with Enter"
+[ "$(content)" = "$before" ] || fail "the drive's content is not back as it was"
+echo "screenshots: $SHOTS"
+echo "$failures failures"
+[ $failures -eq 0 ]
