@@ -106,12 +106,11 @@ bool RenderAll(const QString& folder, const QString& language, sr::COperation& f
 
     // A failure that names the entries a cut-off drive lost: the box grows.
     sr::ui::CMessageBox lost;
-    lost.SetInformation(
-        sr::ui::Text("Messages/MSG0107") +
-        QString::fromStdString(sr::FormatMessage(
-            sr::ui::Text("Messages/MSG0126").toStdString(),
-            "\"Holiday 2026\", \"Tax return 2025.pdf\", \"Letters to the bank\", "
-            "\"Photos of the new flat\", \"Recipes\"")));
+    lost.SetInformation(sr::ui::Text("Messages/MSG0107") +
+                        QString::fromStdString(sr::FormatMessage(
+                            sr::ui::Text("Messages/MSG0126").toStdString(),
+                            "\"Holiday 2026\", \"Tax return 2025.pdf\", \"Letters to the bank\", "
+                            "\"Photos of the new flat\", \"Recipes\"")));
     ok &= Save(lost, folder, language, "message-long");
 
     sr::ui::CMessageBox question;

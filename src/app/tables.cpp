@@ -66,6 +66,9 @@ QPushButton* PageButton(const char* textKey, const char* picture, const char* na
     button->setIcon(QIcon(picture));
     button->setIconSize({24, 24});
     button->setMinimumSize(150, 40);
+    // Up to four of them share the page's width.
+    button->setMaximumWidth(190);
+    ui::FitCaption(*button, {185, 40});
     return button;
 }
 

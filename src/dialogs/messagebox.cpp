@@ -66,8 +66,8 @@ CMessageBox::CMessageBox(QWidget* parent) : CFramelessDialog(QSize(kWidth, kHeig
     auto* buttonBar = new QLabel(this);
     buttonBar->setMinimumHeight(40);
     buttonBar->setStyleSheet(kButtonBarStyle);
-    m_ok = DarkButton(buttonBar, ui::Text("MainWnd/OK"), {kWidth / 3, 5, 80, 25}, Calibri(12));
-    m_cancel = DarkButton(buttonBar, ui::Text("MainWnd/Cancel"), {kWidth / 4 + 100, 5, 80, 25},
+    m_ok = DarkButton(buttonBar, ui::Text("MainWnd/OK"), {kWidth / 4, 5, 100, 30}, Calibri(12));
+    m_cancel = DarkButton(buttonBar, ui::Text("MainWnd/Cancel"), {kWidth / 4 + 110, 5, 100, 30},
                           Calibri(12));
     m_ok->setObjectName("okButton");
     m_ok->setDefault(true);
@@ -95,7 +95,7 @@ void CMessageBox::Fill(bool question, const QString& text) {
     setFixedSize(kWidth, std::clamp(grown, kHeight, std::max(kHeight, screen.height() - 40)));
     m_close->setVisible(!question);
     m_cancel->setVisible(question);
-    m_ok->move(question ? kWidth / 4 : kWidth / 3, 5);
+    m_ok->move(question ? kWidth / 4 : (kWidth - m_ok->width()) / 2, 5);
 }
 
 void CMessageBox::SetInformation(const QString& text) {

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace sr::ui {
 
@@ -50,6 +51,11 @@ void CPasswordUI::Setup(const char* captionKey, int choiceWidth, const char* okK
     m_choice->setFont(Calibri(12));
     for (const auto& [key, code] : choices)
         m_choice->addItem(Text(key), code);
+    // Wide enough for the longest choice in any language, within the dialog.
+    int widest = 0;
+    for (int i = 0; i < m_choice->count(); ++i)
+        widest = std::max(widest, m_choice->fontMetrics().horizontalAdvance(m_choice->itemText(i)));
+    m_choice->resize(std::clamp(widest + 40, choiceWidth, 360), m_choice->height());
 
     auto* ok = DarkButton(m_buttonBar, Text(okKey), {200, 2, 100, 35}, Calibri(13, true));
     auto* cancel =

@@ -22,6 +22,20 @@ QLineEdit* PasswordField(QWidget* parent, QRect geometry) {
 
 } // namespace
 
+void FitCaption(QPushButton& button, QSize room) {
+    QFont font = button.font();
+    const int icon = button.icon().isNull() ? 0 : button.iconSize().width() + 8;
+    for (;;) {
+        const QFontMetrics metrics(font);
+        const bool fits = metrics.horizontalAdvance(button.text()) + icon + 16 <= room.width() &&
+                          metrics.height() + 6 <= room.height();
+        if (fits || font.pointSize() <= 7)
+            break;
+        font.setPointSize(font.pointSize() - 1);
+    }
+    button.setFont(font);
+}
+
 QPushButton* DarkButton(QWidget* parent, const QString& text, QRect geometry, const QFont& font) {
     auto* button = new QPushButton(text, parent);
     button->setFlat(true);
@@ -29,6 +43,8 @@ QPushButton* DarkButton(QWidget* parent, const QString& text, QRect geometry, co
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(kDarkButtonStyle);
     button->setFont(font);
+    if (geometry.isValid())
+        FitCaption(*button, geometry.size());
     return button;
 }
 

@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 class QComboBox;
@@ -15,6 +16,10 @@ namespace sr::ui {
 
 // A flat button in the dark style with the pointing-hand cursor.
 QPushButton* DarkButton(QWidget* parent, const QString& text, QRect geometry, const QFont& font);
+
+// A caption that a translation makes wider (or, with accents, taller) than the
+// room of its button gets a smaller font rather than being cut.
+void FitCaption(QPushButton& button, QSize room);
 
 // The dark title bar, `width` wide and 40 high, with a centred bold title.
 QLabel* TitleBar(const QString& title, int width);

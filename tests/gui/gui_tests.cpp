@@ -24,6 +24,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -400,8 +401,9 @@ class GuiTest : public QObject {
             QCOMPARE(box.GetResult(), c.result);
         }
         // A short text keeps the box's size; a long one (a failure naming lost
-        // entries) makes it grow until the whole text shows, selectable for copying.
-        for (const int words : {3, 120, 240}) {
+        // entries) makes it grow until the whole text shows, and one taller than
+        // the screen scrolls; the text can be selected for copying.
+        for (const int words : {3, 120, 1000}) {
             ui::CMessageBox box;
             box.SetInformation(QString("word ").repeated(words));
             box.show();
@@ -409,7 +411,8 @@ class GuiTest : public QObject {
             auto* label = qobject_cast<QLabel*>(scroll->widget());
             QCOMPARE(box.width(), 400);
             QCOMPARE(box.height() > 150, words > 3);
-            QCOMPARE(scroll->verticalScrollBar()->maximum(), 0); // nothing hidden
+            QVERIFY(box.height() <= box.screen()->availableGeometry().height());
+            QCOMPARE(scroll->verticalScrollBar()->maximum() > 0, words == 1000);
             QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
         }
         ui::UseLanguage(nullptr);
