@@ -123,6 +123,9 @@ void DRUI::btnShortCutUnLockSlot() {
         // the drive is no longer protected, so the panel has nothing left to do.
         if (result == MakeError(kEntriesMissing))
             close();
+        // A wrong password is typed again, not added to.
+        m_password->selectAll();
+        m_password->setFocus(Qt::OtherFocusReason);
         return;
     }
     ShowSuccess("Messages/MSG0103", drive);

@@ -28,6 +28,8 @@ QTableWidget* RecordTable(std::initializer_list<std::pair<const char*, int>> col
     table->verticalHeader()->setVisible(false);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the table; the arrow keys move within it.
+    table->setTabKeyNavigation(false);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setMinimumSize(300, 205);
     return table;

@@ -90,7 +90,10 @@ void CMessageBox::Fill(bool question, const QString& text) {
     m_icon->setPixmap(QPixmap(question ? ":/image/question.png" : ":/image/information.png"));
     m_message->setText(text);
     // The box grows downwards for a long text, up to most of the screen.
-    const int grown = kHeight + std::max(0, m_message->heightForWidth(kTextWidth) - 80);
+    // Beyond the 80 points the box has for it, the text needs room, and a little
+    // more so that it keeps clear of the title and the buttons.
+    const int textHeight = m_message->heightForWidth(kTextWidth);
+    const int grown = textHeight > 80 ? kHeight + textHeight - 80 + 16 : kHeight;
     const QRect screen = this->screen()->availableGeometry();
     setFixedSize(kWidth, std::clamp(grown, kHeight, std::max(kHeight, screen.height() - 40)));
     m_close->setVisible(!question);

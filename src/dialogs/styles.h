@@ -8,14 +8,16 @@ inline constexpr const char* kDarkButtonStyle =
     "border:2px groove white;border-style:outset;}"
     "QPushButton:hover{background-color:rgb(156,156,156);}"
     "QPushButton:pressed{background-color:rgb(156,156,156);border:2px groove white;"
-    "border-style:inset;}";
+    "border-style:inset;}"
+    "QPushButton:focus{border:2px solid rgb(255,190,0);}";
 
 inline constexpr const char* kNavigationButtonStyle =
     "QPushButton{background-color:rgb(48,81,109);color:white;text-align:left;padding:20px;"
     "border:2px groove white;border-style:outset;}"
     "QPushButton:hover{background-color:rgb(156,156,156);}"
     "QPushButton:pressed{background-color:rgb(156,156,156);border:2px groove white;"
-    "border-style:inset;}";
+    "border-style:inset;}"
+    "QPushButton:focus{border:2px solid rgb(255,190,0);}";
 
 inline constexpr const char* kInactiveButtonStyle =
     "QPushButton{background-color:rgb(191,191,191);color:gray;border-radius:15px;"
