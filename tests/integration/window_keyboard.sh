@@ -17,6 +17,9 @@ done
 WORK=$(mktemp -d /tmp/strongroom-keyboard.XXXXXX)
 DRIVE=$WORK/drive
 DISPLAY_NUMBER=:$((200 + RANDOM % 100))
+# ASCII only: xdotool types other characters by remapping a key each time, which
+# can lose one on a loaded machine (the window's own tests type non-ASCII ones).
+PASSWORD="Strong-Pass-42"
 failures=0
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$WORK"' EXIT
@@ -76,9 +79,9 @@ cp -a "$BUNDLE" "$DRIVE/KestrelVaultExt"
 start_program
 panel=$(wait_focus "$PROGRAM") || { fail "the protect panel has no keyboard focus"; cat "$WORK/window.log"; exit 1; }
 x import -window root "$SHOTS/protect-panel-focused.png"
-x xdotool type --delay 30 "pässword"
+x xdotool type --delay 30 "$PASSWORD"
 x xdotool key Tab
-x xdotool type --delay 30 "pässword"
+x xdotool type --delay 30 "$PASSWORD"
 x xdotool key Return
 wait_focus "$PROGRAM" "$panel" >/dev/null || fail "no message after Enter"
 x import -window root "$SHOTS/protect-done.png"
@@ -89,7 +92,7 @@ wait_for_exit "$PROGRAM" || fail "the window stayed after the message was confir
 # Unlock: the password, Enter, and Enter on the success dialog.
 start_program
 panel=$(wait_focus "$PROGRAM") || fail "the unlock panel has no keyboard focus"
-x xdotool type --delay 30 "pässword"
+x xdotool type --delay 30 "$PASSWORD"
 x xdotool key Return
 wait_focus "$PROGRAM" "$panel" >/dev/null || fail "no success dialog after Enter"
 x import -window root "$SHOTS/unlock-success.png"
