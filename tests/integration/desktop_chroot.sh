@@ -56,6 +56,10 @@ undo() {
 trap undo EXIT
 
 in_desktop() { chroot "$ROOT" env -i HOME=/root PATH=/usr/bin:/bin LANG=C.UTF-8 "$@"; }
+# Fails with `$3` unless process `$1` in the desktop has a file matching `$2` mapped.
+expect_mapped() {
+  in_desktop cat "/proc/$1/maps" | awk '{print $6}' | grep -q "$2" || fail "$3"
+}
 content() { (cd "$1" && find . -path ./KestrelVaultExt -prune -o -type f -print0 | sort -z |
             xargs -0 sha256sum); }
 
@@ -109,13 +113,11 @@ run_suite() {
     DISPLAY=$display import -window root "$SHOTS/$SUITE-protect-panel.png"
     # Qt comes from the folder, the C++ runtime and the drivers from the system.
     local pid; pid=$(pgrep -f "^/media/stick/KestrelVaultExt/Strongroom" | head -1)
-    local maps; maps=$(in_desktop cat "/proc/$pid/maps" | awk '{print $6}' | grep '\.so' | sort -u)
-    grep -q '^/media/stick/KestrelVaultExt/lib/libQt6Widgets' <<<"$maps" ||
-      fail "Qt is not loaded from the program folder"
-    grep -q '^/media/stick/KestrelVaultExt/plugins/platforms/libqxcb.so' <<<"$maps" ||
-      fail "the xcb platform is not loaded from the program folder"
-    grep -q '^/usr/lib/x86_64-linux-gnu/libstdc++' <<<"$maps" ||
-      fail "the C++ runtime is not the system's"
+    expect_mapped "$pid" '^/media/stick/KestrelVaultExt/lib/libQt6Widgets' \
+      "Qt is not loaded from the program folder"
+    expect_mapped "$pid" '^/media/stick/KestrelVaultExt/plugins/platforms/libqxcb.so' \
+      "the xcb platform is not loaded from the program folder"
+    expect_mapped "$pid" '^/usr/lib/x86_64-linux-gnu/libstdc++' "the C++ runtime is not the system's"
     echo "  [$SUITE] window $size, screenshot $SHOTS/$SUITE-protect-panel.png"
   fi
   pkill -f "^/media/stick/KestrelVaultExt/Strongroom"
@@ -138,11 +140,10 @@ run_suite() {
   if [ -z "$pid" ]; then
     fail "the window did not stay up on Wayland: $(cat "$log")"
   else
-    maps=$(in_desktop cat "/proc/$pid/maps" | awk '{print $6}' | grep '\.so' | sort -u)
-    grep -q '^/media/stick/KestrelVaultExt/plugins/platforms/libqwayland' <<<"$maps" ||
-      fail "the Wayland platform is not loaded from the program folder"
-    grep -q '^/usr/lib/x86_64-linux-gnu/libwayland-client' <<<"$maps" ||
-      fail "the Wayland client library is not the desktop's"
+    expect_mapped "$pid" '^/media/stick/KestrelVaultExt/plugins/platforms/libqwayland' \
+      "the Wayland platform is not loaded from the program folder"
+    expect_mapped "$pid" '^/usr/lib/x86_64-linux-gnu/libwayland-client' \
+      "the Wayland client library is not the desktop's"
     echo "  [$SUITE] window up on Wayland"
     pkill -f "^/media/stick/KestrelVaultExt/Strongroom"
   fi
