@@ -58,7 +58,9 @@ trap undo EXIT
 in_desktop() { chroot "$ROOT" env -i HOME=/root PATH=/usr/bin:/bin LANG=C.UTF-8 "$@"; }
 # Fails with `$3` unless process `$1` in the desktop has a file matching `$2` mapped.
 expect_mapped() {
-  in_desktop cat "/proc/$1/maps" | awk '{print $6}' | grep -q "$2" || fail "$3"
+  local maps
+  maps=$(in_desktop cat "/proc/$1/maps" | awk '{print $6}')
+  grep -q "$2" <<<"$maps" || fail "$3"
 }
 content() { (cd "$1" && find . -path ./KestrelVaultExt -prune -o -type f -print0 | sort -z |
             xargs -0 sha256sum); }
