@@ -122,19 +122,23 @@ TEST(Windows, LogicalDrivesAndTheirTypes) {
     }
 }
 
-// A drive letter in lower case and forward slashes name the same item: it locks,
-// and unlocks under the other spelling.
+// A drive letter in lower case and forward slashes (as a file dialog gives them)
+// name the same item, whatever its script: it locks, and unlocks under the other
+// spelling.
 TEST(Windows, DriveLettersAndSeparatorsInAnySpelling) {
     sr::test::World world;
-    WriteText(world.drive() / "doc.txt", "doc");
-    std::wstring spelled = (world.drive() / "doc.txt").native();
-    spelled[0] = static_cast<wchar_t>(std::towlower(spelled[0]));
-    std::replace(spelled.begin(), spelled.end(), L'\\', L'/');
-    ASSERT_EQ(world.Run(0, spelled, u"pw"), 0) << world.facade().GetErrorMessage();
-    EXPECT_FALSE(fs::Exists(world.drive() / "doc.txt"));
-    ASSERT_EQ(world.Run(3, world.drive() / "doc.txt", u"pw"), 0)
-        << world.facade().GetErrorMessage();
-    EXPECT_EQ(sr::test::ReadText(world.drive() / "doc.txt"), "doc");
+    for (const wchar_t* name :
+         {L"doc.txt", L"\u0414\u043e\u043a\u0443\u043c\u0435\u043d\u0442 \u65e5\u672c.txt"}) {
+        WriteText(world.drive() / "d" / name, "doc");
+        std::wstring spelled = (world.drive() / "d" / name).native();
+        spelled[0] = static_cast<wchar_t>(std::towlower(spelled[0]));
+        std::replace(spelled.begin(), spelled.end(), L'\\', L'/');
+        ASSERT_EQ(world.Run(0, spelled, u"pw"), 0) << world.facade().GetErrorMessage();
+        EXPECT_FALSE(fs::Exists(world.drive() / "d" / name));
+        ASSERT_EQ(world.Run(3, world.drive() / "d" / name, u"pw"), 0)
+            << world.facade().GetErrorMessage();
+        EXPECT_EQ(sr::test::ReadText(world.drive() / "d" / name), "doc");
+    }
 }
 
 // A name Windows allows but UTF-16 text does not (an unpaired surrogate) goes
