@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the Linux program folder self-contained: strips the programs, and carries
 # the Qt plug-ins the window uses, every library they and the programs load beyond
-# what every Linux desktop has, and the Carlito font. Everything carried is found
-# through $ORIGIN run paths and qt.conf, so nothing on the host is searched first.
+# what every Linux desktop has, Qt's translations and the Carlito font. Everything
+# carried is found through $ORIGIN run paths and qt.conf, so nothing on the host is
+# searched first.
 #   carry_libraries.sh FOLDER
 set -euo pipefail
 
