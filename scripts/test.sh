@@ -10,10 +10,9 @@ echo "== Windows cross-build (core, platform, command-line tool, core tests)"
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 
-echo "== Linux build, and the program folder that carries what it loads"
+echo "== Linux build"
 cmake --preset default >/dev/null
 cmake --build --preset default
-cmake --build --preset default --target bundle
 
 echo "== Tests"
 ctest --preset default
