@@ -10,8 +10,6 @@ class BusyWhileWorking : public QObject {
   public:
     BusyWhileWorking();
     ~BusyWhileWorking() override;
-    BusyWhileWorking(const BusyWhileWorking&) = delete;
-    BusyWhileWorking& operator=(const BusyWhileWorking&) = delete;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

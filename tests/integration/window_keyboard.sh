@@ -63,6 +63,15 @@ wait_for_exit() {
   return 1
 }
 
+# The dialog that opened over panel `$1` after Enter (`$3`, kept as screenshot `$2`)
+# is confirmed with Enter, after which the program ends.
+answer_with_enter() {
+  wait_focus "$PROGRAM" "$1" >/dev/null || fail "no $3 after Enter"
+  x import -window root "$SHOTS/$2.png"
+  x xdotool key Return
+  wait_for_exit "$PROGRAM" || fail "the window stayed after the $3 was confirmed with Enter"
+}
+
 Xvfb "$DISPLAY_NUMBER" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
 sleep 1
 x openbox >/dev/null 2>&1 & pids+=($!)
@@ -83,10 +92,7 @@ x xdotool type --delay 30 "$PASSWORD"
 x xdotool key Tab
 x xdotool type --delay 30 "$PASSWORD"
 x xdotool key Return
-wait_focus "$PROGRAM" "$panel" >/dev/null || fail "no message after Enter"
-x import -window root "$SHOTS/protect-done.png"
-x xdotool key Return
-wait_for_exit "$PROGRAM" || fail "the window stayed after the message was confirmed with Enter"
+answer_with_enter "$panel" protect-done message
 [ ! -e "$DRIVE/Photos" ] || fail "protect by keyboard left the drive's content in view"
 
 # Unlock: the password, Enter, and Enter on the success dialog.
@@ -94,10 +100,7 @@ start_program
 panel=$(wait_focus "$PROGRAM") || fail "the unlock panel has no keyboard focus"
 x xdotool type --delay 30 "$PASSWORD"
 x xdotool key Return
-wait_focus "$PROGRAM" "$panel" >/dev/null || fail "no success dialog after Enter"
-x import -window root "$SHOTS/unlock-success.png"
-x xdotool key Return
-wait_for_exit "$PROGRAM" || fail "the window stayed after the success dialog was confirmed with Enter"
+answer_with_enter "$panel" unlock-success "success dialog"
 [ "$(content)" = "$before" ] || fail "the drive's content is not back as it was"
 echo "screenshots: $SHOTS"
 echo "$failures failures"
