@@ -497,6 +497,7 @@ void CEncrypt::DressRoot(const Path& root) {
     // or the .hidden list (a full drive, a failed flush) is a warning: the root is
     // protected already.
     const Path& program = m_env.programFolder;
+    std::vector<Path> dressed;
     for (const auto& file : vault::kDressing) {
         const Path placed = root / file.onRoot;
         if (!fs::Exists(program / file.source) || fs::Exists(placed, false))
@@ -507,11 +508,13 @@ void CEncrypt::DressRoot(const Path& root) {
             m_warnings.Note(WarningStep::DriveFiles, ec);
             continue;
         }
+        dressed.push_back(placed);
         if (file.onRoot == vault::kDesktopIni) {
             fs::SetAttributes(placed, fs::AttrHidden | fs::AttrSystem);
             m_warnings.Note(WarningStep::DriveFiles, fs::ListAsHidden(placed, true));
         }
     }
+    m_warnings.Note(WarningStep::DriveFiles, fs::FlushFiles(dressed));
     // The copy of the program the drive carries: the program folder's own copy; a
     // program that runs from a drive's copy (a KestrelVaultExt folder with no copy
     // inside) copies its own folder.

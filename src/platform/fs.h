@@ -46,8 +46,12 @@ bool IsRealDirectoryOn(const Path& path, const Path& sameDeviceAs);
 bool IsRegularFile(const Path& path);
 bool IsEmptyRegularFile(const Path& path);
 // True when both are regular files of the same size (and on Linux the same
-// permission bits): a copy that needs no rewriting.
+// permission bits).
 bool SameSizeAndMode(const Path& a, const Path& b);
+// True when both were last modified within the two seconds FAT keeps apart.
+bool SameModificationTime(const Path& a, const Path& b);
+// Gives `copy` the modification time of `source`.
+std::error_code CopyModificationTime(const Path& source, const Path& copy);
 
 std::error_code CreateDirectory(const Path& path);
 std::error_code CreateDirectories(const Path& path);
@@ -58,7 +62,13 @@ std::error_code DeleteFile(const Path& path);
 std::error_code RenameNoReplace(const Path& from, const Path& to);
 // Moves `from` over `to`, replacing an existing file atomically.
 std::error_code RenameReplace(const Path& from, const Path& to);
+// Copies the content, the modification time and (on Linux) the permission bits.
+// Flushes nothing: a caller that copies many files flushes them once with FlushFiles.
 std::error_code CopyFile(const Path& from, const Path& to, bool replace);
+// Makes the files' content durable in as few flush requests as the system allows:
+// on Linux one syncfs of the file system that holds them; on Windows, where
+// flushing a whole volume needs administrator rights, one flush per file.
+std::error_code FlushFiles(const std::vector<Path>& files);
 
 // One folder level: names and kinds, hidden entries included, no "." or "..",
 // in the order the system returns them.

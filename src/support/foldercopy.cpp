@@ -2,34 +2,37 @@
 
 #include "platform/fs.h"
 
+#include <string>
 #include <vector>
 
 namespace sr {
 
 namespace {
 
-std::error_code CopyOneFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (fs::SameSizeAndMode(from, to))
-        return {};
-    auto twin = to;
-    twin += ".kvltnew";
-    fs::DeleteFile(twin);
-    auto ec = fs::CopyFile(from, twin, false);
-    if (!ec) {
-        if (fs::Exists(to, false))
-            fs::MakeOwnerWritable(to); // Windows replaces no read-only file
-        ec = fs::RenameReplace(twin, to);
-    }
-    if (ec)
-        fs::DeleteFile(twin);
-    return ec;
+struct FileCopy {
+    std::filesystem::path from, to, twin;
+};
+
+// A copy made by CopyFile keeps the source's time. One copied by other means (a
+// file manager sets its own times) is compared byte for byte, and when equal gets
+// the source's time, so later runs read neither.
+bool IsUnchangedCopy(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (!fs::SameSizeAndMode(from, to))
+        return false;
+    if (fs::SameModificationTime(from, to))
+        return true;
+    std::string source, copy;
+    if (fs::ReadFile(from, source) || fs::ReadFile(to, copy) || source != copy)
+        return false;
+    fs::CopyModificationTime(from, to); // only spares the next comparison
+    return true;
 }
 
-} // namespace
-
-std::error_code CopyFolder(const std::filesystem::path& source,
-                           const std::filesystem::path& destination,
-                           const std::filesystem::path& skip) {
+// Lists the files whose copy differs from the source, creating the folders on the
+// way; keeps going past a failure and returns the first.
+std::error_code ListChanges(const std::filesystem::path& source,
+                            const std::filesystem::path& destination,
+                            const std::filesystem::path& skip, std::vector<FileCopy>& changes) {
     std::vector<fs::DirEntry> entries;
     if (auto ec = fs::ListDirectory(source, entries))
         return ec;
@@ -41,20 +44,66 @@ std::error_code CopyFolder(const std::filesystem::path& source,
         switch (entry.kind) {
         case fs::EntryKind::File:
         case fs::EntryKind::Symlink:
-            ec = CopyOneFile(from, to);
+            if (!IsUnchangedCopy(from, to)) {
+                auto twin = to;
+                twin += ".kvltnew";
+                changes.push_back({from, to, twin});
+            }
             break;
         case fs::EntryKind::Directory:
             if (entry.name == skip)
                 break;
             ec = fs::CreateDirectories(to);
             if (!ec)
-                ec = CopyFolder(from, to);
+                ec = ListChanges(from, to, {}, changes);
             break;
         case fs::EntryKind::Other:
             break;
         }
         if (!first)
             first = ec;
+    }
+    return first;
+}
+
+} // namespace
+
+std::error_code CopyFolder(const std::filesystem::path& source,
+                           const std::filesystem::path& destination,
+                           const std::filesystem::path& skip) {
+    std::vector<FileCopy> changes;
+    std::error_code first = ListChanges(source, destination, skip, changes);
+    const auto note = [&first](std::error_code ec) {
+        if (!first)
+            first = ec;
+    };
+    // Each file goes to a twin first; the twins are flushed together, once, and only
+    // then replace the old copies, so a cut-off run leaves every file old or new.
+    std::vector<FileCopy> written;
+    std::vector<std::filesystem::path> twins;
+    for (auto& change : changes) {
+        fs::DeleteFile(change.twin);
+        if (auto ec = fs::CopyFile(change.from, change.twin, false)) {
+            fs::DeleteFile(change.twin);
+            note(ec);
+            continue;
+        }
+        twins.push_back(change.twin);
+        written.push_back(std::move(change));
+    }
+    if (auto ec = fs::FlushFiles(twins)) {
+        for (const auto& twin : twins)
+            fs::DeleteFile(twin);
+        note(ec);
+        return first;
+    }
+    for (const auto& change : written) {
+        if (fs::Exists(change.to, false))
+            fs::MakeOwnerWritable(change.to); // Windows replaces no read-only file
+        if (auto ec = fs::RenameReplace(change.twin, change.to)) {
+            fs::DeleteFile(change.twin);
+            note(ec);
+        }
     }
     return first;
 }

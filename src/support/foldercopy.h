@@ -7,12 +7,13 @@
 namespace sr {
 
 // Copies the tree below `source` into `destination` (which the caller created),
-// leaving out a subfolder named `skip`. A destination file of the same size (and
-// on Linux the same permission bits) stays as it is, so a drive that carries this
-// program already gets nothing rewritten; a different one (a copy cut short, an
-// older version) is replaced through a twin and a rename, so a program running
-// from it keeps its own file. A copy that fails leaves no part of itself. Returns
-// the first failure; the rest is copied all the same.
+// leaving out a subfolder named `skip`. A destination file with the same content,
+// size and permission bits stays as it is, so a drive that carries this program
+// already gets nothing rewritten; a different one (a copy cut short, another
+// version) is replaced through a twin and a rename, so a program running from it
+// keeps its own file. The twins are flushed with one request, however many there
+// are. A copy that fails leaves no part of itself. Returns the first failure; the
+// rest is copied all the same.
 std::error_code CopyFolder(const std::filesystem::path& source,
                            const std::filesystem::path& destination,
                            const std::filesystem::path& skip = {});

@@ -6,6 +6,7 @@
 #include "support/linefile.h"
 #include "support/text.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 
 using namespace sr;
@@ -61,12 +62,29 @@ TEST(CopyFolder, CopiesWhatDiffersAndReportsWhatFailed) {
     WriteText(src / "KestrelVaultExt" / "inner.txt", "inner");
     WriteText(src / "blocked", "b");
     WriteText(dst / "same.txt", "SAME");
+    // Of the same size but older: another version is replaced, an equal copy made by
+    // other means is kept (its second name shows it was not rewritten) and gets the time.
+    WriteText(src / "version.txt", "1.0.2");
+    WriteText(dst / "version.txt", "1.0.1");
+    WriteText(src / "copied.txt", "equal");
+    WriteText(dst / "copied.txt", "equal");
+    for (const char* name : {"version.txt", "copied.txt"})
+        std::filesystem::last_write_time(dst / name, std::filesystem::last_write_time(src / name) -
+                                                         std::chrono::hours(1));
+    std::filesystem::create_hard_link(dst / "copied.txt", temp.path() / "second name");
     WriteText(dst / "cut.txt", "the who");
     std::filesystem::permissions(dst / "cut.txt", std::filesystem::perms::owner_read);
     std::filesystem::create_directories(dst / "blocked" / "in the way");
 
     EXPECT_TRUE(CopyFolder(src, dst, "KestrelVaultExt"));
-    EXPECT_EQ(ReadText(dst / "same.txt"), "SAME"); // same size: left alone
+    EXPECT_EQ(ReadText(dst / "same.txt"), "SAME"); // same size and time: left alone
+    EXPECT_EQ(ReadText(dst / "version.txt"), "1.0.2");
+    for (const char* name : {"version.txt", "copied.txt"})
+        EXPECT_EQ(std::filesystem::last_write_time(dst / name),
+                  std::filesystem::last_write_time(src / name))
+            << name;
+    WriteText(temp.path() / "second name", "EQUAL");
+    EXPECT_EQ(ReadText(dst / "copied.txt"), "EQUAL");
     EXPECT_EQ(ReadText(dst / "cut.txt"), "the whole file");
     EXPECT_EQ(ReadText(dst / ".hidden"), "h");
     EXPECT_EQ(ReadText(dst / "sub" / "deep.txt"), "deep");

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -117,6 +118,20 @@ bool SameSizeAndMode(const Path& a, const Path& b) {
            (first.st_mode & 0777) == (second.st_mode & 0777);
 }
 
+bool SameModificationTime(const Path& a, const Path& b) {
+    struct stat first, second;
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           std::abs(first.st_mtim.tv_sec - second.st_mtim.tv_sec) <= 2;
+}
+
+std::error_code CopyModificationTime(const Path& source, const Path& copy) {
+    struct stat st;
+    if (::stat(source.c_str(), &st) != 0)
+        return LastError();
+    const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    return ::utimensat(AT_FDCWD, copy.c_str(), times, 0) == 0 ? Ok() : LastError();
+}
+
 std::error_code CreateDirectory(const Path& path) {
     return ::mkdir(path.c_str(), 0777) == 0 ? Ok() : LastError();
 }
@@ -154,16 +169,28 @@ std::error_code CopyFile(const Path& from, const Path& to, bool replace) {
     if (auto ec = ReadFile(from, bytes))
         return ec;
     // The copy keeps the permission bits, so a program copied onto a drive still runs.
-    struct stat source {};
-    const mode_t mode = ::stat(from.c_str(), &source) == 0 ? source.st_mode & 0777 : 0666;
-    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL), mode));
+    struct stat source;
+    if (::stat(from.c_str(), &source) != 0)
+        return LastError();
+    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL),
+                  source.st_mode & 0777));
     if (out.fd < 0)
         return LastError();
     if (auto ec = WriteAll(out.fd, bytes))
         return ec;
-    if (::fsync(out.fd) != 0)
-        return LastError();
+    // A file system that keeps no time leaves the copy to be rewritten next time.
+    const timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
+    ::futimens(out.fd, times);
     return CloseChecked(out);
+}
+
+std::error_code FlushFiles(const std::vector<Path>& files) {
+    if (files.empty())
+        return Ok();
+    Fd fd(::open(files.front().c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.fd < 0)
+        return LastError();
+    return ::syncfs(fd.fd) == 0 ? Ok() : LastError();
 }
 
 std::error_code ListDirectory(const Path& path, std::vector<DirEntry>& out) {

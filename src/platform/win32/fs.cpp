@@ -3,6 +3,8 @@
 #include "platform/win32/extended_path.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cwchar>
 #include <windows.h>
 
@@ -160,6 +162,29 @@ bool SameSizeAndMode(const Path& a, const Path& b) {
            first.nFileSizeHigh == second.nFileSizeHigh && first.nFileSizeLow == second.nFileSizeLow;
 }
 
+bool SameModificationTime(const Path& a, const Path& b) {
+    WIN32_FILE_ATTRIBUTE_DATA first, second;
+    if (!::GetFileAttributesExW(X(a).c_str(), GetFileExInfoStandard, &first) ||
+        !::GetFileAttributesExW(X(b).c_str(), GetFileExInfoStandard, &second))
+        return false;
+    const auto ticks = [](const FILETIME& time) {
+        return (static_cast<std::int64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    constexpr std::int64_t kTwoSeconds = 2 * 10'000'000; // in 100 ns ticks
+    return std::abs(ticks(first.ftLastWriteTime) - ticks(second.ftLastWriteTime)) <= kTwoSeconds;
+}
+
+std::error_code CopyModificationTime(const Path& source, const Path& copy) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(X(source).c_str(), GetFileExInfoStandard, &data))
+        return LastError();
+    // Attribute access only, which a running program's own file also allows.
+    Handle file(Open(copy, FILE_WRITE_ATTRIBUTES, OPEN_EXISTING));
+    if (!file.Valid() || !::SetFileTime(file.handle, nullptr, nullptr, &data.ftLastWriteTime))
+        return LastError();
+    return file.Close();
+}
+
 std::error_code CreateDirectory(const Path& path) {
     return ::CreateDirectoryW(X(path).c_str(), nullptr) ? Ok() : LastError();
 }
@@ -188,6 +213,17 @@ std::error_code RenameReplace(const Path& from, const Path& to) {
 
 std::error_code CopyFile(const Path& from, const Path& to, bool replace) {
     return ::CopyFileW(X(from).c_str(), X(to).c_str(), !replace) ? Ok() : LastError();
+}
+
+std::error_code FlushFiles(const std::vector<Path>& files) {
+    for (const auto& path : files) {
+        Handle file(Open(path, GENERIC_WRITE, OPEN_EXISTING, 0));
+        if (!file.Valid())
+            return LastError();
+        if (auto ec = FlushAndClose(file))
+            return ec;
+    }
+    return Ok();
 }
 
 std::error_code ListDirectory(const Path& path, std::vector<DirEntry>& out) {
