@@ -3,7 +3,8 @@
 # protection leaves on every drive it protects. On Linux the folder carries what
 # the programs load (CARRY names the script); the Windows tool, where it was built
 # (WINDOWS_TOOL), rides along so a drive also opens from a Windows command prompt.
-#   cmake -DBIN=... -DDIST=... -DICON=... -DICON_PNG=... -DOUT=...
+# The programs' debug information stays in DEBUG, outside the folder.
+#   cmake -DBIN=... -DDIST=... -DICON=... -DICON_PNG=... -DOUT=... -DDEBUG=...
 #         [-DCARRY=...] [-DWINDOWS_TOOL=...] -P bundle.cmake
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
@@ -26,7 +27,7 @@ file(COPY ${program_files} ${dist_files} ${ICON} DESTINATION ${OUT})
 # The same lock icon for desktops whose icon themes take PNG only.
 file(COPY_FILE ${ICON_PNG} ${OUT}/Lock.png)
 if(CARRY)
-  execute_process(COMMAND bash ${CARRY} ${OUT} COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND bash ${CARRY} ${OUT} ${DEBUG} COMMAND_ERROR_IS_FATAL ANY)
 endif()
 file(GLOB laid_out ${OUT}/*)
 file(COPY ${laid_out} DESTINATION ${OUT}/KestrelVaultExt)

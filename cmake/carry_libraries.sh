@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Makes the Linux program folder self-contained: strips the programs, and carries
+# Makes the Linux program folder self-contained: strips the programs (their debug
+# information goes to DEBUG_FOLDER, linked by name, and is not shipped), and carries
 # the Qt plug-ins the window uses, every library they and the programs load beyond
 # what every Linux desktop has, Qt's translations and the Carlito font. Everything
 # carried is found through $ORIGIN run paths and qt.conf, so nothing on the host is
 # searched first.
-#   carry_libraries.sh FOLDER
+#   carry_libraries.sh FOLDER DEBUG_FOLDER
 set -euo pipefail
 
-out=${1:?usage: carry_libraries.sh FOLDER}
+out=${1:?usage: carry_libraries.sh FOLDER DEBUG_FOLDER}
+debug=${2:?usage: carry_libraries.sh FOLDER DEBUG_FOLDER}
 qt_plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
 qt_translations=$(qtpaths6 --query QT_INSTALL_TRANSLATIONS 2>/dev/null || echo /usr/share/qt6/translations)
 carlito=/usr/share/fonts/truetype/crosextra # Carlito, under the SIL Open Font License
@@ -52,9 +54,18 @@ programs=()
 for name in Strongroom strongroom-cli; do
   [ -e "$out/$name" ] && programs+=("$out/$name")
 done
-strip --strip-unneeded "${programs[@]}"
+# PREFIX PROGRAM: strips PROGRAM with PREFIX's tools, its debug information kept apart.
+strip_keeping_debug() {
+  local tools=$1 program=$2 kept
+  kept=$debug/$(basename "$program").debug
+  "${tools}objcopy" --only-keep-debug "$program" "$kept"
+  "${tools}strip" --strip-unneeded "$program"
+  (cd "$debug" && "${tools}objcopy" --add-gnu-debuglink="$(basename "$kept")" "$program")
+}
+mkdir -p "$debug"
+for program in "${programs[@]}"; do strip_keeping_debug "" "$program"; done
 if [ -e "$out/strongroom-cli.exe" ]; then
-  x86_64-w64-mingw32-strip --strip-unneeded "$out/strongroom-cli.exe"
+  strip_keeping_debug x86_64-w64-mingw32- "$out/strongroom-cli.exe"
 fi
 
 mkdir -p "$out/lib" "$out/fonts"
