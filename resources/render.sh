@@ -6,9 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-# name:size of every PNG (square, in pixels)
+# name:size of every PNG (square, in pixels), or name:size:svg-name where they differ
 pngs=(
-  logo:32
+  logo:32 window_icon:48:logo
   list:30 min:30 close:30
   lock:48 protect_usb:48 disguise:48 history:48
   unlock:24 refresh:24 non_disguise:24
@@ -33,8 +33,8 @@ render() { # svg size out
 }
 
 for entry in "${pngs[@]}"; do
-  name=${entry%%:*} size=${entry##*:}
-  render "svg/$name.svg" "$size" "image/$name.png"
+  IFS=: read -r name size src <<<"$entry"
+  render "svg/${src:-$name}.svg" "$size" "image/$name.png"
   echo "image/$name.png (${size}x$size)"
 done
 

@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -38,7 +37,6 @@ DRUI::DRUI(COperation& facade, QWidget* parent, Qt::WindowFlags flags)
     setWindowTitle(ui::Text("MainWnd/FreeTitle"));
     setFixedSize(kFullSize);
     ui::MakeFrameless(*this, Qt::Window);
-    setWindowIcon(QIcon(":/image/logo.ico"));
 
     m_content = new QStackedLayout;
     auto* outer = new QVBoxLayout(central);

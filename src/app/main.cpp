@@ -8,6 +8,7 @@
 #include "support/language.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char* argv[]) {
     // A program folder that carries its own Qt (qt.conf beside the program) loads
@@ -17,6 +18,14 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     qInstallMessageHandler(sr::app::LogMessageHandler);
+#ifdef _WIN32
+    // Every size the task bar and Alt+Tab ask for.
+    QApplication::setWindowIcon(QIcon(":/image/logo.ico"));
+#else
+    // X11 and Wayland desktops scale one picture; the ICO's largest frame alone
+    // costs more to decode than every other picture of the panel.
+    QApplication::setWindowIcon(QIcon(":/image/window_icon.png"));
+#endif
 
     if (!sr::app::ClaimInstance()) {
         sr::app::AskFirstCopyToShow();

@@ -1,12 +1,10 @@
 #include "dialogs/framelessdialog.h"
 
-#include <QIcon>
 
 namespace sr::ui {
 
 CFramelessDialog::CFramelessDialog(QSize size, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString());
-    setWindowIcon(QIcon(":/image/logo.ico"));
     setFixedSize(size);
     MakeFrameless(*this, Qt::Dialog);
 }
