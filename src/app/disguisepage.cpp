@@ -74,7 +74,6 @@ void DRUI::btnDisguiseSlot() {
     }
     ShowDone("Messages/MSG0110");
     FillDisguiseTable();
-    btnDisguiseHistorySlot();
 }
 
 void DRUI::btnNonDisguiseSlot() {
@@ -96,13 +95,11 @@ void DRUI::btnNonDisguiseSlot() {
     }
     ShowSuccess("Messages/MSG0108", path);
     FillDisguiseTable();
-    btnDisguiseHistorySlot();
 }
 
 void DRUI::btnRefreshDisguiseSlot() {
     m_facade.ReloadCamouflageFiles();
     FillDisguiseTable();
-    btnDisguiseHistorySlot();
 }
 
 void DRUI::GuiseTableDoubleClick(int, int) {

@@ -83,7 +83,6 @@ void DRUI::LockWithPassword(const std::filesystem::path& path, const QString& pa
     }
     ShowDone("Messages/MSG0105");
     FillLockTable();
-    btnLockHistorySlot();
 }
 
 void DRUI::btnOpenUnLockSlot() {
@@ -113,13 +112,11 @@ void DRUI::UnlockItem(const QString& path) {
     }
     ShowSuccess("Messages/MSG0103", path);
     FillLockTable();
-    btnLockHistorySlot();
 }
 
 void DRUI::btnRefreshLockSlot() {
     m_facade.ReloadEncryptFiles();
     FillLockTable();
-    btnLockHistorySlot();
 }
 
 void DRUI::LockTableDoubleClick(int, int) {

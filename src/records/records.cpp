@@ -88,8 +88,9 @@ CRecordManager& CRecordManager::Instance() {
 CRecordManager::CRecordManager(std::filesystem::path folder, const CLanguageManager& language)
     : m_folder(std::move(folder)), m_language(language) {
     fs::CreateDirectories(m_folder);
-    LoadEncryptFiles();
-    LoadCamouflageFiles();
+    // The histories only grow; they are read when they are shown.
+    ReadEncryptFile(kRecord);
+    ReadCamouflageFile(kRecord);
 }
 
 std::filesystem::path CRecordManager::FilePath(const char* stem, const char* extension) const {
@@ -167,7 +168,6 @@ std::error_code CRecordManager::AddEncryptRecord(const std::u16string& path, int
 
 std::error_code CRecordManager::AddEncryptHistory(const std::u16string& path, int code) {
     const ENCRYPT_RECORD record{Label(code), path, CurrentTimeText()};
-    m_encryptHistory.push_back(record);
     return linefile::AppendLine(FilePath(kEncryptHistory, ".ini"),
                                 recordlines::FormatEncrypt(record));
 }
@@ -197,7 +197,6 @@ std::error_code CRecordManager::AddCamouflageHistory(const std::u16string& path,
                                                      int code) {
     const CAMOUFLAGE_RECORD record{Label(code), path, disguisedPath, CurrentTimeText(),
                                    passwordDigest};
-    m_camouflageHistory.push_back(record);
     return linefile::AppendLine(FilePath(kCamouflageHistory, ".ini"),
                                 recordlines::FormatCamouflage(record));
 }
@@ -234,19 +233,23 @@ std::vector<std::u16string> CRecordManager::CamouflageVerifiers(const std::u16st
     return verifiers;
 }
 
-int CRecordManager::GetEncryptRecords(int kind, std::vector<ENCRYPT_RECORD>& out) const {
-    if (kind == kRecord)
+int CRecordManager::GetEncryptRecords(int kind, std::vector<ENCRYPT_RECORD>& out) {
+    if (kind == kRecord) {
         out = m_encryptRecords;
-    else if (kind == kHistory)
+    } else if (kind == kHistory) {
+        ReadEncryptFile(kHistory);
         out = m_encryptHistory;
+    }
     return 0;
 }
 
-int CRecordManager::GetCamouflageRecords(int kind, std::vector<CAMOUFLAGE_RECORD>& out) const {
-    if (kind == kRecord)
+int CRecordManager::GetCamouflageRecords(int kind, std::vector<CAMOUFLAGE_RECORD>& out) {
+    if (kind == kRecord) {
         out = m_camouflageRecords;
-    else if (kind == kHistory)
+    } else if (kind == kHistory) {
+        ReadCamouflageFile(kHistory);
         out = m_camouflageHistory;
+    }
     return 0;
 }
 

@@ -63,8 +63,9 @@ class CRecordManager {
     // The stored password verifiers (or old digests) of the disguise records of `path`.
     std::vector<std::u16string> CamouflageVerifiers(const std::u16string& path) const;
 
-    int GetEncryptRecords(int kind, std::vector<ENCRYPT_RECORD>& out) const;
-    int GetCamouflageRecords(int kind, std::vector<CAMOUFLAGE_RECORD>& out) const;
+    // A history is read from its file each time it is asked for.
+    int GetEncryptRecords(int kind, std::vector<ENCRYPT_RECORD>& out);
+    int GetCamouflageRecords(int kind, std::vector<CAMOUFLAGE_RECORD>& out);
 
     std::error_code SaveEncryptRecords();
     std::error_code SaveCamouflageRecords();

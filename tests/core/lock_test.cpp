@@ -69,6 +69,12 @@ TEST(Lock, MovesIntoTheVaultMirrorAndWritesExactFiles) {
     world.ReloadRecords()->GetEncryptRecords(kHistory, history);
     ASSERT_EQ(history.size(), 2u);
     EXPECT_EQ(history[1].type, U(world.language->GetString("MainWnd/LockType4")));
+    // A line another copy added shows the next time the history is asked for.
+    ASSERT_FALSE(linefile::AppendLine(world.recordsFolder / "EncryptHistory.ini",
+                                      u"/elsewhere;Lock;2026-01-01 00:00:00"));
+    world.records().GetEncryptRecords(kHistory, history);
+    ASSERT_EQ(history.size(), 3u);
+    EXPECT_EQ(history[2].path, u"/elsewhere");
 }
 
 TEST(Lock, HiddenLockLeavesNoMarkerAndUnlockTakesAFreeName) {

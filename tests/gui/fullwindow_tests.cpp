@@ -123,7 +123,9 @@ class FullWindowTest : public QObject {
         QCOMPARE(locks->rowCount(), 1);
         QCOMPARE(CellText(locks, 0, 0), Q(file));
         QCOMPARE(CellText(locks, 0, 3), Message("MainWnd/Locked"));
+        w.window.btnHistorySlot(); // the history is read when it is shown
         QCOMPARE(Table(w, "historyTable")->rowCount(), 1);
+        w.window.btnLockFileSlot();
 
         recorder.dialogs.clear();
         if (doubleClick) {
@@ -137,6 +139,7 @@ class FullWindowTest : public QObject {
         QCOMPARE(recorder.dialogs[1].path, Q(file));
         QCOMPARE(ReadText(file), std::string("alpha"));
         QCOMPARE(locks->rowCount(), 0);
+        w.window.btnHistorySlot();
         QCOMPARE(Table(w, "historyTable")->rowCount(), 2);
     }
 
@@ -227,7 +230,10 @@ class FullWindowTest : public QObject {
         QCOMPARE(CellText(disguised, 0, 0), Q(folder));
         QCOMPARE(CellText(disguised, 0, 1), Message("MainWnd/GuiseType4"));
         QCOMPARE(CellText(disguised, 0, 3), Message("MainWnd/DisguiseValid"));
+        w.window.btnHistorySlot();
+        w.Click("disguiseHistoryButton");
         QCOMPARE(Table(w, "historyTable")->rowCount(), 1);
+        w.window.btnGuiseSlot();
 
         recorder.dialogs.clear();
         ClickRow(disguised, 0);
@@ -236,6 +242,8 @@ class FullWindowTest : public QObject {
         QCOMPARE(recorder.dialogs[1].text, Message("Messages/MSG0108").replace("%s", Q(folder)));
         QCOMPARE(ReadText(folder / "a.txt"), std::string("a"));
         QCOMPARE(disguised->rowCount(), 0);
+        w.window.btnHistorySlot();
+        w.Click("disguiseHistoryButton");
         QCOMPARE(Table(w, "historyTable")->rowCount(), 2);
     }
 
@@ -394,7 +402,7 @@ class FullWindowTest : public QObject {
                                  recordlines::FormatEncrypt(
                                      {type.toStdU16String(), u"/media/usb/x", u"2026-12-12"}));
         w.window.SetWindowMode(3, {});
-        w.Click("refreshLockButton");
+        w.window.btnHistorySlot();
         auto* history = Table(w, "historyTable");
         QCOMPARE(history->rowCount(), 6);
         int row = 0;
