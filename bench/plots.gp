@@ -8,8 +8,8 @@ set ylabel "time (ms), median"
 set output folder."/entries.png"
 set title "Protect + unprotect against the number of top-level entries"
 set xlabel "top-level entries"
-set xtics ("100" 100, "1,000" 1000, "10,000" 10000)
-set xrange [70:14000]
+set xtics ("100" 100, "1,000" 1000, "10,000" 10000, "100,000" 100000)
+set xrange [70:140000]
 plot folder."/entries.dat" using 1:2 with linespoints lw 2 pt 7 title "Strongroom (protect + unprotect)", \
      "" using 1:3 with linespoints lw 2 pt 5 title "rename floor (renameat2 in and out)"
 

@@ -65,9 +65,10 @@ std::error_code RenameReplace(const Path& from, const Path& to);
 // Copies the content, the modification time and (on Linux) the permission bits.
 // Flushes nothing: a caller that copies many files flushes them once with FlushFiles.
 std::error_code CopyFile(const Path& from, const Path& to, bool replace);
-// Makes the files' content durable in as few flush requests as the system allows:
-// on Linux one syncfs of the file system that holds them; on Windows, where
-// flushing a whole volume needs administrator rights, one flush per file.
+// Makes the files' content durable in as few flush requests as the system allows,
+// however many files there are: on Linux a syncfs of the file system that holds them
+// and an fsync of one; on Windows, where flushing a whole volume needs
+// administrator rights, one flush per file.
 std::error_code FlushFiles(const std::vector<Path>& files);
 
 // One folder level: names and kinds, hidden entries included, no "." or "..",

@@ -31,6 +31,10 @@ def unflushed_at_success(log, watched):
                     return sorted(p for p in dirty if p.startswith(watched))
                 if fd_path(first):
                     dirty.add(fd_path(first))
+            elif name == "syncfs" and fd_path(first):
+                # Flushes every file and folder of that file system; the drive is one.
+                if fd_path(first).startswith(watched):
+                    dirty = {p for p in dirty if not p.startswith(watched)}
             elif name in faults.FLUSHES and fd_path(first):
                 dirty.discard(fd_path(first))
             elif name in ("rename", "renameat", "renameat2", "mkdir", "mkdirat", "unlink",

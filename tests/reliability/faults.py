@@ -9,11 +9,11 @@ PASSWORD = "Sw0rdfish-Reliab1lity"
 # Every call that changes a file system; open calls count only when they write.
 MUTATING = ["rename", "renameat", "renameat2", "unlink", "unlinkat", "rmdir", "mkdir",
             "mkdirat", "open", "openat", "creat", "write", "pwrite64", "writev", "fsync",
-            "fdatasync", "setxattr", "lsetxattr", "fsetxattr", "chmod", "fchmod",
+            "fdatasync", "syncfs", "setxattr", "lsetxattr", "fsetxattr", "chmod", "fchmod",
             "fchmodat", "ioctl", "truncate", "ftruncate", "symlink", "link", "linkat"]
 STRACE = shutil.which("strace") or "strace"
 SETPRIV = shutil.which("setpriv") or "setpriv"
-FLUSHES = {"fsync", "fdatasync"}
+FLUSHES = {"fsync", "fdatasync", "syncfs"}
 LINE = re.compile(r"^(?:\d+ +)?(\w+)\((.*)\) += (-?\d+|\?)")
 
 

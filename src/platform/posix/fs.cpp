@@ -190,7 +190,9 @@ std::error_code FlushFiles(const std::vector<Path>& files) {
     Fd fd(::open(files.front().c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.fd < 0)
         return LastError();
-    return ::syncfs(fd.fd) == 0 ? Ok() : LastError();
+    // syncfs writes every file of the file system back; a FUSE driver (exFAT or
+    // NTFS on Linux) flushes its device only for an fsync, and then for all files.
+    return ::syncfs(fd.fd) == 0 && ::fsync(fd.fd) == 0 ? Ok() : LastError();
 }
 
 std::error_code ListDirectory(const Path& path, std::vector<DirEntry>& out) {
