@@ -35,8 +35,11 @@ std::vector<std::string> ListNames(int dirFd, bool skipFolder) {
 
 int Move(int fromFd, int toFd, const std::vector<std::string>& names) {
     for (const auto& name : names) {
+        // FUSE drivers refuse the flag; the target folder holds nothing of the same
+        // name there, so a plain rename is what the program falls back to as well.
         if (::syscall(SYS_renameat2, fromFd, name.c_str(), toFd, name.c_str(), RENAME_NOREPLACE) !=
-            0) {
+                0 &&
+            (errno != EINVAL || ::renameat(fromFd, name.c_str(), toFd, name.c_str()) != 0)) {
             std::fprintf(stderr, "rename %s: %s\n", name.c_str(), std::strerror(errno));
             return 1;
         }

@@ -45,9 +45,9 @@ bool IsRealDirectoryOn(const Path& path, const Path& sameDeviceAs);
 // True for a regular file that is not a symbolic link.
 bool IsRegularFile(const Path& path);
 bool IsEmptyRegularFile(const Path& path);
-// True when both are regular files of the same size (and on Linux the same
-// permission bits).
-bool SameSizeAndMode(const Path& a, const Path& b);
+// True when both are regular files of the same size and, on Linux, `copy` can be
+// run where `source` can (file systems such as exFAT show every file as runnable).
+bool SameSizeAndRunnable(const Path& source, const Path& copy);
 // True when both were last modified within the two seconds FAT keeps apart.
 bool SameModificationTime(const Path& a, const Path& b);
 // Gives `copy` the modification time of `source`.

@@ -17,7 +17,7 @@ struct FileCopy {
 // file manager sets its own times) is compared byte for byte, and when equal gets
 // the source's time, so later runs read neither.
 bool IsUnchangedCopy(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (!fs::SameSizeAndMode(from, to))
+    if (!fs::SameSizeAndRunnable(from, to))
         return false;
     if (fs::SameModificationTime(from, to))
         return true;

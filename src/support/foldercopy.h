@@ -7,8 +7,8 @@
 namespace sr {
 
 // Copies the tree below `source` into `destination` (which the caller created),
-// leaving out a subfolder named `skip`. A destination file with the same content,
-// size and permission bits stays as it is, so a drive that carries this program
+// leaving out a subfolder named `skip`. A destination file with the same content
+// (and on Linux runnable where the source is) stays as it is, so a drive that carries this program
 // already gets nothing rewritten; a different one (a copy cut short, another
 // version) is replaced through a twin and a rename, so a program running from it
 // keeps its own file. The twins are flushed with one request, however many there

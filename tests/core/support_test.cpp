@@ -75,8 +75,28 @@ TEST(CopyFolder, CopiesWhatDiffersAndReportsWhatFailed) {
     WriteText(dst / "cut.txt", "the who");
     std::filesystem::permissions(dst / "cut.txt", std::filesystem::perms::owner_read);
     std::filesystem::create_directories(dst / "blocked" / "in the way");
+#ifndef _WIN32
+    // A program whose copy cannot run is copied again; a copy that shows more
+    // permissions than its source (exFAT shows every file as runnable) is kept.
+    using std::filesystem::perms;
+    WriteText(src / "program", "#!");
+    WriteText(dst / "program", "#!");
+    std::filesystem::permissions(src / "program", perms::owner_all);
+    std::filesystem::permissions(dst / "program", perms::owner_read | perms::owner_write);
+    WriteText(src / "data", "d");
+    WriteText(dst / "data", "d");
+    std::filesystem::permissions(src / "data", perms::owner_read | perms::owner_write);
+    std::filesystem::permissions(dst / "data", perms::owner_all);
+    std::filesystem::create_hard_link(dst / "data", temp.path() / "data's second name");
+#endif
 
     EXPECT_TRUE(CopyFolder(src, dst, "KestrelVaultExt"));
+#ifndef _WIN32
+    EXPECT_EQ(std::filesystem::status(dst / "program").permissions() & perms::owner_exec,
+              perms::owner_exec);
+    WriteText(temp.path() / "data's second name", "D");
+    EXPECT_EQ(ReadText(dst / "data"), "D");
+#endif
     EXPECT_EQ(ReadText(dst / "same.txt"), "SAME"); // same size and time: left alone
     EXPECT_EQ(ReadText(dst / "version.txt"), "1.0.2");
     for (const char* name : {"version.txt", "copied.txt"})

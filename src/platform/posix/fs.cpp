@@ -111,11 +111,11 @@ bool IsEmptyRegularFile(const Path& path) {
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
 }
 
-bool SameSizeAndMode(const Path& a, const Path& b) {
+bool SameSizeAndRunnable(const Path& source, const Path& copy) {
     struct stat first, second;
-    return ::lstat(a.c_str(), &first) == 0 && ::lstat(b.c_str(), &second) == 0 &&
+    return ::lstat(source.c_str(), &first) == 0 && ::lstat(copy.c_str(), &second) == 0 &&
            S_ISREG(first.st_mode) && S_ISREG(second.st_mode) && first.st_size == second.st_size &&
-           (first.st_mode & 0777) == (second.st_mode & 0777);
+           (!(first.st_mode & S_IXUSR) || (second.st_mode & S_IXUSR));
 }
 
 bool SameModificationTime(const Path& a, const Path& b) {

@@ -154,10 +154,10 @@ bool IsEmptyRegularFile(const Path& path) {
            IsPlainFile(data.dwFileAttributes) && data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
 }
 
-bool SameSizeAndMode(const Path& a, const Path& b) {
+bool SameSizeAndRunnable(const Path& source, const Path& copy) {
     WIN32_FILE_ATTRIBUTE_DATA first, second;
-    return ::GetFileAttributesExW(X(a).c_str(), GetFileExInfoStandard, &first) &&
-           ::GetFileAttributesExW(X(b).c_str(), GetFileExInfoStandard, &second) &&
+    return ::GetFileAttributesExW(X(source).c_str(), GetFileExInfoStandard, &first) &&
+           ::GetFileAttributesExW(X(copy).c_str(), GetFileExInfoStandard, &second) &&
            IsPlainFile(first.dwFileAttributes) && IsPlainFile(second.dwFileAttributes) &&
            first.nFileSizeHigh == second.nFileSizeHigh && first.nFileSizeLow == second.nFileSizeLow;
 }
