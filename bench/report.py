@@ -200,8 +200,9 @@ def main():
     extra = {fs: first[fs]["drive_bytes"] - first[fs]["program_folder_bytes"] for fs in stick}
     copied_once = all(first[fs]["program_folder_bytes"] == folder["bytes"] and
                       extra[fs] <= 64 * 1024 for fs in stick)
+    # However many files the copy writes, it flushes them with one syncfs and one fsync.
     flat_flushes = all(again_big[fs]["flushes"] <= again[fs]["flushes"] and
-                       first[fs]["flushes"] <= again[fs]["flushes"] + 3 for fs in stick)
+                       first[fs]["flushes"] <= again[fs]["flushes"] + 2 for fs in stick)
     nothing_rewritten = all(row["program_folder_bytes"] == 0 for fs in stick
                             for row in stick[fs] if row["name"] != "first protect")
 
@@ -221,9 +222,10 @@ def main():
          "else of size (ext4 / exFAT)",
          both(f"folder {megabytes(first[fs]['program_folder_bytes'])} + {megabytes(extra[fs])}"
               for fs in stick), verdict(copied_once)),
-        (f"1b. Flushes do not grow with entries or files copied (ext4 / exFAT: protect of a "
-         f"drive carrying the program, {stick_n:,} and {stick_big:,} entries; first protect, "
-         f"{folder['files']} files copied)",
+        (f"1b. Flushes do not grow with entries or files copied (flush calls on the drive, "
+         f"ext4 / exFAT: protect of a drive carrying the program, {stick_n:,} and "
+         f"{stick_big:,} entries; first protect, {folder['files']} files copied, at most two "
+         f"more)",
          both(f"{again[fs]['flushes']}, {again_big[fs]['flushes']}; {first[fs]['flushes']}"
               for fs in stick), verdict(flat_flushes)),
         ("1c. A drive that already carries this version gets nothing rewritten",
@@ -288,15 +290,16 @@ def main():
                      f"{memory['gui-idle'] / memory[key]:.2f}x"))
 
     stick_header = ("File system", "Operation", "Entries", "Written to the drive (program "
-                    "folder)", "Flush calls", "Device: written", "Device: flush requests",
-                    "Modelled USB 2.0 stick")
+                    "folder)", "Flush calls on the drive (elsewhere)", "Device: written",
+                    "Device: flush requests", "Modelled USB 2.0 stick")
     stick_rows = []
     for fs in stick:
         for r in stick[fs]:
             stick_rows.append((fs if fs == "ext4" else "exFAT (FUSE)", r["name"],
                                f"{r['entries']:,}",
                                f"{megabytes(r['drive_bytes'])} ({megabytes(r['program_folder_bytes'])})",
-                               str(r["flushes"]), megabytes(r["device_bytes"]),
+                               f"{r['flushes']} ({r['other_flushes']})",
+                               megabytes(r["device_bytes"]),
                                str(r["device_flushes"]), f"{stick_seconds(r):.2f} s"))
 
     header = ("Scenario", "Strongroom or measured", "Reference", "Ratio")

@@ -6,7 +6,8 @@ entries and runs the program's operations on it one by one, each as a whole run 
 the tool from a program folder elsewhere (the way a person starts it from another
 drive), under strace. From the trace it counts the bytes the tool writes into files
 (on the drive, into the drive's program folder, and elsewhere: the user's records)
-and the flush calls it makes (fsync, fdatasync, syncfs, sync, sync_file_range).
+and the flush calls it makes (fsync, fdatasync, syncfs, sync, sync_file_range),
+on the drive and elsewhere.
 Around each operation the drive is mounted and then unmounted, so everything the
 operation left in the system's caches (or in a FUSE driver's own) has reached the
 device when its counters (/sys/block/loopN/stat: sectors written, flush requests)
@@ -86,7 +87,8 @@ def traced(command, drive_root, environment):
         if result.returncode != 0:
             sys.exit(f"stick.py: {' '.join(command)} failed ({result.returncode}): "
                      f"{result.stdout}{result.stderr}")
-        counts = {"drive_bytes": 0, "program_folder_bytes": 0, "other_bytes": 0, "flushes": 0}
+        counts = {"drive_bytes": 0, "program_folder_bytes": 0, "other_bytes": 0, "flushes": 0,
+                  "other_flushes": 0}
         program_folder = os.path.join(drive_root, "KestrelVaultExt") + "/"
         for line in out:
             match = TRACE.match(line)
@@ -94,13 +96,14 @@ def traced(command, drive_root, environment):
                 continue
             call, fd, path, returned = match.group(1), int(match.group(2)), match.group(3), \
                 int(match.group(4))
+            on_drive = path.startswith(drive_root + "/") or path == drive_root
             if call in FLUSHES:
-                counts["flushes"] += 1
+                counts["flushes" if on_drive else "other_flushes"] += 1
             elif returned > 0 and fd > 2 and path.startswith("/") and not path.startswith("/dev/"):
                 if path.startswith(program_folder):
                     counts["program_folder_bytes"] += returned
                     counts["drive_bytes"] += returned
-                elif path.startswith(drive_root + "/") or path == drive_root:
+                elif on_drive:
                     counts["drive_bytes"] += returned
                 else:
                     counts["other_bytes"] += returned

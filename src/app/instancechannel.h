@@ -2,10 +2,10 @@
 // its window forward and ends.
 #pragma once
 
-#include <QObject>
-#include <QString>
+#include "platform/instance.h"
 
-class QLocalServer;
+#include <QObject>
+
 class QWidget;
 
 namespace sr::app {
@@ -29,8 +29,10 @@ class CInstanceChannel : public QObject {
     void ShowRequested();
 
   private:
+    void Show();
+
     QWidget& m_window;
-    QLocalServer* m_server;
+    platform::ShowRequests m_requests;
 };
 
 } // namespace sr::app

@@ -2,9 +2,14 @@
 #include "core/temp_drive.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
+#include "platform/instance.h"
 
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <optional>
+#include <random>
+#include <thread>
 #include <tuple>
 
 using namespace sr;
@@ -142,3 +147,22 @@ TEST(HiddenList, ListingAndTakingOutGiveTheUsersFileBackByteForByte) {
     EXPECT_TRUE(std::filesystem::is_symlink(temp.path() / ".hidden"));
 }
 #endif
+
+// A later start's request reaches the running copy for as long as it listens, and
+// nothing answers once it has stopped.
+TEST(Platform, ShowRequestsReachTheRunningCopyWhileItListens) {
+    const std::string name = "strongroom-test-" + std::to_string(std::random_device()());
+    std::atomic<int> asked{0};
+    {
+        platform::ShowRequests channel(name, [&] { ++asked; });
+        ASSERT_TRUE(channel.Listening());
+        for (int request = 1; request <= 2; ++request) {
+            EXPECT_TRUE(platform::RequestShow(name));
+            for (int i = 0; i < 500 && asked < request; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_EQ(asked, request);
+        }
+    }
+    EXPECT_FALSE(platform::RequestShow(name, std::chrono::milliseconds(100)));
+    EXPECT_EQ(asked, 2);
+}

@@ -2,6 +2,9 @@
 
 #include "platform/win32/wide.h"
 
+#include <cstring>
+#include <thread>
+
 namespace sr::platform {
 
 bool ClaimSingleInstance(const std::string& name) {
@@ -12,6 +15,115 @@ bool ClaimSingleInstance(const std::string& name) {
     // The handle is kept until the process ends; the mutex lives exactly as long.
     const HANDLE mutex = ::CreateMutexW(nullptr, TRUE, wide.c_str());
     return !(mutex && ::GetLastError() == ERROR_ALREADY_EXISTS);
+}
+
+namespace {
+
+constexpr char kRequest[] = "show\n";
+constexpr DWORD kRequestSize = sizeof kRequest - 1;
+
+std::wstring PipeName(const std::string& name) {
+    const int size = ::MultiByteToWideChar(CP_UTF8, 0, name.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size > 0 ? size - 1 : 0), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, name.c_str(), -1, wide.data(), size);
+    return L"\\\\.\\pipe\\" + wide;
+}
+
+// Waits for an overlapped call on `pipe` to finish, for `stop` or for `timeout`;
+// a call that did not finish is cancelled. True when it finished well.
+bool Finish(HANDLE pipe, OVERLAPPED& call, HANDLE stop, DWORD timeout) {
+    const HANDLE events[2] = {call.hEvent, stop};
+    DWORD done = 0;
+    if (::WaitForMultipleObjects(2, events, FALSE, timeout) == WAIT_OBJECT_0)
+        return ::GetOverlappedResult(pipe, &call, &done, FALSE) != 0;
+    ::CancelIo(pipe);
+    ::GetOverlappedResult(pipe, &call, &done, TRUE);
+    return false;
+}
+
+} // namespace
+
+struct ShowRequests::State {
+    HANDLE stop = nullptr;
+    std::thread thread;
+};
+
+ShowRequests::ShowRequests(const std::string& name, std::function<void()> onRequest)
+    : m_state(std::make_unique<State>()) {
+    State& state = *m_state;
+    state.stop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!state.stop)
+        return;
+    state.thread = std::thread([&state, pipeName = PipeName(name),
+                                onRequest = std::move(onRequest)] {
+        const HANDLE io = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        while (io && ::WaitForSingleObject(state.stop, 0) != WAIT_OBJECT_0) {
+            // Inbound only: the default security lets other users open the pipe for
+            // reading at most, so only the same user (or an administrator) can ask.
+            const HANDLE pipe = ::CreateNamedPipeW(
+                pipeName.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED,
+                PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0, 64, 0, nullptr);
+            if (pipe == INVALID_HANDLE_VALUE)
+                break;
+            OVERLAPPED call{};
+            call.hEvent = io;
+            ::ResetEvent(io);
+            bool connected = ::ConnectNamedPipe(pipe, &call) != 0;
+            if (!connected) {
+                const DWORD error = ::GetLastError();
+                connected = error == ERROR_PIPE_CONNECTED ||
+                            (error == ERROR_IO_PENDING && Finish(pipe, call, state.stop, INFINITE));
+            }
+            char request[sizeof kRequest] = {};
+            DWORD got = 0;
+            call = {};
+            call.hEvent = io;
+            ::ResetEvent(io);
+            // A peer that says nothing is given up after a second.
+            if (connected &&
+                (::ReadFile(pipe, request, kRequestSize, &got, &call) ||
+                 (::GetLastError() == ERROR_IO_PENDING && Finish(pipe, call, state.stop, 1000) &&
+                  ::GetOverlappedResult(pipe, &call, &got, FALSE))) &&
+                got == kRequestSize && std::strcmp(request, kRequest) == 0)
+                onRequest();
+            ::DisconnectNamedPipe(pipe);
+            ::CloseHandle(pipe);
+        }
+        if (io)
+            ::CloseHandle(io);
+    });
+}
+
+ShowRequests::~ShowRequests() {
+    State& state = *m_state;
+    if (!state.stop)
+        return;
+    ::SetEvent(state.stop);
+    state.thread.join();
+    ::CloseHandle(state.stop);
+}
+
+bool ShowRequests::Listening() const {
+    return m_state->stop != nullptr;
+}
+
+bool RequestShow(const std::string& name, std::chrono::milliseconds wait) {
+    const std::wstring pipeName = PipeName(name);
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        const HANDLE pipe =
+            ::CreateFileW(pipeName.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (pipe != INVALID_HANDLE_VALUE) {
+            DWORD written = 0;
+            const bool sent = ::WriteFile(pipe, kRequest, kRequestSize, &written, nullptr) &&
+                              written == kRequestSize;
+            ::CloseHandle(pipe);
+            return sent;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 void ShowInTaskBar(void* nativeWindow) {
