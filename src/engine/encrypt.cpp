@@ -526,7 +526,7 @@ void CEncrypt::DressRoot(const Path& root) {
         auto ec = fs::CreateDirectories(carried);
         if (!ec)
             ec = CopyFolder(source, carried, vault::kProgramFolderName);
-        m_warnings.Note(WarningStep::DriveFiles, ec);
+        m_warnings.Note(WarningStep::ProgramCopy, ec);
     }
     fs::SetAttributes(root, fs::AttrReadOnly);
 }

@@ -15,6 +15,8 @@ const char* StepKey(WarningStep step) {
         return "Messages/MSG0134";
     case WarningStep::Flush:
         return "Messages/MSG0135";
+    case WarningStep::ProgramCopy:
+        return "Messages/MSG0141";
     case WarningStep::DriveFiles:
         break;
     }

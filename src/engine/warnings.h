@@ -14,10 +14,11 @@ namespace sr {
 class CLanguageManager;
 
 enum class WarningStep {
-    Records,    // the record or history files on this computer
-    Flush,      // the drive did not confirm a write
-    DriveFiles, // the program's own files on the drive: vault folders, password
-                // file, readme, desktop.ini, the .hidden list
+    Records,     // the record or history files on this computer
+    Flush,       // the drive did not confirm a write
+    DriveFiles,  // the program's own files on the drive: vault folders, password
+                 // file, readme, desktop.ini, the .hidden list
+    ProgramCopy, // the copy of the program folder the drive carries
 };
 
 class Warnings {

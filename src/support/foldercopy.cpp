@@ -78,26 +78,29 @@ std::error_code CopyFolder(const std::filesystem::path& source,
             first = ec;
     };
     // Each file goes to a twin first; the twins are flushed together, once, and only
-    // then replace the old copies, so a cut-off run leaves every file old or new.
-    std::vector<FileCopy> written;
+    // then replace the old copies, so a cut-off run leaves every file old or new. When
+    // a twin cannot be written (a full drive) none replaces anything: the drive keeps
+    // the copy it had, whole, and gets its room back.
     std::vector<std::filesystem::path> twins;
-    for (auto& change : changes) {
-        fs::DeleteFile(change.twin);
-        if (auto ec = fs::CopyFile(change.from, change.twin, false)) {
-            fs::DeleteFile(change.twin);
-            note(ec);
-            continue;
-        }
-        twins.push_back(change.twin);
-        written.push_back(std::move(change));
-    }
-    if (auto ec = fs::FlushFiles(twins)) {
+    const auto dropTwins = [&twins] {
         for (const auto& twin : twins)
             fs::DeleteFile(twin);
+    };
+    for (const auto& change : changes) {
+        fs::DeleteFile(change.twin);
+        twins.push_back(change.twin);
+        if (auto ec = fs::CopyFile(change.from, change.twin, false)) {
+            dropTwins();
+            note(ec);
+            return first;
+        }
+    }
+    if (auto ec = fs::FlushFiles(twins)) {
+        dropTwins();
         note(ec);
         return first;
     }
-    for (const auto& change : written) {
+    for (const auto& change : changes) {
         if (fs::Exists(change.to, false))
             fs::MakeOwnerWritable(change.to); // Windows replaces no read-only file
         if (auto ec = fs::RenameReplace(change.twin, change.to)) {

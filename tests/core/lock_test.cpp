@@ -181,7 +181,7 @@ TEST(Lock, AFailedPasswordWriteBringsTheItemBack) {
     const auto passwordFile = root / vault::PasswordFilePath();
     test::Unwritable guard(passwordFile);
     if (!guard.Holds())
-        GTEST_SKIP() << "this file system cannot make a file unwritable for root";
+        SKIP_UNLESS_CI("this file system cannot make a file unwritable for root");
     const auto result = world.Run(0, root / "item", u"pw").error;
     guard.Release();
     EXPECT_EQ(result.category(), std::system_category());

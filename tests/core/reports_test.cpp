@@ -106,7 +106,7 @@ TEST(Reports, ProtectNamesTheEntryThatHeldItBack) {
     WriteText(root / "z.txt", "z");
     test::Unwritable held(root / "busy.txt");
     if (!held.Holds())
-        GTEST_SKIP() << "this system cannot hold a file in place here";
+        SKIP_UNLESS_CI("this system cannot hold a file in place here");
 #ifndef _WIN32
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can make a file immutable";

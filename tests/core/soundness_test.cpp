@@ -435,4 +435,15 @@ TEST(Soundness, EveryProtectedDriveCarriesTheWholeProgram) {
     ASSERT_EQ(world.Run(4, first, u"pw"), 0);
     EXPECT_EQ(ReadText(first / "a"), "a");
     EXPECT_EQ(ReadText(second / "b"), "b");
+
+    // A copy that cannot be completed keeps the drive's older copy whole and says so.
+    WriteText(first / "KestrelVaultExt" / "payload.txt", "pay");
+    std::filesystem::create_directories(first / "KestrelVaultExt" / "payload.txt.kvltnew" / "x");
+    ASSERT_EQ(world.Run(2, first, u"pw"), 0);
+    EXPECT_NE(
+        world.facade().GetWarningMessage().find(world.language->GetString("Messages/MSG0141")),
+        std::string::npos);
+    EXPECT_EQ(ReadText(first / "KestrelVaultExt" / "payload.txt"), "pay");
+    ASSERT_EQ(world.Run(4, first, u"pw"), 0);
+    EXPECT_EQ(ReadText(first / "a"), "a");
 }

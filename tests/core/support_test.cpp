@@ -111,6 +111,16 @@ TEST(CopyFolder, CopiesWhatDiffersAndReportsWhatFailed) {
     EXPECT_FALSE(std::filesystem::exists(dst / "KestrelVaultExt"));
     EXPECT_FALSE(std::filesystem::exists(dst / "blocked.kvltnew"));
 
+    // A file that cannot be copied (its twin's name taken by a folder) stops the
+    // copy: the destination keeps what it had and holds no twin.
+    WriteText(src / "sub" / "deep.txt", "deeper");
+    WriteText(src / "zz.txt", "new");
+    std::filesystem::create_directories(dst / "zz.txt.kvltnew" / "in the way");
+    EXPECT_TRUE(CopyFolder(src, dst, "KestrelVaultExt"));
+    EXPECT_EQ(ReadText(dst / "sub" / "deep.txt"), "deep");
+    EXPECT_FALSE(std::filesystem::exists(dst / "sub" / "deep.txt.kvltnew"));
+    EXPECT_FALSE(std::filesystem::exists(dst / "zz.txt"));
+
     EXPECT_TRUE(CopyFolder(temp.path() / "missing", temp.path() / "out"));
     EXPECT_FALSE(std::filesystem::exists(temp.path() / "out"));
 }

@@ -3,8 +3,10 @@
 // to its owner read-only (others, where it only refuses writes).
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <string_view>
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -13,6 +15,16 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 #endif
+
+// A case this machine cannot hold a file for is skipped; under CI=true nothing may
+// be skipped, so it fails.
+#define SKIP_UNLESS_CI(reason)                                                                    \
+    do {                                                                                          \
+        const char* ci = std::getenv("CI");                                                       \
+        if (ci && std::string_view(ci) == "true")                                                 \
+            FAIL() << reason;                                                                     \
+        GTEST_SKIP() << reason;                                                                   \
+    } while (false)
 
 namespace sr::test {
 

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each: 20 seconds each by
-# default, 10 million executions each with --long. Exit 77 without clang.
+# default, 10 million executions each with --long. Exit 77 without clang (under
+# CI=true a failure).
 #   run.sh BUILD_DIR [--long]
 set -euo pipefail
 BUILD=${1:?usage: run.sh BUILD_DIR [--long]}
-command -v clang++ >/dev/null || { echo "SKIP: clang++ is not installed"; exit 77; }
+# shellcheck source=../skip.sh
+source "$(dirname "$0")/../skip.sh"
+command -v clang++ >/dev/null || skip "clang++ is not installed"
 cmake -S "$(dirname "$0")" -B "$BUILD" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$BUILD" -j1 >"$BUILD/build.log" || { tail -40 "$BUILD/build.log"; exit 1; }
 # The targets read their input from a scratch file: keep it in memory when possible.

@@ -169,7 +169,7 @@ class FullWindowTest : public QObject {
         const auto file = world.drive() / "a.txt";
         WriteText(file, "a");
         if (step == "question" && !platform::IsOnSystemVolume(file))
-            QSKIP("the temporary folder is not on the system's volume here");
+            SKIP_UNLESS_CI("the temporary folder is not on the system's volume here");
         const auto before = Manifest(world.drive());
         Window w(world);
         w.window.SetWindowMode(3, {});
@@ -555,7 +555,7 @@ class FullWindowTest : public QObject {
     // The same protect on a real file system: an ext4 image mounted for the test.
     void protectAPartitionOnAMountedImage() {
         if (::geteuid() != 0 || std::system("command -v mkfs.ext4 >/dev/null") != 0)
-            QSKIP("mounting a test image needs root and mkfs.ext4");
+            SKIP_UNLESS_CI("mounting a test image needs root and mkfs.ext4");
         World world(0);
         const auto image = world.temp.path() / "stick.img";
         const auto mount = world.temp.path() / "stick";
@@ -564,7 +564,7 @@ class FullWindowTest : public QObject {
                                  image.string() + "' && mount -o loop '" + image.string() + "' '" +
                                  mount.string() + "'";
         if (std::system(make.c_str()) != 0)
-            QSKIP("this machine cannot mount a loop image");
+            SKIP_UNLESS_CI("this machine cannot mount a loop image");
         struct Unmount {
             std::string command;
             ~Unmount() { std::system(command.c_str()); }

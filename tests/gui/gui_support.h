@@ -11,6 +11,15 @@
 #include <QString>
 #include <vector>
 
+// A case this machine cannot run is skipped; under CI=true nothing may be skipped,
+// so it fails.
+#define SKIP_UNLESS_CI(reason)                                                                    \
+    do {                                                                                          \
+        if (qEnvironmentVariable("CI") == "true")                                                 \
+            QFAIL(reason);                                                                        \
+        QSKIP(reason);                                                                            \
+    } while (false)
+
 namespace sr::test {
 
 QString Q(const std::filesystem::path& path);

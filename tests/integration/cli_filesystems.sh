@@ -2,15 +2,16 @@
 # Runs the built strongroom-cli on real file systems mounted for the test (ext4 on a
 # loop device, exFAT through exfat-fuse, NTFS through ntfs-3g) and proves that
 # protect/unprotect, lock/unlock and disguise/restore bring back every byte.
-# Exit 77 (skipped) where the machine cannot mount.
+# Exit 77 (skipped) where the machine cannot mount; under CI=true it fails instead.
 set -uo pipefail
 
 CLI=${1:?usage: cli_filesystems.sh PATH/TO/strongroom-cli}
-SKIP=77
+# shellcheck source=../skip.sh
+source "$(dirname "$0")/../skip.sh"
 # shellcheck source=drive_content.sh
 source "$(dirname "$0")/drive_content.sh"
-if [ "$(id -u)" -ne 0 ]; then echo "SKIP: mounting test images needs root"; exit $SKIP; fi
-[ -e /dev/fuse ] || { echo "SKIP: no /dev/fuse"; exit $SKIP; }
+[ "$(id -u)" -eq 0 ] || skip "mounting test images needs root"
+[ -e /dev/fuse ] || skip "no /dev/fuse"
 
 WORK=$(mktemp -d /tmp/strongroom-fs.XXXXXX)
 export XDG_DATA_HOME=$WORK/appdata
@@ -42,7 +43,7 @@ run_cli() { printf '%s\n' "$1" | "$CLI" --password-stdin "${@:2}"; }
 
 for FS in ext4 exfat ntfs; do
   if ! mount_fs 2>/dev/null; then
-    echo "SKIP [$FS]: cannot mount a test image here"
+    skip_part "[$FS]: cannot mount a test image here"
     cleanup; continue
   fi
   tested=$((tested + 1))
@@ -78,7 +79,8 @@ sys.exit(not any(e["root"] == sys.argv[1] and not d["removable"]
   "$CLI" status --json | grep -q '"locked":\[{' || fail "status lists no lock"
   run_cli pw unlock "$ROOT/docs" >/dev/null || fail "unlock docs"
   run_cli pw unlock "$ROOT/my.data" >/dev/null || fail "unlock my.data"
-  [ "$(manifest "$ROOT" | grep -v kvlt)" = "$before" ] || fail "lock round trip changed the content"
+  [ -e "$ROOT/docs.kvlt" ] && fail "marker left after unlock"
+  [ "$(manifest "$ROOT")" = "$before" ] || fail "lock round trip changed the content"
 
   # Disguise and restore.
   run_cli pw disguise "$ROOT/docs" --as printers >/dev/null || fail "disguise"
@@ -90,6 +92,6 @@ sys.exit(not any(e["root"] == sys.argv[1] and not d["removable"]
   cleanup
 done
 
-[ $tested -gt 0 ] || { echo "SKIP: no file system could be mounted"; exit $SKIP; }
+[ $tested -gt 0 ] || skip "no file system could be mounted"
 echo "$tested file systems tested, $failures failures"
 [ $failures -eq 0 ]

@@ -4,15 +4,16 @@
 # once, a normal user's own folders on a file system whose top only root may
 # write, an entry that leaves the vault while an unprotect runs, the vault under
 # another spelling on exFAT, the program's own folder, a drive opened elsewhere.
-# Exit 77 (skipped) where the machine cannot mount.
+# Exit 77 (skipped) where the machine cannot mount; under CI=true it fails instead.
 set -uo pipefail
 
 CLI=$(realpath "${1:?usage: cli_soundness.sh PATH/TO/strongroom-cli}")
-SKIP=77
+# shellcheck source=../skip.sh
+source "$(dirname "$0")/../skip.sh"
 # shellcheck source=drive_content.sh
 source "$(dirname "$0")/drive_content.sh"
-if [ "$(id -u)" -ne 0 ]; then echo "SKIP: mounting test images needs root"; exit $SKIP; fi
-[ -e /dev/fuse ] || { echo "SKIP: no /dev/fuse"; exit $SKIP; }
+[ "$(id -u)" -eq 0 ] || skip "mounting test images needs root"
+[ -e /dev/fuse ] || skip "no /dev/fuse"
 
 WORK=$(mktemp -d /tmp/strongroom-sound.XXXXXX)
 chmod 755 "$WORK"
@@ -127,7 +128,7 @@ opened_elsewhere() {
 # home folder lock with the vault there; anything else is refused up front.
 normal_user() {
   id strongroom-test >/dev/null 2>&1 || useradd -M -d /nonexistent strongroom-test || {
-    echo "SKIP [$FS]: cannot add a test user"; return; }
+    skip_part "[$FS]: cannot add a test user"; return; }
   local home=$ROOT/home/strongroom-test
   mkdir -p "$home/Documents" && printf 'mine' > "$home/Documents/secret.txt"
   printf 'root' > "$ROOT/outside.txt"
@@ -223,7 +224,7 @@ passwords() {
 honest_reports() {
   local out rc
   printf 'mine\n' > "$ROOT/.hidden"
-  chattr +i "$ROOT/.hidden" 2>/dev/null || { echo "SKIP [$FS]: no immutable files here"; return; }
+  chattr +i "$ROOT/.hidden" 2>/dev/null || { skip_part "[$FS]: no immutable files here"; return; }
   out=$(run_cli pw protect "$ROOT" 2>&1); rc=$?
   [ $rc -eq 3 ] || fail "protect with an unwritable .hidden exited with $rc: $out"
   [[ $out == *"$(text MSG0136 | cut -c1-20)"* ]] || fail "the warning does not name the step: $out"
@@ -270,7 +271,7 @@ remount() {
 }
 
 for FS in ext4 exfat; do
-  if ! mount_fs 2>/dev/null; then echo "SKIP [$FS]: cannot mount a test image here"; cleanup; continue; fi
+  if ! mount_fs 2>/dev/null; then skip_part "[$FS]: cannot mount a test image here"; cleanup; continue; fi
   rm -rf "$MOUNT/lost+found" "$XDG_DATA_HOME"
   ROOT=$MOUNT
   fill "$ROOT"

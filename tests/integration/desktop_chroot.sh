@@ -8,20 +8,21 @@
 #   desktop_chroot.sh BUNDLE [SCREENSHOT_FOLDER]
 # The desktops are made once into $STRONGROOM_DESKTOPS (default
 # /var/cache/strongroom-desktops) and reused. Exit 77 (skipped) where debootstrap,
-# chroot or mounting cannot run.
+# chroot or mounting cannot run; under CI=true it fails instead.
 set -uo pipefail
 
 BUNDLE=$(realpath "${1:?usage: desktop_chroot.sh BUNDLE [SCREENSHOT_FOLDER]}")
 SHOTS=$(realpath -m "${2:-$BUNDLE/../desktop-screenshots}")
 CACHE=${STRONGROOM_DESKTOPS:-/var/cache/strongroom-desktops}
-SKIP=77
+# shellcheck source=../skip.sh
+source "$(dirname "$0")/../skip.sh"
 DESKTOP_PACKAGES=(libgl1 libegl1 libfontconfig1 libfreetype6 libx11-6 libx11-xcb1 libxcb1
                   libdbus-1-3 fonts-dejavu-core)
 failures=0
 
-[ "$(id -u)" -eq 0 ] || { echo "SKIP: chroot and mounts need root"; exit $SKIP; }
+[ "$(id -u)" -eq 0 ] || skip "chroot and mounts need root"
 for tool in debootstrap chroot Xvfb xdotool import weston; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $SKIP; }
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 [ -x "$BUNDLE/Strongroom" ] || { echo "no window in $BUNDLE (build the bundle target)"; exit 1; }
 
@@ -168,8 +169,7 @@ run_suite() {
 for SUITE in bookworm trixie; do
   start=$(date +%s)
   if ! desktop "$SUITE"; then
-    echo "SKIP [$SUITE]: could not make the desktop (see $CACHE/$SUITE.log)"
-    [ "${CI:-}" = true ] && fail "no desktop in CI"
+    skip_part "[$SUITE]: could not make the desktop (see $CACHE/$SUITE.log)"
     continue
   fi
   run_suite

@@ -4,14 +4,15 @@
 # Enter, and Enter on the message; start again, type the password, Enter, and
 # Enter on the success dialog. Every file must be back.
 #   window_keyboard.sh BUNDLE [SCREENSHOT_FOLDER]
-# Exit 77 (skipped) where Xvfb, openbox or xdotool is missing.
+# Exit 77 (skipped) where Xvfb, openbox or xdotool is missing; under CI=true it fails.
 set -uo pipefail
 
 BUNDLE=$(realpath "${1:?usage: window_keyboard.sh BUNDLE [SCREENSHOT_FOLDER]}")
 SHOTS=$(realpath -m "${2:-$BUNDLE/../keyboard-screenshots}")
-SKIP=77
+# shellcheck source=../skip.sh
+source "$(dirname "$0")/../skip.sh"
 for tool in Xvfb openbox xdotool import; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $SKIP; }
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 
 WORK=$(mktemp -d /tmp/strongroom-keyboard.XXXXXX)

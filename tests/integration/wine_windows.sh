@@ -4,16 +4,17 @@
 # the Linux and the Windows tool on one drive that both see (a Linux mount point
 # and the Wine drive E:). Everything runs in a fresh Wine prefix made here.
 #   wine_windows.sh WINDOWS_BIN_DIR LINUX_BIN_DIR
-# Exit 77 (skipped) where Wine cannot start.
+# Exit 77 (skipped) where Wine cannot start; under CI=true it fails instead.
 set -uo pipefail
 
 WINBIN=${1:?usage: wine_windows.sh WINDOWS_BIN_DIR LINUX_BIN_DIR}
 LINBIN=${2:?usage: wine_windows.sh WINDOWS_BIN_DIR LINUX_BIN_DIR}
-SKIP=77
+# shellcheck source=../skip.sh
+source "$(dirname "$0")/../skip.sh"
 # shellcheck source=drive_content.sh
 source "$(dirname "$0")/drive_content.sh"
 
-command -v wine >/dev/null || { echo "SKIP: Wine is not installed"; exit $SKIP; }
+command -v wine >/dev/null || skip "Wine is not installed"
 for f in "$WINBIN/core_tests.exe" "$WINBIN/strongroom-cli.exe" "$LINBIN/strongroom-cli"; do
   [ -x "$f" ] || { echo "FAIL: $f is not built"; exit 1; }
 done
@@ -47,8 +48,7 @@ vault_names() { (cd "$1" && find RECYCLER.BIN1 | LC_ALL=C sort); }
 
 # A fresh prefix; the first start of Wine creates it.
 if ! timeout 300 wineboot -i >/dev/null 2>&1; then
-  echo "SKIP: Wine cannot start here"
-  exit $SKIP
+  skip "Wine cannot start here"
 fi
 
 # The shared drive: a file system of its own, so that the Linux tool sees a drive
@@ -59,7 +59,7 @@ if [ "$(id -u)" -eq 0 ] && truncate -s 64M "$WORK/shared.img" &&
   LOOP_MOUNTED=1
   rm -rf "$SHARED/lost+found"
 else
-  echo "SKIP [cross-system]: mounting a shared drive needs root; the Windows tests run alone"
+  skip_part "[cross-system]: mounting a shared drive needs root; the Windows tests run alone"
 fi
 
 # E: and F: are removable drives, as USB sticks are on Windows.

@@ -48,15 +48,21 @@ CASES = [
 
 
 def run(tool, drive, start):
-    """Returns (cases, overwrites, silent failures)."""
-    cases = overwrites = silent = 0
+    """Returns (cases, overwrites, silent failures, setups that failed, notes); a
+    case whose setup failed is not checked, since it proves nothing."""
+    cases = overwrites = silent = broken = 0
     notes = []
     for refuse_flag in (False, True):
         for name, steps, target, step in CASES:
             for kind in ("file", "folder"):
                 drive.restore(start)
-                for s in steps:
-                    tool.run(drive, [a.replace("ROOT", drive.root) for a in s])
+                where = "%s (%s%s)" % (name, kind, ", EINVAL" if refuse_flag else "")
+                failed = [s for s in steps
+                          if tool.run(drive, [a.replace("ROOT", drive.root) for a in s]).rc != 0]
+                if failed:
+                    broken += 1
+                    notes.append("%s: the setup step %s failed" % (where, failed[0]))
+                    continue
                 baseline, _ = content.manifest(drive.root)
                 squat(drive, target, kind)
                 args = [a.replace("ROOT", drive.root) for a in step]
@@ -64,7 +70,6 @@ def run(tool, drive, start):
                           "-e", "inject=renameat2:error=EINVAL"] if refuse_flag else ()
                 result = tool.run(drive, args, strace)
                 cases += 1
-                where = "%s (%s%s)" % (name, kind, ", EINVAL" if refuse_flag else "")
                 squatter = os.path.join(drive.root, target)
                 intact = os.path.isdir(squatter) if kind == "folder" else \
                     os.path.isfile(squatter) and open(squatter, "rb").read() == SQUATTER
@@ -75,4 +80,4 @@ def run(tool, drive, start):
                 elif result.rc != 0 and not result.err.strip():
                     silent += 1
                     notes.append("%s: failed without a text" % where)
-    return cases, overwrites, silent, notes
+    return cases, overwrites, silent, broken, notes

@@ -32,6 +32,13 @@ class Harness:
         self.failures = 0
         self.rewrites = Figures()
 
+    def skipped(self, what):
+        """A part that cannot run here: skipped on a developer's machine, a failure
+        under CI=true or when --long asked for every goal."""
+        fails = os.environ.get("CI") == "true" or self.args.long
+        print("SKIP %s%s" % (what, "  FAIL" if fails else ""), flush=True)
+        self.failures += fails
+
     def report(self, goal, text, failed, notes=()):
         print("goal %s: %s%s" % (goal, text, "  FAIL" if failed else ""), flush=True)
         for note in list(notes)[:10]:
@@ -43,7 +50,7 @@ class Harness:
         try:
             d.format()
         except Exception as e:  # noqa: BLE001 - any mount failure skips that file system
-            print("SKIP [%s]: cannot mount a test image here (%s)" % (fs, e))
+            self.skipped("[%s]: cannot mount a test image here (%s)" % (fs, e))
             d.unmount()
             return None
         drives.fill(d.root)
@@ -91,7 +98,7 @@ class Harness:
         try:
             d, tool, home = drives.home_drive(self.work, self.tool.cli)
         except (OSError, RuntimeError, subprocess.CalledProcessError) as e:
-            print("SKIP home folder: cannot make a user's home on a test image (%s)" % e)
+            self.skipped("home folder: cannot make a user's home on a test image (%s)" % e)
             return
         self.drives.append(d)
         operations = home_operations(home)
@@ -112,10 +119,11 @@ class Harness:
         self.rewrites = Figures()
 
     def goal4(self, d):
-        cases, overwrites, silent, notes = collisions.run(self.tool, d, "filled")
+        cases, overwrites, silent, broken, notes = collisions.run(self.tool, d, "filled")
         self.report(4, "[%s] %d taken targets (with and without the no-replace flag): "
-                       "%d overwrites, %d failures without a text"
-                    % (d.fs, cases, overwrites, silent), overwrites or silent, notes)
+                       "%d overwrites, %d failures without a text, %d setups failed"
+                    % (d.fs, cases, overwrites, silent, broken),
+                    overwrites or silent or broken, notes)
 
     def goal5(self, d):
         unflushed, notes, swallowed = 0, [], Figures()
@@ -146,7 +154,7 @@ class Harness:
         try:
             f = unplug.run(self.tool, self.work, self.args.long)
         except (OSError, RuntimeError, subprocess.CalledProcessError) as e:
-            print("SKIP goal 8: cannot mount an exFAT image under a traced driver (%s)" % e)
+            self.skipped("goal 8: cannot mount an exFAT image under a traced driver (%s)" % e)
             return
         self.report(8, "[exfat] driver killed at its device writes during a protect of %d "
                        "entries: %s" % (unplug.ENTRIES, f.line()), f.failed(), f.notes)
@@ -190,8 +198,8 @@ class Harness:
                     if g in goals:
                         getattr(self, "goal%d" % g)(d)
             if not self.drives:
-                print("SKIP: no file system could be mounted")
-                return 77
+                self.skipped("every goal: no file system could be mounted")
+                return 1 if self.failures else 77
             if goals & {1, 2}:
                 self.home_sweeps()
             if 8 in goals:

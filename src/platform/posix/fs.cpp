@@ -128,7 +128,7 @@ std::error_code CopyModificationTime(const Path& source, const Path& copy) {
     struct stat st;
     if (::stat(source.c_str(), &st) != 0)
         return LastError();
-    const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    const timespec times[2] = {st.st_atim, st.st_mtim}; // both, as in CopyFile
     return ::utimensat(AT_FDCWD, copy.c_str(), times, 0) == 0 ? Ok() : LastError();
 }
 
@@ -178,8 +178,9 @@ std::error_code CopyFile(const Path& from, const Path& to, bool replace) {
         return LastError();
     if (auto ec = WriteAll(out.fd, bytes))
         return ec;
-    // A file system that keeps no time leaves the copy to be rewritten next time.
-    const timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
+    // Both times: FUSE drivers ignore a call that leaves the access time alone. A file
+    // system that keeps no time leaves the copy to be compared next time.
+    const timespec times[2] = {source.st_atim, source.st_mtim};
     ::futimens(out.fd, times);
     return CloseChecked(out);
 }

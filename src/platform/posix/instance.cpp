@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -74,8 +75,11 @@ ShowRequests::ShowRequests(const std::string& name, std::function<void()> onRequ
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return;
-    // The caller holds the single-instance lock, so a socket file left there is stale.
-    ::unlink(state.path.c_str());
+    // The caller holds the single-instance lock, so a socket left there is stale;
+    // anything else of that name is not the program's and stays.
+    struct stat existing;
+    if (::lstat(state.path.c_str(), &existing) == 0 && S_ISSOCK(existing.st_mode))
+        ::unlink(state.path.c_str());
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(fd, 4) != 0 || ::pipe2(state.wake, O_CLOEXEC) != 0) {
         ::close(fd);
