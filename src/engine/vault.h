@@ -65,6 +65,8 @@ std::error_code RemoveEmptiedFolders(const Path& root, const Path& folder);
 // Lines are split at their last ";" (verifiers and digests never hold one), so a
 // key that holds ";" reads back whole; a line without one is skipped. In the map
 // a later line wins over an earlier one with the same key.
+std::optional<PasswordLine> ParsePasswordLine(std::u16string_view line);
+std::u16string FormatPasswordLine(const std::u16string& key, const std::u16string& value);
 std::vector<PasswordLine> ReadPasswordLines(const Path& file);
 void ReadPasswordFile(const Path& file, PasswordMap& map);
 std::error_code AppendPasswordEntry(const Path& file, const std::u16string& key,

@@ -185,7 +185,13 @@ std::vector<std::string> GetSectionLines(const std::filesystem::path& file,
 std::error_code WriteValue(const std::filesystem::path& file, std::string_view section,
                            std::string_view key, std::string_view value) {
     Document doc = Load(file).value_or(Document{});
-    const std::string entry = std::string(key) + "=" + std::string(value);
+    // A value the reader would change (spaces around it, or a pair of enclosing
+    // quotes it takes off) goes in quotes, which the reader takes off again.
+    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                        value.back() == value.front();
+    const std::string stored =
+        Trim(value) != value || quoted ? "\"" + std::string(value) + "\"" : std::string(value);
+    const std::string entry = std::string(key) + "=" + stored;
     if (const auto range = FindSection(doc, section)) {
         if (const auto line = FindKey(doc, *range, key)) {
             doc.lines[*line] = entry;

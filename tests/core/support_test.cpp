@@ -180,6 +180,11 @@ TEST(Ini, ProfileSemantics) {
     EXPECT_EQ(ini::GetValue(file, "Other", "x", "", 64), "2");
     EXPECT_EQ(ini::GetValue(file, "New", "k", "", 64), "v");
     EXPECT_EQ(ini::GetValue(file, "Main", "Dup", "", 64), "first");
+    // Values the reader would change read back as they were written.
+    for (const char* value : {"\"quoted\"", "'single'", " spaced ", "\"", ""}) {
+        ASSERT_FALSE(ini::WriteValue(file, "Other", "v", value));
+        EXPECT_EQ(ini::GetValue(file, "Other", "v", "-", 64), value);
+    }
     EXPECT_EQ(ReadText(file).substr(0, 3), "\xEF\xBB\xBF");
 
     // UTF-16LE with a byte-order mark reads the same, and stays UTF-16LE when written.

@@ -1,24 +1,73 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each: 20 seconds each by
-# default, 10 million executions each with --long. Exit 77 without clang (under
-# CI=true a failure).
-#   run.sh BUILD_DIR [--long]
+# default, 10 million executions each with --long. Prints, per target, what
+# libFuzzer itself reported: executions and their rate, the crashes and leaks it
+# found (the inputs it saved for them, counted) and the corpus size; --report FILE
+# also writes them as a Markdown table with the commit. Exit 77 without clang
+# (under CI=true a failure).
+#   run.sh BUILD_DIR [--long] [--report FILE]
 set -euo pipefail
-BUILD=${1:?usage: run.sh BUILD_DIR [--long]}
+BUILD=${1:?usage: run.sh BUILD_DIR [--long] [--report FILE]}
+shift
+long=0
+report=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --long) long=1 ;;
+    --report) report=$2; shift ;;
+    *) echo "usage: run.sh BUILD_DIR [--long] [--report FILE]" >&2; exit 2 ;;
+  esac
+  shift
+done
+here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../skip.sh
-source "$(dirname "$0")/../skip.sh"
+source "$here/../skip.sh"
 command -v clang++ >/dev/null || skip "clang++ is not installed"
-cmake -S "$(dirname "$0")" -B "$BUILD" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake -S "$here" -B "$BUILD" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$BUILD" -j1 >"$BUILD/build.log" || { tail -40 "$BUILD/build.log"; exit 1; }
 # The targets read their input from a scratch file: keep it in memory when possible.
 [ -w /dev/shm ] && export TMPDIR=/dev/shm
 limit=(-max_total_time=20)
-[ "${2:-}" = --long ] && limit=(-runs=10000000)
+[ $long -eq 1 ] && limit=(-runs=10000000)
+
+# NAME LOG: a figure of libFuzzer's final statistics.
+stat() { sed -n "s/^stat::$1: *\([0-9]*\).*/\1/p" "$2" | tail -1; }
+
+failed=0
+rows=()
 for target in password_file record_lines ini_reader; do
   corpus=$BUILD/corpus-$target
-  mkdir -p "$corpus"
-  "$BUILD/fuzz_$target" "${limit[@]}" -max_len=4096 -print_final_stats=1 "$corpus" \
-    2>"$BUILD/fuzz_$target.log" || { tail -40 "$BUILD/fuzz_$target.log"; exit 1; }
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$BUILD/fuzz_$target.log" | grep -o '[0-9]*$')
-  echo "goal 7: fuzz_$target: $runs executions, 0 crashes, 0 leaks"
+  artifacts=$BUILD/artifacts-$target
+  log=$BUILD/fuzz_$target.log
+  rm -rf "$artifacts"
+  mkdir -p "$corpus" "$artifacts"
+  status=0
+  "$BUILD/fuzz_$target" "${limit[@]}" -max_len=4096 -print_final_stats=1 \
+    -artifact_prefix="$artifacts/" "$corpus" 2>"$log" || status=$?
+  runs=$(stat number_of_executed_units "$log")
+  rate=$(stat average_exec_per_sec "$log")
+  crashes=$(find "$artifacts" -name 'crash-*' -o -name 'timeout-*' -o -name 'oom-*' | wc -l)
+  leaks=$(find "$artifacts" -name 'leak-*' | wc -l)
+  inputs=$(find "$corpus" -type f | wc -l)
+  kib=$(du -sk "$corpus" | cut -f1)
+  echo "goal 7: fuzz_$target: ${runs:-no} executions at ${rate:-no} a second, $crashes crashes," \
+       "$leaks leaks, corpus $inputs inputs ($kib KiB)"
+  rows+=("| fuzz_$target | ${runs:-none reported} | ${rate:-none reported} | $crashes | $leaks | $inputs inputs, $kib KiB |")
+  if [ $status -ne 0 ] || [ "$crashes" -ne 0 ] || [ "$leaks" -ne 0 ] || [ -z "$runs" ]; then
+    tail -40 "$log"
+    failed=1
+  fi
 done
+
+if [ -n "$report" ]; then
+  {
+    echo "Written by \`tests/fuzz/run.sh$([ $long -eq 1 ] && echo " --long")\` on $(date -u '+%Y-%m-%d %H:%M UTC')," \
+         "commit $(git -C "$here" rev-parse --short HEAD); every figure is libFuzzer's own" \
+         "(its final statistics), the crashes and leaks are the inputs it saved for them."
+    echo
+    echo "| Target | Executions | Executions a second | Crashes | Leaks | Corpus |"
+    echo "|---|---|---|---|---|---|"
+    printf '%s\n' "${rows[@]}"
+  } >"$report"
+fi
+exit $failed

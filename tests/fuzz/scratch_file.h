@@ -1,4 +1,5 @@
-// The fuzz input as a file: the parsers under test read from disk.
+// The fuzz input as a file, and a folder for what a target writes: the parsers
+// under test read from disk.
 #pragma once
 
 #include <cstdint>
@@ -7,16 +8,25 @@
 #include <string>
 #include <unistd.h>
 
-inline std::filesystem::path ScratchFile(const uint8_t* data, size_t size) {
-    // One file per process, removed when the run ends.
+// A folder of this process's own, removed when the run ends.
+inline const std::filesystem::path& ScratchFolder() {
     static const struct Scratch {
         std::filesystem::path path = std::filesystem::temp_directory_path() /
                                      ("strongroom-fuzz-" + std::to_string(getpid()));
-        ~Scratch() { std::remove(path.c_str()); }
+        Scratch() { std::filesystem::create_directories(path); }
+        ~Scratch() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
     } scratch;
-    if (FILE* f = std::fopen(scratch.path.c_str(), "wb")) {
+    return scratch.path;
+}
+
+inline std::filesystem::path ScratchFile(const uint8_t* data, size_t size) {
+    const auto path = ScratchFolder() / "input";
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
-    return scratch.path;
+    return path;
 }
