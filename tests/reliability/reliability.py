@@ -126,8 +126,9 @@ class Harness:
                     overwrites or silent or broken, notes)
 
     def goal5(self, d):
-        unflushed, notes, swallowed = 0, [], Figures()
+        unflushed, audited, notes, swallowed = 0, 0, [], Figures()
         for sc in self.scenarios(d):
+            audited += 1
             log = os.path.join(self.work, "audit.txt")
             sc.drive.restore(sc.start)
             self.tool.run(d, sc.op.forward(d), ["-y", "-o", log,
@@ -138,10 +139,10 @@ class Harness:
                 notes.append("%s: %s" % (sc.op.name, left))
             sc.drive.restore(sc.start)
             swallowed.merge(sc.sweep("error=EIO", False, faults.FLUSHES))
-        self.report(5, "[%s] 6 operations audited: %d with unflushed changes at the success "
+        self.report(5, "[%s] %d operations audited: %d with unflushed changes at the success "
                        "message; %d flushes failed with EIO: %d reported as success, %d as done "
                        "with a warning"
-                    % (d.fs, unflushed, swallowed.counts["points"],
+                    % (d.fs, audited, unflushed, swallowed.counts["points"],
                        swallowed.counts["success after failure"],
                        swallowed.counts["done with a warning"]),
                     unflushed or swallowed.failed(), notes + swallowed.faults)
