@@ -72,11 +72,8 @@ std::error_code CopyFolder(const std::filesystem::path& source,
                            const std::filesystem::path& destination,
                            const std::filesystem::path& skip) {
     std::vector<FileCopy> changes;
-    std::error_code first = ListChanges(source, destination, skip, changes);
-    const auto note = [&first](std::error_code ec) {
-        if (!first)
-            first = ec;
-    };
+    if (auto ec = ListChanges(source, destination, skip, changes))
+        return ec; // a folder that cannot be read or made: nothing is replaced
     // Each file goes to a twin first; the twins are flushed together, once, and only
     // then replace the old copies, so a cut-off run leaves every file old or new. When
     // a twin cannot be written (a full drive) none replaces anything: the drive keeps
@@ -91,21 +88,21 @@ std::error_code CopyFolder(const std::filesystem::path& source,
         twins.push_back(change.twin);
         if (auto ec = fs::CopyFile(change.from, change.twin, false)) {
             dropTwins();
-            note(ec);
-            return first;
+            return ec;
         }
     }
     if (auto ec = fs::FlushFiles(twins)) {
         dropTwins();
-        note(ec);
-        return first;
+        return ec;
     }
+    std::error_code first;
     for (const auto& change : changes) {
         if (fs::Exists(change.to, false))
             fs::MakeOwnerWritable(change.to); // Windows replaces no read-only file
         if (auto ec = fs::RenameReplace(change.twin, change.to)) {
             fs::DeleteFile(change.twin);
-            note(ec);
+            if (!first)
+                first = ec;
         }
     }
     return first;

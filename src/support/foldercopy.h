@@ -12,8 +12,8 @@ namespace sr {
 // already gets nothing rewritten; a different one (a copy cut short, another
 // version) is replaced through a twin and a rename, so a program running from it
 // keeps its own file. The twins are flushed with one request, however many there
-// are. A file that cannot be copied (a full drive) stops the copy and leaves the
-// destination as it was. Returns the first failure.
+// are. A file that cannot be copied (a full drive) or a folder that cannot be made
+// stops the copy and leaves the destination as it was. Returns the first failure.
 std::error_code CopyFolder(const std::filesystem::path& source,
                            const std::filesystem::path& destination,
                            const std::filesystem::path& skip = {});

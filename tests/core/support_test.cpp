@@ -120,6 +120,13 @@ TEST(CopyFolder, CopiesWhatDiffersAndReportsWhatFailed) {
     EXPECT_EQ(ReadText(dst / "sub" / "deep.txt"), "deep");
     EXPECT_FALSE(std::filesystem::exists(dst / "sub" / "deep.txt.kvltnew"));
     EXPECT_FALSE(std::filesystem::exists(dst / "zz.txt"));
+    // So does a folder that cannot be made (a file in its place).
+    std::filesystem::remove_all(dst / "zz.txt.kvltnew");
+    WriteText(src / "newdir" / "f.txt", "f");
+    WriteText(dst / "newdir", "a file in the way");
+    EXPECT_TRUE(CopyFolder(src, dst, "KestrelVaultExt"));
+    EXPECT_EQ(ReadText(dst / "sub" / "deep.txt"), "deep");
+    EXPECT_FALSE(std::filesystem::exists(dst / "zz.txt"));
 
     EXPECT_TRUE(CopyFolder(temp.path() / "missing", temp.path() / "out"));
     EXPECT_FALSE(std::filesystem::exists(temp.path() / "out"));

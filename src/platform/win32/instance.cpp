@@ -7,26 +7,13 @@
 
 namespace sr::platform {
 
-bool ClaimSingleInstance(const std::string& name) {
-    const std::string global = "Global\\" + name;
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, global.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, global.c_str(), -1, wide.data(), size);
-    // The handle is kept until the process ends; the mutex lives exactly as long.
-    const HANDLE mutex = ::CreateMutexW(nullptr, TRUE, wide.c_str());
-    return !(mutex && ::GetLastError() == ERROR_ALREADY_EXISTS);
-}
-
 namespace {
 
 constexpr char kRequest[] = "show\n";
 constexpr DWORD kRequestSize = sizeof kRequest - 1;
 
 std::wstring PipeName(const std::string& name) {
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, name.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size > 0 ? size - 1 : 0), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, name.c_str(), -1, wide.data(), size);
-    return L"\\\\.\\pipe\\" + wide;
+    return L"\\\\.\\pipe\\" + win32::Utf8ToWide(name);
 }
 
 // Waits for an overlapped call on `pipe` to finish, for `stop` or for `timeout`;
@@ -42,6 +29,13 @@ bool Finish(HANDLE pipe, OVERLAPPED& call, HANDLE stop, DWORD timeout) {
 }
 
 } // namespace
+
+bool ClaimSingleInstance(const std::string& name) {
+    // The handle is kept until the process ends; the mutex lives exactly as long.
+    const HANDLE mutex =
+        ::CreateMutexW(nullptr, TRUE, win32::Utf8ToWide("Global\\" + name).c_str());
+    return !(mutex && ::GetLastError() == ERROR_ALREADY_EXISTS);
+}
 
 struct ShowRequests::State {
     HANDLE stop = nullptr;
@@ -109,6 +103,8 @@ bool ShowRequests::Listening() const {
 
 bool RequestShow(const std::string& name, std::chrono::milliseconds wait) {
     const std::wstring pipeName = PipeName(name);
+    // The copy the person just started may hand the foreground on to the first one.
+    ::AllowSetForegroundWindow(ASFW_ANY);
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
         const HANDLE pipe =

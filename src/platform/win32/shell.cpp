@@ -8,14 +8,6 @@ namespace sr::platform {
 
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size > 0 ? size - 1 : 0), L'\0');
-    if (size > 1)
-        ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), size);
-    return wide;
-}
-
 std::error_code Failure(LONG status) {
     return std::error_code(static_cast<int>(status), std::system_category());
 }
@@ -44,9 +36,9 @@ WriteKey(const std::wstring& path,
 } // namespace
 
 std::error_code RegisterFileClass(const FileClass& c) {
-    const std::wstring extension = Wide(c.extension);
-    const std::wstring className = Wide(c.className);
-    const std::wstring text = Wide(c.description);
+    const std::wstring extension = win32::Utf8ToWide(c.extension);
+    const std::wstring className = win32::Utf8ToWide(c.className);
+    const std::wstring text = win32::Utf8ToWide(c.description);
     const std::wstring icon = c.icon.wstring();
     const std::wstring command = L"\"" + c.executable.wstring() + L"\" \"%1\"";
 
