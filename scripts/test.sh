@@ -17,10 +17,12 @@ cmake --build --preset default
 echo "== Tests"
 ctest --preset default
 
-echo "== Core tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+echo "== Every target under AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors"
 cmake --preset debug >/dev/null
-cmake --build --preset debug --target core_tests
+cmake --build --preset debug
 build/debug/bin/core_tests --gtest_brief=1
+# The window's and the tool's tests (the longer sweeps run once, above).
+ctest --preset debug -R '^(gui_tests|fullwindow_tests|cli_filesystems|cli_soundness|cli_drives_json|digest_unfused)$'
 
 echo "== Windows tests under Wine"
 status=0
