@@ -23,6 +23,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../skip.sh
 source "$here/../skip.sh"
 command -v clang++ >/dev/null || skip "clang++ is not installed"
+# The commit is taken before the build, so commits made during a long run do not
+# claim its figures.
+commit=$(git -C "$here" rev-parse --short HEAD)
+git -C "$here" diff --quiet HEAD -- "$here/../.." || commit="$commit with uncommitted changes"
 cmake -S "$here" -B "$BUILD" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$BUILD" -j1 >"$BUILD/build.log" || { tail -40 "$BUILD/build.log"; exit 1; }
 # The targets read their input from a scratch file: keep it in memory when possible.
@@ -62,7 +66,7 @@ done
 if [ -n "$report" ]; then
   {
     echo "Written by \`tests/fuzz/run.sh$([ $long -eq 1 ] && echo " --long")\` on $(date -u '+%Y-%m-%d %H:%M UTC')," \
-         "commit $(git -C "$here" rev-parse --short HEAD); every figure is libFuzzer's own" \
+         "commit $commit; every figure is libFuzzer's own" \
          "(its final statistics), the crashes and leaks are the inputs it saved for them."
     echo
     echo "| Target | Executions | Executions a second | Crashes | Leaks | Corpus |"
