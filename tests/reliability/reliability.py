@@ -2,7 +2,8 @@
 on real file systems and checks that nothing is lost, doubled, overwritten,
 reported as done when it failed, left unflushed or leaked.
 
-usage: reliability.py CLI [--long] [--fs ext4,exfat,ntfs] [--goals 1,2,...]"""
+usage: reliability.py CLI [--long] [--fs ext4,exfat,ntfs] [--goals 1,2,...]
+                      [--report FILE [--fuzz-report FILE]]"""
 import argparse
 import os
 import shutil
@@ -17,6 +18,7 @@ import drive as drives
 import durability
 import faults
 import hostile
+import report
 import secrets
 import unplug
 from operations import OPERATIONS, home_operations
@@ -28,9 +30,26 @@ class Harness:
         self.args = args
         self.work = tempfile.mkdtemp(prefix="strongroom-rel.")
         self.tool = faults.Tool(os.path.abspath(args.cli), self.work)
+        self.tools = [self.tool]  # and the normal user's, once it runs
         self.drives = []
         self.failures = 0
         self.rewrites = Figures()
+        self.commit = report.commit()
+        self.started = time.time()
+        self.parts = []  # (title, seconds, tool runs, [(text, failed, notes)])
+
+    def part(self, title):
+        """Starts a part of the report: what follows is counted under it."""
+        self.parts.append([title, 0.0, 0, []])
+        self.part_start = (time.time(), self.runs())
+
+    def end_part(self):
+        when, runs = self.part_start
+        self.parts[-1][1] = time.time() - when
+        self.parts[-1][2] = self.runs() - runs
+
+    def runs(self):
+        return sum(t.runs for t in self.tools)
 
     def skipped(self, what):
         """A part that cannot run here: skipped on a developer's machine, a failure
@@ -38,12 +57,15 @@ class Harness:
         fails = os.environ.get("CI") == "true" or self.args.long
         print("SKIP %s%s" % (what, "  FAIL" if fails else ""), flush=True)
         self.failures += fails
+        if self.parts:
+            self.parts[-1][3].append(("skipped: " + what, fails, ()))
 
     def report(self, goal, text, failed, notes=()):
         print("goal %s: %s%s" % (goal, text, "  FAIL" if failed else ""), flush=True)
         for note in list(notes)[:10]:
             print("    " + note)
         self.failures += bool(failed)
+        self.parts[-1][3].append(("goal %s: %s" % (goal, text), bool(failed), list(notes)))
 
     def drive(self, fs):
         d = drives.Drive(self.work, fs)
@@ -101,6 +123,7 @@ class Harness:
             self.skipped("home folder: cannot make a user's home on a test image (%s)" % e)
             return
         self.drives.append(d)
+        self.tools.append(tool)
         operations = home_operations(home)
         for goal, actions in ((1, self.KILLS), (2, self.errors())):
             if goal in self.goals:
@@ -164,12 +187,13 @@ class Harness:
         """A second crash at every point of the recovery run after a first one. The
         pairs grow with the square of the points, so this runs on the base content
         even in the long mode."""
-        figures = Figures()
+        figures, firsts = Figures(), 0
         for sc in self.scenarios(d, "base"):
             if sc.op.name not in ("protect", "unprotect", "lock", "disguise"):
                 continue
             step = 1 if self.args.long else max(1, len(sc.points) // 4)
             for first in sc.points[::step]:
+                firsts += 1
                 d.restore(sc.start)
                 self.tool.inject(d, sc.op.forward(d), first, "signal=SIGKILL")
                 d.save("crashed")
@@ -179,7 +203,8 @@ class Harness:
                     figures.add("points")
                     sc.converge(figures, "%s %s#%d then %s#%d" % (
                         sc.op.name, first[0], first[1], second[0], second[1]))
-        self.report(9, "[%s] crash in the recovery run: %s" % (d.fs, figures.line()),
+        self.report(9, "[%s] crash in the recovery run after each of %d first crashes: %s"
+                    % (d.fs, firsts, figures.line()),
                     figures.failed(), figures.faults)
 
     def goal10(self):
@@ -189,30 +214,43 @@ class Harness:
 
     def run(self):
         self.goals = goals = {int(g) for g in self.args.goals.split(",")}
-        start = time.time()
+        mode = "Long mode" if self.args.long else "Fast mode"
         try:
             for fs in self.args.fs.split(","):
+                self.part("%s: %s" % (mode, fs))
                 d = self.drive(fs)
-                if not d:
-                    continue
-                for g in (1, 2, 3, 4, 5, 6, 9, 11):
-                    if g in goals:
-                        getattr(self, "goal%d" % g)(d)
+                if d:
+                    for g in (1, 2, 3, 4, 5, 6, 9, 11):
+                        if g in goals:
+                            getattr(self, "goal%d" % g)(d)
+                self.end_part()
             if not self.drives:
                 self.skipped("every goal: no file system could be mounted")
                 return 1 if self.failures else 77
-            if goals & {1, 2}:
-                self.home_sweeps()
-            if 8 in goals:
-                self.goal8()
-            if 10 in goals:
-                self.goal10()
+            for title, goal, step in (
+                    ("%s: a normal user's home folder (ext4)" % mode, goals & {1, 2},
+                     self.home_sweeps),
+                    ("goal 8: a drive cut off in the middle of a protect (exFAT)", 8 in goals,
+                     self.goal8),
+                    ("goal 10: the password in every output and file", 10 in goals,
+                     self.goal10)):
+                if goal:
+                    self.part(title)
+                    step()
+                    self.end_part()
         finally:
             for d in self.drives:
                 d.unmount()
             shutil.rmtree(self.work, ignore_errors=True)
-        print("%d tool runs in %.0f s, %d goals failed" % (self.tool.runs, time.time() - start,
-                                                           self.failures))
+        print("%d tool runs in %.0f s, %d goals failed" % (
+            self.runs(), time.time() - self.started, self.failures))
+        if self.args.report:
+            if not report.write(self.args.report, self,
+                                " ".join(["tests/reliability/run.sh"] + sys.argv[1:]),
+                                self.args.fuzz_report):
+                print("FAIL: no fuzz report at " + self.args.fuzz_report)
+                self.failures += 1
+            print("written: " + self.args.report)
         return 1 if self.failures else 0
 
 
@@ -222,7 +260,12 @@ def main():
     parser.add_argument("--long", action="store_true")
     parser.add_argument("--fs")
     parser.add_argument("--goals", default="1,2,3,4,5,6,8,9,10,11")
+    parser.add_argument("--report", help="write the figures of this run into this document")
+    parser.add_argument("--fuzz-report", help="the report of `tests/fuzz/run.sh --long "
+                        "--report`, included in the document")
     args = parser.parse_args()
+    if args.report and args.long and not args.fuzz_report:
+        parser.error("a long run's report includes the fuzzers': give --fuzz-report")
     if args.fs is None:
         args.fs = "ext4,exfat,ntfs" if args.long else "ext4"
     return Harness(args).run()

@@ -14,8 +14,9 @@ ENTRIES = 200
 
 
 class Figures:
-    KEYS = ["points", "missing", "missing and not named", "changed",
-            "success with entries missing"]
+    KEYS = ["points", "with entries missing", "entries missing", "missing and not named",
+            "changed", "success with entries missing"]
+    FAULTS = KEYS[3:]
 
     def __init__(self):
         self.counts = {k: 0 for k in self.KEYS}
@@ -27,7 +28,7 @@ class Figures:
             self.notes.append("%s: %s" % (key, note))
 
     def failed(self):
-        return any(self.counts[k] for k in self.KEYS[2:])
+        return any(self.counts[k] for k in self.FAULTS)
 
     def line(self):
         return ", ".join("%d %s" % (self.counts[k], k) for k in self.KEYS)
@@ -73,7 +74,8 @@ def check(tool, d, baseline, figures, where):
     after, _ = content.manifest(d.root)
     missing = sorted(n for n in tops(baseline) if not os.path.lexists(os.path.join(d.root, n)))
     if missing:
-        figures.add("missing", n=len(missing))
+        figures.add("with entries missing")
+        figures.add("entries missing", n=len(missing))
         if result.done:
             figures.add("success with entries missing", where)
     for name in missing:

@@ -1,0 +1,148 @@
+"""Writes the harness's own lines into a Markdown document: the commit and the
+machine it ran on, the duration and tool runs of each part, every goal line as
+the harness printed it and, when given, the fuzzers' report. The prose here
+explains the method and states no figure: every number comes from the run."""
+import datetime
+import os
+import platform
+import subprocess
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def commit():
+    """The commit of the tree the run started from, and whether it had changes."""
+    def git(*args):
+        return subprocess.run(["git", "-C", HERE, *args], capture_output=True, text=True)
+    head = git("rev-parse", "--short", "HEAD").stdout.strip() or "unknown"
+    dirty = git("diff", "--quiet", "HEAD", "--", os.path.join(HERE, "..", "..")).returncode
+    return head + (" with uncommitted changes" if dirty else "")
+
+
+def machine():
+    model = "unknown processor"
+    try:
+        with open("/proc/cpuinfo") as f:
+            model = next((line.split(":", 1)[1].strip() for line in f
+                          if line.startswith("model name")), model)
+    except OSError:
+        pass
+    system = platform.freedesktop_os_release().get("PRETTY_NAME", "Linux") \
+        if hasattr(platform, "freedesktop_os_release") else "Linux"
+    return "%s, %d cores, %s, kernel %s" % (model, os.cpu_count() or 0, system,
+                                             platform.release())
+
+
+def versions():
+    """The file-system drivers and the tracer the figures depend on."""
+    out = []
+    for package in ("strace", "exfat-fuse", "ntfs-3g", "e2fsprogs"):
+        v = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", package],
+                           capture_output=True, text=True).stdout.strip()
+        if v:
+            out.append("%s %s" % (package, v))
+    return ", ".join(out)
+
+
+INTRO = """\
+# Reliability figures
+
+The harness in `tests/reliability/` drives `strongroom-cli` on file systems it
+mounts itself and fails it at every call that changes the disk (strace fault
+injection); for goal 8 it kills the exFAT driver itself in the middle of a
+protect. `tests/fuzz/` runs the parsers under libFuzzer with AddressSanitizer and
+UndefinedBehaviorSanitizer. CI runs both in their fast mode (`ctest` tests
+`reliability` and `fuzz_parsers`). This document is written by
+`tests/reliability/run.sh --report`; nothing in it is edited by hand.
+
+Each sweep line counts the failure points it tried and, for each kind of fault,
+how often it was found: entries lost or doubled, a drive that did not converge
+when the operation (or its inverse) ran again, a drive left half in one state, a
+password or record file that held neither its old nor its new content, and a
+success reported after a failure. A line marked FAIL found a fault; the notes
+under it name where.
+
+## How to reproduce
+
+    sudo bash tests/reliability/run.sh build/default/bin/strongroom-cli-sweep           # fast mode (CI)
+    sudo bash tests/reliability/run.sh build/default/bin/strongroom-cli-sweep --long \\
+         --fuzz-report build/fuzz/long.md --report docs/RELIABILITY.md                 # this document
+    sudo bash tests/reliability/run.sh build/default/bin/strongroom-cli-sweep --long --fs exfat --goals 1,2,9
+    bash tests/fuzz/run.sh build/fuzz --long --report build/fuzz/long.md
+
+`strongroom-cli-sweep` is the tool built with the cheapest password verifier, so
+that the sweeps can run it many thousand times; nothing they check depends on the
+verifier's cost. The fast mode sweeps ext4 with the base content, starts goal 9
+from a sample of first crash points and kills the exFAT driver at a sample of its
+writes. The long mode sweeps ext4, exFAT (exfat-fuse) and NTFS (ntfs-3g) with
+more entries on the root, adds ENOSPC once to goal 2, starts goal 9 from every
+crash point (on the base content: the pairs grow with the square of the points)
+and kills the exFAT driver at every one of its writes.
+"""
+
+GOAL6 = """\
+Goal 6 (hostile drives): links (absolute and relative, pointing outside the
+drive), files and another file system (tmpfs) in place of each vault folder, of
+the password file, of the move list and of `.hidden`; the password file cut at
+every length and with every byte flipped, each tried with a wrong password;
+record files with missing fields, no byte-order mark, an odd length, very long
+lines and bytes that are not UTF-16; names with ";", a line break, invalid UTF-8,
+the longest name the file system takes and deep folders; a read-only and a full
+file system. Every run is audited with strace for paths it changes outside the
+drive and its data folder, and a canary folder outside the drive, which the links
+point at, is hashed before and after. On exFAT the cases that need a symbolic
+link are left out (the file system has none), and the FUSE drivers refuse a name
+that is not valid UTF-8, so on exFAT and NTFS the odd names are tried without it.
+"""
+
+GOAL8 = """\
+`mount.exfat-fuse` runs under strace, which kills it at its Nth device write
+(`pwrite64`) while the tool protects the root; the image then gets
+`fsck.exfat -y`, a fresh mount and an unprotect. Every entry must be back with its
+content, or named by the unprotect, which then must not report success.
+
+exfat-fuse does not rename atomically: at the points counted "with entries
+missing" the entry whose rename was cut is in neither folder afterwards, and the
+disk check does not bring it back. Protect and unprotect therefore write a
+flushed list of the entries they are about to move (`kvltmove.lst` in the vault's
+container, removed when they complete); an unprotect that finds a name of that
+list neither on the root nor in the vault finishes its work and then names it
+("These items were being moved when the drive was cut off and are no longer on
+it: ...") instead of reporting success.
+"""
+
+
+def write(path, harness, command, fuzz_report=None):
+    """`harness` has `parts` (title, seconds, tool runs, lines), `failures` and the
+    start time; each line is (text, failed, notes). False when the fuzzers' report,
+    read when the run ends so that both can run at once, is missing."""
+    started = datetime.datetime.fromtimestamp(harness.started, datetime.timezone.utc)
+    failed = harness.failures
+    out = [INTRO, GOAL6, "## This run", "",
+           "`%s`, started %s, commit %s, on %s (%s). %s" % (
+               command, started.strftime("%Y-%m-%d %H:%M UTC"), harness.commit, machine(),
+               versions(),
+               "Every goal passed." if not failed else "%d goal lines failed." % failed),
+           "", "| Part | Duration | Tool runs |", "|---|---|---|"]
+    for title, seconds, runs, _ in harness.parts:
+        out.append("| %s | %.0f s | %d |" % (title, seconds, runs))
+    for title, _, _, lines in harness.parts:
+        out += ["", "## " + title, ""]
+        if title.startswith("goal 8"):
+            out += [GOAL8]
+        for text, bad, notes in lines:
+            out.append("    %s%s" % (text, "  FAIL" if bad else ""))
+            out += ["        " + n for n in list(notes)[:10]]
+    out += ["", "## Fuzzers", ""]
+    complete = True
+    if not fuzz_report:
+        out.append("Not run with this report (`--fuzz-report` was not given).")
+    elif not os.path.isfile(fuzz_report):
+        out.append("The fuzzers' report `%s` was not there when this run ended." % fuzz_report)
+        complete = False
+    else:
+        with open(fuzz_report) as f:
+            out.append(f.read().rstrip())
+    with open(path, "w") as f:
+        f.write("\n".join(out) + "\n")
+    return complete
