@@ -1,11 +1,11 @@
 # Lays out the program folder as it sits on a drive: the programs, the files that
 # ship beside them, and the KestrelVaultExt payload, a copy of the same folder that
 # protection leaves on every drive it protects. On Linux the folder carries what
-# the programs load (CARRY names the script); the Windows tool, where it was built
-# (WINDOWS_TOOL), rides along so a drive also opens from a Windows command prompt.
+# the programs load (CARRY names the script); the Windows programs, where they were
+# built (WINDOWS_BIN), ride along so a drive protected on Linux opens on Windows.
 # The programs' debug information stays in DEBUG, outside the folder.
 #   cmake -DBIN=... -DDIST=... -DICON=... -DICON_PNG=... -DOUT=... -DDEBUG=...
-#         [-DCARRY=...] [-DWINDOWS_TOOL=...] -P bundle.cmake
+#         [-DCARRY=...] [-DWINDOWS_BIN=...] -P bundle.cmake
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 set(program_files)
@@ -14,13 +14,16 @@ foreach(name Strongroom Strongroom.exe strongroom-cli strongroom-cli.exe)
     list(APPEND program_files ${BIN}/${name})
   endif()
 endforeach()
-if(WINDOWS_TOOL)
-  if(EXISTS ${WINDOWS_TOOL})
-    list(APPEND program_files ${WINDOWS_TOOL})
-  else()
-    message(WARNING "No Windows tool at ${WINDOWS_TOOL} (cmake --build --preset windows): "
-                    "the program folder carries the Linux programs only")
-  endif()
+if(WINDOWS_BIN)
+  foreach(name strongroom-cli.exe Strongroom.exe)
+    if(EXISTS ${WINDOWS_BIN}/${name})
+      list(APPEND program_files ${WINDOWS_BIN}/${name})
+    else()
+      message(WARNING "No ${name} in ${WINDOWS_BIN} (scripts/build-qt-windows.sh for the "
+                      "window, then cmake --build --preset windows): the program folder "
+                      "carries no ${name}")
+    endif()
+  endforeach()
 endif()
 file(GLOB dist_files ${DIST}/*)
 file(COPY ${program_files} ${dist_files} ${ICON} DESTINATION ${OUT})

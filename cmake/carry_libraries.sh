@@ -64,9 +64,9 @@ strip_keeping_debug() {
 }
 mkdir -p "$debug"
 for program in "${programs[@]}"; do strip_keeping_debug "" "$program"; done
-if [ -e "$out/strongroom-cli.exe" ]; then
-  strip_keeping_debug x86_64-w64-mingw32- "$out/strongroom-cli.exe"
-fi
+for program in "$out/strongroom-cli.exe" "$out/Strongroom.exe"; do
+  if [ -e "$program" ]; then strip_keeping_debug x86_64-w64-mingw32- "$program"; fi
+done
 
 mkdir -p "$out/lib" "$out/fonts"
 carried=()

@@ -1,5 +1,6 @@
 #include "dialogs/itembrowser.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace sr::ui {
@@ -16,9 +17,13 @@ CItemBrowser::CItemBrowser(bool foldersOnly) : m_foldersOnly(foldersOnly) {
     }
 }
 
+// Qt's dialog answers with forward slashes on every system; the program shows and
+// records paths with the system's own separators.
 QString CItemBrowser::Chosen() const {
     const QStringList files = selectedFiles();
-    return result() == QDialog::Accepted && !files.isEmpty() ? files.first() : QString();
+    return result() == QDialog::Accepted && !files.isEmpty()
+               ? QDir::toNativeSeparators(files.first())
+               : QString();
 }
 
 void CItemBrowser::accept() {

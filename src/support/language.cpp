@@ -25,10 +25,8 @@ CLanguageManager* CLanguageManager::GetInstance() {
 }
 
 CLanguageManager::CLanguageManager(const std::filesystem::path& applicationDirectory) {
-    const std::string directory = text::PathToUtf8(applicationDirectory.generic_string())
-                                      .value_or(applicationDirectory.generic_string());
-    m_configPath = text::PathFromUtf8(directory + "/config.ini");
-    m_languageFolder = directory + "/Languages/";
+    m_configPath = applicationDirectory / "config.ini";
+    m_languageFolder = applicationDirectory / "Languages" / "";
     ReadLanguage();
     LoadLanguageList();
     LoadStrings();
@@ -47,7 +45,10 @@ void CLanguageManager::LoadLanguageList() {
 
 void CLanguageManager::LoadStrings() {
     m_strings.clear();
-    const auto file = text::PathFromUtf8(m_languageFolder + m_language + ".ini");
+    // Appended, not joined: the name may start with a separator (the default is
+    // "/English"), which a join would take for the root.
+    auto file = m_languageFolder;
+    file += text::PathFromUtf8(m_language + ".ini");
     for (const auto& fullName : ini::GetSectionNames(file, 1024)) {
         const std::string section = ini::CutToCharacters(fullName, 255);
         auto& entries = m_strings[section];

@@ -34,7 +34,7 @@ class CLanguageManager {
     void LoadStrings();
 
     std::filesystem::path m_configPath;
-    std::string m_languageFolder; // UTF-8, ends in "/"
+    std::filesystem::path m_languageFolder; // ends in a separator
     std::string m_language;
     std::vector<LANGUAGE_ITEM> m_languages;
     std::map<std::string, std::map<std::string, std::string>> m_strings;

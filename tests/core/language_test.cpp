@@ -23,8 +23,10 @@ void WriteConfig(const std::filesystem::path& dir, const std::string& language) 
 
 TEST(LanguageManager, LooksUpKeysAsTheFilesSay) {
     TempFolder temp;
-    WriteConfig(temp.path(), "English");
-    CLanguageManager language(temp.path());
+    // A program folder whose name the system's ANSI code page cannot hold.
+    const auto folder = temp.path() / u8"Prögramm 密码";
+    WriteConfig(folder, "English");
+    CLanguageManager language(folder);
     EXPECT_EQ(language.GetString("MainWnd/Lock"), "Lock");
     EXPECT_EQ(language.GetString("MainWnd/Eq"), "a=b");
     EXPECT_EQ(language.GetString("MainWnd/Twice"), "first");

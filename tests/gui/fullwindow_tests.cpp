@@ -554,6 +554,9 @@ class FullWindowTest : public QObject {
 
     // The same protect on a real file system: an ext4 image mounted for the test.
     void protectAPartitionOnAMountedImage() {
+#ifdef _WIN32
+        QSKIP("mounts a Linux file system image");
+#else
         if (::geteuid() != 0 || std::system("command -v mkfs.ext4 >/dev/null") != 0)
             SKIP_UNLESS_CI("mounting a test image needs root and mkfs.ext4");
         World world(0);
@@ -586,6 +589,7 @@ class FullWindowTest : public QObject {
         QVERIFY(!fsys::exists(mount / "photo.jpg"));
         QCOMPARE(world.Run(kUnprotectRoot, mount, u"pw"), 0);
         QCOMPARE(ReadText(mount / "photo.jpg"), std::string("pixels"));
+#endif
     }
 
     void helpAndSupportOpenPagesThatExist_data() {

@@ -1,5 +1,6 @@
 #include "gui/gui_support.h"
 
+#include "app/drivepath.h"
 #include "dialogs/itembrowser.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/modal.h"
@@ -17,7 +18,7 @@
 namespace sr::test {
 
 QString Q(const std::filesystem::path& path) {
-    return QString::fromStdString(path.string());
+    return app::FromPath(path);
 }
 
 namespace {

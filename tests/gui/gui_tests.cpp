@@ -522,7 +522,8 @@ class GuiTest : public QObject {
             QFile file(Q(entry.path()));
             QVERIFY(file.open(QIODevice::ReadOnly));
             const QByteArray content = file.readAll();
-            QVERIFY2(!content.contains(utf8) && !content.contains(utf16), entry.path().c_str());
+            QVERIFY2(!content.contains(utf8) && !content.contains(utf16),
+                     qPrintable(Q(entry.path())));
             ++files;
         }
         QVERIFY(files > 3);
@@ -535,7 +536,7 @@ class GuiTest : public QObject {
     void secondStartAsksTheFirstToShow() {
         test::TempFolder folder;
         const QByteArray oldTemp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", folder.path().string().c_str());
+        qputenv("TMPDIR", QFile::encodeName(Q(folder.path())));
         QVERIFY(app::ClaimInstance());
         QWidget first;
         app::CInstanceChannel channel(first);
@@ -545,7 +546,8 @@ class GuiTest : public QObject {
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         second.setProcessEnvironment(environment);
-        second.start(STRONGROOM_GUI_BINARY, {Q(folder.path() / "item.kvlt")});
+        second.start(QCoreApplication::applicationDirPath() + "/" STRONGROOM_GUI_BINARY_NAME,
+                     {Q(folder.path() / "item.kvlt")});
         QVERIFY(second.waitForStarted());
         QVERIFY(asked.wait(10000));
         QVERIFY(second.waitForFinished(10000));

@@ -152,6 +152,4 @@ bool RequestShow(const std::string& name, std::chrono::milliseconds wait) {
     }
 }
 
-void ShowInTaskBar(void*) {}
-
 } // namespace sr::platform

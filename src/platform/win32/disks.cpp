@@ -13,9 +13,9 @@ namespace sr::platform {
 
 namespace {
 
-// The mount manager's controls (mountmgr.h, which MinGW does not ship).
+// The mount manager's list of mount points (IOCTL_MOUNTMGR_QUERY_POINTS from
+// mountmgr.h, which MinGW does not ship); a query that needs no access right.
 constexpr DWORD kQueryPoints = 0x6D0008;
-constexpr DWORD kCheckUnprocessedVolumes = 0x6D4028;
 
 constexpr wchar_t kMountManager[] = L"\\\\.\\MountPointManager";
 constexpr char16_t kDriveLetterPrefix[] = u"\\DosDevices\\";
@@ -43,8 +43,11 @@ class Handle {
     HANDLE m_handle;
 };
 
-Handle OpenDevice(const std::wstring& name, DWORD access = GENERIC_READ | GENERIC_WRITE) {
-    return Handle(::CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+// Opened for queries only (no read or write access): every control used here is
+// one that needs no access right, so a standard user, who may not read a disk or
+// volume device, gets the same answers as an administrator.
+Handle OpenDevice(const std::wstring& name) {
+    return Handle(::CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, 0, nullptr));
 }
 
@@ -74,10 +77,9 @@ std::u16string Utf16(const std::wstring& text) {
 
 // The drive letter ("E:") the mount manager links to `device`, or nothing.
 std::wstring FindDriveLetter(std::u16string_view prefix, const std::wstring& device) {
-    Handle manager = OpenDevice(kMountManager, GENERIC_ALL);
+    Handle manager = OpenDevice(kMountManager);
     if (!manager.valid())
         return {};
-    Control(manager, kCheckUnprocessedVolumes, nullptr, 0, nullptr, 0);
     const auto input = mountmgr::DeviceQuery(Utf16(device), kDeviceQueryInputSize);
     std::vector<BYTE> output(kDeviceQueryOutputSize);
     if (input.empty() || !Control(manager, kQueryPoints, input.data(), kDeviceQueryInputSize,
@@ -95,9 +97,9 @@ std::string GuidText(const GUID& guid) {
     return text;
 }
 
-// Position and type of a partition that the MBR-only query does not answer for:
-// a GPT partition gets the MBR code of its type's role, so that data partitions
-// with file systems other than NTFS and FAT are listed too.
+// Position and type of the volume's partition: a GPT partition gets the MBR code
+// of its type's role, so that data partitions with file systems other than NTFS
+// and FAT are listed too.
 bool ReadPartitionEx(const Handle& device, VolumeFacts& volume) {
     PARTITION_INFORMATION_EX partition{};
     if (!Query(device, IOCTL_DISK_GET_PARTITION_INFO_EX, partition))
@@ -137,13 +139,14 @@ void ReadLayoutExtent(VolumeFacts& volume) {
     if (!disk.valid())
         return;
     std::vector<BYTE> buffer(kLayoutSize);
-    if (!Control(disk, IOCTL_DISK_GET_DRIVE_LAYOUT, nullptr, 0, buffer.data(), kLayoutSize))
+    if (!Control(disk, IOCTL_DISK_GET_DRIVE_LAYOUT_EX, nullptr, 0, buffer.data(), kLayoutSize))
         return;
-    const auto* layout = reinterpret_cast<const DRIVE_LAYOUT_INFORMATION*>(buffer.data());
-    const std::size_t room = (kLayoutSize - offsetof(DRIVE_LAYOUT_INFORMATION, PartitionEntry)) /
-                             sizeof(PARTITION_INFORMATION);
+    const auto* layout = reinterpret_cast<const DRIVE_LAYOUT_INFORMATION_EX*>(buffer.data());
+    const std::size_t room =
+        (kLayoutSize - offsetof(DRIVE_LAYOUT_INFORMATION_EX, PartitionEntry)) /
+        sizeof(PARTITION_INFORMATION_EX);
     for (DWORD i = 0; i < layout->PartitionCount && i < room; ++i) {
-        const PARTITION_INFORMATION& entry = layout->PartitionEntry[i];
+        const PARTITION_INFORMATION_EX& entry = layout->PartitionEntry[i];
         if (entry.StartingOffset.QuadPart != 0 && entry.PartitionNumber != 0 &&
             entry.PartitionNumber == volume.partitionNumber) {
             volume.startingOffset = entry.StartingOffset.QuadPart;
@@ -161,15 +164,7 @@ std::optional<VolumeFacts> ReadVolumeFacts(const std::wstring& volumePath) {
         return std::nullopt;
     VolumeFacts volume;
     volume.device = volumePath;
-    PARTITION_INFORMATION partition{};
-    bool havePartition = Query(device, IOCTL_DISK_GET_PARTITION_INFO, partition);
-    if (havePartition) {
-        volume.startingOffset = partition.StartingOffset.QuadPart;
-        volume.partitionLength = partition.PartitionLength.QuadPart;
-        volume.partitionType = partition.PartitionType;
-    } else {
-        havePartition = ReadPartitionEx(device, volume);
-    }
+    const bool havePartition = ReadPartitionEx(device, volume);
     bool haveExtent = false;
     if (!havePartition) {
         std::vector<BYTE> extents(kExtentsSize);
