@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds, cross-compiles the Windows core, tool and
-# core tests, and runs every test suite: CTest for the Linux build, then the
-# Windows build under Wine (skipped where Wine cannot start).
+# Installs what the tests need, builds Qt for Windows once (cached outside the
+# repository), cross-compiles the Windows programs and their tests, builds, and
+# runs every test suite: CTest for the Linux build, the sanitizer build, then the
+# Windows build under Wine (skipped where Wine cannot start, a failure under CI=true).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
-echo "== Windows cross-build (core, platform, command-line tool, core tests)"
+echo "== Qt for Windows (built once, about 17 minutes on 2 cores, then cached)"
+bash scripts/build-qt-windows.sh
+
+echo "== Windows cross-build (the window, the command-line tool and their tests)"
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 
@@ -25,6 +29,9 @@ build/debug/bin/core_tests --gtest_brief=1
 ctest --preset debug -R '^(gui_tests|fullwindow_tests|cli_filesystems|cli_soundness|cli_drives_json|digest_unfused)$'
 
 echo "== Windows tests under Wine"
-status=0
-bash tests/integration/wine_windows.sh build/windows/bin build/default/bin || status=$?
-if [ $status -eq 77 ]; then echo "(skipped)"; elif [ $status -ne 0 ]; then exit $status; fi
+for run in "tests/integration/wine_windows.sh build/windows/bin build/default/bin" \
+           "tests/integration/wine_window.sh build/default/bundle build/windows/bin"; do
+  status=0
+  bash $run || status=$?
+  if [ $status -eq 77 ]; then echo "(skipped)"; elif [ $status -ne 0 ]; then exit $status; fi
+done

@@ -11,41 +11,23 @@ BUNDLE=$(realpath "${1:?usage: window_keyboard.sh BUNDLE [SCREENSHOT_FOLDER]}")
 SHOTS=$(realpath -m "${2:-$BUNDLE/../keyboard-screenshots}")
 # shellcheck source=../skip.sh
 source "$(dirname "$0")/../skip.sh"
-for tool in Xvfb openbox xdotool import; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
+# shellcheck source=x_display.sh
+source "$(dirname "$0")/x_display.sh"
+missing=$(x_tools_missing) && skip "$missing is not installed"
 
 WORK=$(mktemp -d /tmp/strongroom-keyboard.XXXXXX)
 DRIVE=$WORK/drive
-DISPLAY_NUMBER=:$((200 + RANDOM % 100))
 # ASCII only: xdotool types other characters by remapping a key each time, which
 # can lose one on a loaded machine (the window's own tests type non-ASCII ones).
 PASSWORD="Strong-Pass-42"
 failures=0
 pids=()
-trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$WORK"' EXIT
+trap 'kill "${pids[@]}" 2>/dev/null; x_stop; rm -rf "$WORK"' EXIT
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 content() { (cd "$DRIVE" && find . -path ./KestrelVaultExt -prune -o -type f -print0 | sort -z |
              xargs -0 sha256sum); }
-x() { DISPLAY=$DISPLAY_NUMBER "$@"; }
-
-# The window with the keyboard focus, when it is one of process `$1`.
-focus_of() {
-  local id
-  id=$(x xdotool getwindowfocus 2>/dev/null) &&
-    [ "$(x xdotool getwindowpid "$id" 2>/dev/null)" = "$1" ] && echo "$id"
-}
-
-# Waits up to 10 s for a window of process `$1` other than `$2` to get the focus.
-wait_focus() {
-  local i id
-  for i in $(seq 1 100); do
-    id=$(focus_of "$1") && [ "$id" != "${2:-}" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+program_windows() { x xdotool search --onlyvisible --pid "$PROGRAM" 2>/dev/null; }
 
 start_program() {
   (cd "$DRIVE/KestrelVaultExt" &&
@@ -55,28 +37,16 @@ start_program() {
   pids+=("$PROGRAM")
 }
 
-wait_for_exit() {
-  local i
-  for i in $(seq 1 100); do
-    kill -0 "$1" 2>/dev/null || return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 # The dialog that opened over panel `$1` after Enter (`$3`, kept as screenshot `$2`)
 # is confirmed with Enter, after which the program ends.
 answer_with_enter() {
-  wait_focus "$PROGRAM" "$1" >/dev/null || fail "no $3 after Enter"
+  wait_focus program_windows "$1" >/dev/null || fail "no $3 after Enter"
   x import -window root "$SHOTS/$2.png"
   x xdotool key Return
-  wait_for_exit "$PROGRAM" || fail "the window stayed after the $3 was confirmed with Enter"
+  wait_gone "$PROGRAM" || fail "the window stayed after the $3 was confirmed with Enter"
 }
 
-Xvfb "$DISPLAY_NUMBER" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
-sleep 1
-x openbox >/dev/null 2>&1 & pids+=($!)
-sleep 1
+x_start
 
 mkdir -p "$DRIVE/Photos" "$DRIVE/Documents" "$SHOTS"
 head -c 1048576 /dev/urandom > "$DRIVE/Photos/picture.raw"
@@ -87,7 +57,7 @@ cp -a "$BUNDLE" "$DRIVE/KestrelVaultExt"
 
 # Protect: the first field has the focus without a click.
 start_program
-panel=$(wait_focus "$PROGRAM") || { fail "the protect panel has no keyboard focus"; cat "$WORK/window.log"; exit 1; }
+panel=$(wait_focus program_windows) || { fail "the protect panel has no keyboard focus"; cat "$WORK/window.log"; exit 1; }
 x import -window root "$SHOTS/protect-panel-focused.png"
 x xdotool type --delay 30 "$PASSWORD"
 x xdotool key Tab
@@ -98,7 +68,7 @@ answer_with_enter "$panel" protect-done message
 
 # Unlock: the password, Enter, and Enter on the success dialog.
 start_program
-panel=$(wait_focus "$PROGRAM") || fail "the unlock panel has no keyboard focus"
+panel=$(wait_focus program_windows) || fail "the unlock panel has no keyboard focus"
 x xdotool type --delay 30 "$PASSWORD"
 x xdotool key Return
 answer_with_enter "$panel" unlock-success "success dialog"

@@ -13,6 +13,8 @@ LINBIN=${2:?usage: wine_windows.sh WINDOWS_BIN_DIR LINUX_BIN_DIR}
 source "$(dirname "$0")/../skip.sh"
 # shellcheck source=drive_content.sh
 source "$(dirname "$0")/drive_content.sh"
+# shellcheck source=wine_prefix.sh
+source "$(dirname "$0")/wine_prefix.sh"
 
 command -v wine >/dev/null || skip "Wine is not installed"
 for f in "$WINBIN/core_tests.exe" "$WINBIN/strongroom-cli.exe" "$LINBIN/strongroom-cli"; do
@@ -20,7 +22,6 @@ for f in "$WINBIN/core_tests.exe" "$WINBIN/strongroom-cli.exe" "$LINBIN/strongro
 done
 
 WORK=$(mktemp -d /tmp/strongroom-wine.XXXXXX)
-export WINEPREFIX=$WORK/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # Arguments and names reach Windows as UTF-16 through the UTF-8 locale.
 export LC_ALL=C.UTF-8
 export XDG_DATA_HOME=$WORK/linux-appdata
@@ -41,15 +42,8 @@ win() { timeout 300 wine "$@"; }
 # The tools with the password on standard input: linux_cli PASSWORD ARGS...
 linux_cli() { printf '%s\n' "$1" | "$LINBIN/strongroom-cli" --password-stdin "${@:2}"; }
 windows_cli() { printf '%s\n' "$1" | win "$WINBIN/strongroom-cli.exe" --password-stdin "${@:2}"; }
-# A Linux path as Wine's Z: drive names it.
-winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
 # The vault's folders and files as they stand on disk, below a root.
 vault_names() { (cd "$1" && find RECYCLER.BIN1 | LC_ALL=C sort); }
-
-# A fresh prefix; the first start of Wine creates it.
-if ! timeout 300 wineboot -i >/dev/null 2>&1; then
-  skip "Wine cannot start here"
-fi
 
 # The shared drive: a file system of its own, so that the Linux tool sees a drive
 # root, and the same folder is E: under Wine.
@@ -64,13 +58,7 @@ fi
 
 # E: and F: are removable drives, as USB sticks are on Windows.
 mkdir -p "$SECOND"
-ln -sfn "$SHARED" "$WINEPREFIX/dosdevices/e:"
-ln -sfn "$SECOND" "$WINEPREFIX/dosdevices/f:"
-printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Drives]\n"e:"="floppy"\n"f:"="floppy"\n' \
-  > "$WORK/drives.reg"
-win regedit /S "$(winpath "$WORK/drives.reg")" || fail "drive configuration"
-wineserver -k     # the drive configuration is read when Wine starts
-wineserver -p 600 # one server for all the runs below
+wine_prefix "$WORK/prefix" "e=$SHARED" "f=$SECOND" || skip "Wine cannot start here"
 
 fill "$SHARED"
 printf 'locked on Windows' > "$SHARED/cross-w.txt"
