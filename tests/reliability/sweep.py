@@ -9,7 +9,7 @@ import shutil
 
 import content
 import faults
-from drive import PASSWORD_FILE
+from drive import PASSWORD_FILE, VAULT
 
 TIME = re.compile(r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d")
 # A whole password verifier: its salt is new on every run. One cut short does not
@@ -88,6 +88,16 @@ class Scenario:
         """A call on the drive or the record files (not the desktop's file types)."""
         return self.drive.root in point[2] or self.drive.records_folder() in point[2]
 
+    def tolerated(self, point, action):
+        """Unprotect opens a full drive without its list of the entries it moves,
+        which only serves to name what a cut-off run loses: that list's flushes (of
+        its new copy, then of the folder holding it) failing for want of space are
+        no failure to report."""
+        container = os.path.join(self.drive.root, VAULT)
+        return (self.op.name == "unprotect" and action == "error=ENOSPC" and
+                any("<%s>" % path in point[2]
+                    for path in (os.path.join(container, "kvltmove.tmp"), container)))
+
     def check_rewrites(self, figures, where):
         for name, now in rewritten_files(self.drive).items():
             if now not in (self.old[name], self.new[name]):
@@ -123,7 +133,8 @@ class Scenario:
             if result.rc == 0:
                 state = op.state(tool, drive, self.baseline)
                 lost, duplicated = content.compare(self.baseline, drive.root)
-                swallowed_flush = point[0] in faults.FLUSHES and self.ours(point)
+                swallowed_flush = (point[0] in faults.FLUSHES and self.ours(point) and
+                                   not self.tolerated(point, action))
                 if state != op.done or lost or duplicated or swallowed_flush:
                     figures.add("success after failure", "%s -> %s" % (where, state))
             elif result.warned:
