@@ -1,12 +1,20 @@
 #include "dialogs/frameless.h"
 
+#include "platform/instance.h"
+
 #include <QMouseEvent>
 #include <QWindow>
 
 namespace sr::ui {
 
 void MakeFrameless(QWidget& window, Qt::WindowType type) {
+#ifdef Q_OS_WIN
+    (void)type;
+    window.setWindowFlags(Qt::FramelessWindowHint | Qt::ToolTip);
+    platform::ShowInTaskBar(reinterpret_cast<void*>(window.winId()));
+#else
     window.setWindowFlags(type | Qt::FramelessWindowHint);
+#endif
 }
 
 void Activate(QWidget& window) {

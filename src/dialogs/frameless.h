@@ -1,4 +1,5 @@
-// What every frameless window of the program shares: its flags and moving it by dragging with the left mouse button.
+// What every frameless window of the program shares: its flags, its task-bar
+// button, and moving it by dragging with the left mouse button.
 #pragma once
 
 #include <QPoint>
@@ -8,13 +9,13 @@ class QMouseEvent;
 
 namespace sr::ui {
 
-// `type` is Qt::Window or Qt::Dialog. A plain frameless window of that type, on
-// every system: the tool-tip type would keep it off the task bar and open it
-// without keyboard focus.
+// `type` is Qt::Window or Qt::Dialog. Windows gets the tool-tip type with a
+// task-bar button; elsewhere a tool-tip window cannot take keyboard focus, so the
+// window stays a plain frameless one.
 void MakeFrameless(QWidget& window, Qt::WindowType type);
 
-// Brings a window that was just shown to the front with the keyboard focus, as a
-// window shown from another copy's request or after a dialog may not get it.
+// Brings a window that was just shown to the front with the keyboard focus: the
+// tool-tip type on Windows opens without activation.
 void Activate(QWidget& window);
 
 class WindowDrag {

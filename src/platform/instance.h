@@ -38,4 +38,9 @@ class ShowRequests {
 bool RequestShow(const std::string& name,
                  std::chrono::milliseconds wait = std::chrono::milliseconds(1000));
 
+// Gives a frameless top-level window a task-bar button without keeping it above
+// other windows. `nativeWindow` is the window's native handle; nothing to do where
+// the window system already does this for plain frameless windows.
+void ShowInTaskBar(void* nativeWindow);
+
 } // namespace sr::platform

@@ -152,4 +152,6 @@ bool RequestShow(const std::string& name, std::chrono::milliseconds wait) {
     }
 }
 
+void ShowInTaskBar(void*) {}
+
 } // namespace sr::platform

@@ -122,4 +122,10 @@ bool RequestShow(const std::string& name, std::chrono::milliseconds wait) {
     }
 }
 
+void ShowInTaskBar(void* nativeWindow) {
+    const HWND window = static_cast<HWND>(nativeWindow);
+    ::SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ::SetWindowLongW(window, GWL_EXSTYLE, WS_EX_APPWINDOW);
+}
+
 } // namespace sr::platform
