@@ -248,7 +248,7 @@ class Harness:
             if not report.write(self.args.report, self,
                                 " ".join(["tests/reliability/run.sh"] + sys.argv[1:]),
                                 self.args.fuzz_report):
-                print("FAIL: no fuzz report at " + self.args.fuzz_report)
+                print("FAIL: no fuzz report of this commit at " + self.args.fuzz_report)
                 self.failures += 1
             print("written: " + self.args.report)
         return 1 if self.failures else 0
@@ -262,7 +262,8 @@ def main():
     parser.add_argument("--goals", default="1,2,3,4,5,6,8,9,10,11")
     parser.add_argument("--report", help="write the figures of this run into this document")
     parser.add_argument("--fuzz-report", help="the report of `tests/fuzz/run.sh --long "
-                        "--report`, included in the document")
+                        "--report` of the same commit, included in the document (waited "
+                        "for when the fuzzers still run)")
     args = parser.parse_args()
     if args.report and args.long and not args.fuzz_report:
         parser.error("a long run's report includes the fuzzers': give --fuzz-report")

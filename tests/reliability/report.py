@@ -6,6 +6,7 @@ import datetime
 import os
 import platform
 import subprocess
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -112,10 +113,30 @@ it: ...") instead of reporting success.
 """
 
 
+def fuzz_report_ready(path, commit):
+    """The fuzzers' report at `path`, written from the same commit as this run."""
+    try:
+        with open(path) as f:
+            return ("commit %s;" % commit) in f.read()
+    except OSError:
+        return False
+
+
+def wait_for_fuzz_report(path, commit, hours=4):
+    """The fuzzers and the sweeps run side by side on a machine's two cores: the
+    fuzzers' report of this commit may come after the sweeps end."""
+    deadline = time.time() + hours * 3600
+    if not fuzz_report_ready(path, commit):
+        print("waiting for the fuzzers' report of commit %s at %s" % (commit, path), flush=True)
+    while not fuzz_report_ready(path, commit) and time.time() < deadline:
+        time.sleep(30)
+    return fuzz_report_ready(path, commit)
+
+
 def write(path, harness, command, fuzz_report=None):
-    """`harness` has `parts` (title, seconds, tool runs, lines), `failures` and the
-    start time; each line is (text, failed, notes). False when the fuzzers' report,
-    read when the run ends so that both can run at once, is missing."""
+    """`harness` has `parts` (title, seconds, tool runs, lines), `failures`, the
+    commit and the start time; each line is (text, failed, notes). False when the
+    fuzzers' report of the same commit did not come."""
     started = datetime.datetime.fromtimestamp(harness.started, datetime.timezone.utc)
     failed = harness.failures
     out = [INTRO, GOAL6, "## This run", "",
@@ -137,8 +158,9 @@ def write(path, harness, command, fuzz_report=None):
     complete = True
     if not fuzz_report:
         out.append("Not run with this report (`--fuzz-report` was not given).")
-    elif not os.path.isfile(fuzz_report):
-        out.append("The fuzzers' report `%s` was not there when this run ended." % fuzz_report)
+    elif not wait_for_fuzz_report(fuzz_report, harness.commit):
+        out.append("No report of the fuzzers for commit %s came to `%s`."
+                   % (harness.commit, fuzz_report))
         complete = False
     else:
         with open(fuzz_report) as f:
