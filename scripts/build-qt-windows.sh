@@ -3,7 +3,9 @@
 # MinGW-w64, once: the result is kept in a cache folder keyed by the Qt version and
 # the configure options, and `current` beside it names the one the windows preset
 # uses (cmake/mingw-w64.cmake). Run again, it only re-points `current`.
-# About 17 minutes on 2 cores; needs root for apt-get (or the packages present).
+# The build takes a quarter of an hour or more; its duration and the machine's
+# cores are kept in the prefix (build-info.txt) and printed. Needs root for apt-get
+# (or the packages present).
 #   build-qt-windows.sh          prints the prefix it made or found
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,9 +35,11 @@ key=$(printf '%s\n' "$version" "${options[@]}" | sha256sum | cut -c1-12)
 prefix=$cache/qt-$upstream-$key
 if [ -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake" ]; then
   ln -sfn "$prefix" "$cache/current"
+  cat "$prefix/build-info.txt" >&2 2>/dev/null
   echo "$prefix"
   exit 0
 fi
+started=$SECONDS
 
 if ! command -v dpkg-source >/dev/null || ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
   apt-get install -y dpkg-dev g++-mingw-w64-x86-64-posix >&2
@@ -71,5 +75,7 @@ mkdir -p "$work/build"
   cmake --build . --parallel "$(nproc)" >&2
   cmake --install . >&2
 )
+echo "Qt $version for Windows built in $((SECONDS - started)) s on $(nproc) cores" \
+  "($(date -u '+%Y-%m-%d'))" | tee "$prefix/build-info.txt" >&2
 ln -sfn "$prefix" "$cache/current"
 echo "$prefix"

@@ -207,7 +207,7 @@ class GuiTest : public QObject {
         QCOMPARE(world.Run(kProtectRoot, drive, u"pw"), 0);
 
         Window w(world);
-        const QString drivePath = Q(drive) + "/";
+        const QString drivePath = QDir::toNativeSeparators(Q(drive) + "/");
         w.window.SetWindowMode(2, drivePath);
         QVERIFY(w.Caption().endsWith(":" + drivePath));
         w.window.show();
@@ -344,8 +344,12 @@ class GuiTest : public QObject {
     // whatever their script.
     void pathsGoThroughTheSystemsOwnForm() {
         for (const QString& name : {QString("plain.txt"), QString("Ünïcödé 日本.txt")}) {
-            const QString path = "/media/stick/" + name;
+            const QString path = QDir::toNativeSeparators(QDir::rootPath() + "stick/" + name);
+#ifdef _WIN32
+            QCOMPARE(app::ToPath(path), std::filesystem::path(path.toStdWString()));
+#else
             QCOMPARE(app::ToPath(path), std::filesystem::path(path.toStdString()));
+#endif
             QCOMPARE(app::FromPath(app::ToPath(path)), path);
         }
     }
@@ -373,6 +377,8 @@ class GuiTest : public QObject {
                   Qt::RightButton);
         QCOMPARE(w.window.pos(), start);
 
+        if (QGuiApplication::platformName() == "windows")
+            QSKIP("Windows moves the window itself, following the real mouse");
         SendMouse(w.window, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
         SendMouse(w.window, QEvent::MouseMove, grab + QPoint(40, 30), Qt::NoButton, Qt::LeftButton);
         QCOMPARE(w.window.pos(), start + QPoint(40, 30));
@@ -441,6 +447,18 @@ class GuiTest : public QObject {
     void drivePathIsTheParentOfTheProgramFolder_data() {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("drive");
+#ifdef _WIN32
+        QTest::newRow("program folder on a drive") << "E:/KestrelVaultExt"
+                                                   << "E:\\";
+        QTest::newRow("two folders deep") << "E:/A/B"
+                                          << "E:\\A\\";
+        QTest::newRow("dot in a name") << "E:/my.usb/Tools"
+                                       << "E:\\my.usb\\";
+        QTest::newRow("root") << "E:/"
+                              << "E:\\";
+        QTest::newRow("folder in the root") << "E:/Tools"
+                                            << "E:\\";
+#else
         QTest::newRow("program folder on a drive") << "/media/usb/KestrelVaultExt"
                                                    << "/media/usb/";
         QTest::newRow("two folders deep") << "/media/usb/A/B"
@@ -451,6 +469,7 @@ class GuiTest : public QObject {
                               << "/";
         QTest::newRow("folder in the root") << "/Tools"
                                             << "/";
+#endif
     }
 
     void drivePathIsTheParentOfTheProgramFolder() {
@@ -542,10 +561,7 @@ class GuiTest : public QObject {
         app::CInstanceChannel channel(first);
         QSignalSpy asked(&channel, &app::CInstanceChannel::ShowRequested);
 
-        QProcess second;
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        second.setProcessEnvironment(environment);
+        QProcess second; // on this test's own platform, which it inherits
         second.start(QCoreApplication::applicationDirPath() + "/" STRONGROOM_GUI_BINARY_NAME,
                      {Q(folder.path() / "item.kvlt")});
         QVERIFY(second.waitForStarted());

@@ -3,7 +3,8 @@
 # keyboard and mouse as a person would: the window's test suites, then
 # Strongroom.exe started from E:\KestrelVaultExt protects E: and unlocks it, the
 # full window locks and unlocks an item through its lock page and shows its drive
-# page, and a drive protected by one system's window opens with the other's.
+# page (empty: Wine's mount manager knows no USB disk), and a drive protected by one
+# system's window opens with the other's. Screenshots of each step are kept.
 #   wine_window.sh BUNDLE WINDOWS_BIN [SCREENSHOT_FOLDER]
 # BUNDLE is the program folder (the Linux programs and Strongroom.exe), WINDOWS_BIN
 # the Windows build's binaries (its window test suites). Exit 77 (skipped) where
@@ -20,6 +21,8 @@ source "$here/../skip.sh"
 source "$here/x_display.sh"
 # shellcheck source=wine_prefix.sh
 source "$here/wine_prefix.sh"
+# shellcheck source=drive_content.sh
+source "$here/drive_content.sh"
 command -v wine >/dev/null || skip "Wine is not installed"
 missing=$(x_tools_missing) && skip "$missing is not installed"
 for f in "$BUNDLE/Strongroom.exe" "$BUNDLE/Strongroom" "$WINBIN/gui_tests.exe" \
@@ -29,6 +32,7 @@ done
 
 WORK=$(mktemp -d /tmp/strongroom-wine-window.XXXXXX)
 DRIVE=$WORK/drive # E: under Wine
+MOUNTED=0
 # Arguments and names reach Windows as UTF-16 through the UTF-8 locale.
 export LC_ALL=C.UTF-8
 # ASCII only: xdotool types other characters by remapping a key each time, which
@@ -40,14 +44,13 @@ cleanup() {
   kill "${pids[@]}" 2>/dev/null
   wineserver -k 2>/dev/null
   x_stop
+  [ $MOUNTED -eq 1 ] && umount "$DRIVE"
   rm -rf "$WORK"
 }
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 shot() { x import -window root "$SHOTS/$1.png"; }
-content() { (cd "$DRIVE" && find . -path ./KestrelVaultExt -prune -o -type f -print0 | sort -z |
-             xargs -0 sha256sum); }
 # Wine names every window of a program after its executable.
 windows_program_windows() { x xdotool search --onlyvisible --classname '^strongroom\.exe$' 2>/dev/null; }
 linux_program_windows() { x xdotool search --onlyvisible --pid "$PROGRAM" 2>/dev/null; }
@@ -108,38 +111,50 @@ unlock_by_keyboard() {
 
 x_start
 mkdir -p "$DRIVE" "$SHOTS"
+# The drive: a file system of its own where possible, so that the Linux window sees
+# a drive root there too, and the same folder is E: under Wine.
+if [ "$(id -u)" -eq 0 ] && truncate -s 256M "$WORK/drive.img" &&
+   mkfs.ext4 -q "$WORK/drive.img" && mount -o loop "$WORK/drive.img" "$DRIVE"; then
+  MOUNTED=1
+  rm -rf "$DRIVE/lost+found"
+else
+  skip_part "[cross-system]: mounting a shared drive needs root; the Windows window runs alone"
+fi
 wine_prefix "$WORK/prefix" "e=$DRIVE" || skip "Wine cannot start here"
 
+# The suites run from a copy of the program folder, whose qt.conf names the Qt
+# translations they load, with Strongroom.exe beside them for the second start.
 echo "== The window's test suites under Wine"
+cp -a "$BUNDLE" "$WORK/program"
 for suite in gui_tests fullwindow_tests; do
-  x timeout 600 wine "$WINBIN/$suite.exe" >"$WORK/$suite.log" 2>&1 ||
-    { fail "$suite under Wine"; grep -E "FAIL|Totals" "$WORK/$suite.log" | head -20; }
-  grep -h "^Totals" "$WORK/$suite.log"
+  cp "$WINBIN/$suite.exe" "$WORK/program/"
+  x timeout 600 wine "$WORK/program/$suite.exe" -o "$(winpath "$SHOTS/$suite.txt"),txt" \
+    >/dev/null 2>&1 || { fail "$suite under Wine"; grep -E "^FAIL|location" "$SHOTS/$suite.txt"; }
+  grep -h "^Totals" "$SHOTS/$suite.txt"
 done
 
-mkdir -p "$DRIVE/Photos" "$DRIVE/Documents"
-head -c 1048576 /dev/urandom >"$DRIVE/Photos/picture.raw"
-printf 'list\n' >"$DRIVE/Documents/list.txt"
-printf 'top\n' >"$DRIVE/notes.txt"
-before=$(content)
+fill "$DRIVE"
+before=$(manifest "$DRIVE")
 cp -a "$BUNDLE" "$DRIVE/KestrelVaultExt"
 
 echo "== Strongroom.exe from E:\\KestrelVaultExt protects E: and unlocks it"
 start_windows
 if panel=$(first_window); then
+  x import -window "$panel" "$SHOTS/protect-panel-window.png"
   size=$(x xdotool getwindowgeometry "$panel" | sed -n 's/.*Geometry: //p')
   [ "$size" = "600x350" ] || fail "the protect panel is $size, not 600x350"
 fi
 protect_by_keyboard windows
-[ -e "$DRIVE/Photos" ] && fail "protect by keyboard left the drive's content in view"
+[ -e "$DRIVE/docs" ] && fail "protect by keyboard left the drive's content in view"
 start_windows
 unlock_by_keyboard windows
-[ "$(content)" = "$before" ] || fail "the drive's content is not back after the Windows window"
+[ "$(manifest "$DRIVE")" = "$before" ] || fail "the drive's content is not back after the Windows window"
 
 echo "== The full window locks and unlocks an item through its lock page"
 start_windows --full
 if full=$(first_window); then
   shot full-window
+  x import -window "$full" "$SHOTS/full-window-alone.png"
   # The lock page's first button, "Lock file/folder...", below the title bar.
   x xdotool mousemove --window "$full" 300 85 click 1
   browser=$(wait_focus "$WINDOWS" "$full") || fail "no file browser after the lock button"
@@ -167,7 +182,7 @@ if full=$(first_window); then
   confirm_dialog "$dialog" "success dialog after the unlock" full-unlocked
   sleep 1
   [ -e "$DRIVE/notes.txt.kvlt" ] && fail "the marker stayed after the unlock"
-  [ "$(content)" = "$before" ] || fail "the lock page's unlock did not bring notes.txt back"
+  [ "$(manifest "$DRIVE")" = "$before" ] || fail "the lock page's unlock did not bring notes.txt back"
 
   # The navigation's second entry, "Protect USB drive", shows the drive page.
   x xdotool mousemove --window "$full" 130 290 click 1
@@ -179,19 +194,20 @@ else
   fail "the full window has no keyboard focus"
 fi
 
+[ $MOUNTED -eq 1 ] || { echo "$failures failures"; [ $failures -eq 0 ]; exit; }
 echo "== Protected by the Linux window, unlocked by the Windows window, and back"
 start_linux
 protect_by_keyboard linux
-[ -e "$DRIVE/Photos" ] && fail "the Linux window left the drive's content in view"
+[ -e "$DRIVE/docs" ] && fail "the Linux window left the drive's content in view"
 start_windows
 unlock_by_keyboard windows-after-linux
-[ "$(content)" = "$before" ] || fail "Linux-to-Windows through the windows changed the content"
+[ "$(manifest "$DRIVE")" = "$before" ] || fail "Linux-to-Windows through the windows changed the content"
 start_windows
 protect_by_keyboard windows-for-linux
-[ -e "$DRIVE/Photos" ] && fail "the Windows window left the drive's content in view"
+[ -e "$DRIVE/docs" ] && fail "the Windows window left the drive's content in view"
 start_linux
 unlock_by_keyboard linux-after-windows
-[ "$(content)" = "$before" ] || fail "Windows-to-Linux through the windows changed the content"
+[ "$(manifest "$DRIVE")" = "$before" ] || fail "Windows-to-Linux through the windows changed the content"
 
 echo "screenshots: $SHOTS"
 echo "$failures failures"
