@@ -66,6 +66,12 @@ TEST(Vault, CreationKeepsExistingContentAndAnyOtherDesktopIni) {
     std::filesystem::remove(root / "RECYCLER.BIN1" / "desktop.ini");
     ASSERT_FALSE(vault::CreateVault(root));
     EXPECT_EQ(ReadText(root / "RECYCLER.BIN1" / "desktop.ini"), vault::RecyclerDesktopIni());
+    // One cut off while it was written (empty, or a beginning) is completed.
+    for (const std::string cut : {"", "[.ShellClassInfo]\r"}) {
+        WriteText(root / "RECYCLER.BIN1" / "desktop.ini", cut);
+        ASSERT_FALSE(vault::CreateVault(root));
+        EXPECT_EQ(ReadText(root / "RECYCLER.BIN1" / "desktop.ini"), vault::RecyclerDesktopIni());
+    }
 
     // Nor does removing the vault take a user's desktop.ini with it.
     World own;
@@ -75,6 +81,14 @@ TEST(Vault, CreationKeepsExistingContentAndAnyOtherDesktopIni) {
     ASSERT_EQ(own.Run(4, own.drive(), u"pw"), 0);
     EXPECT_EQ(ReadText(own.drive() / "RECYCLER.BIN1" / "desktop.ini"), "my ini");
     EXPECT_EQ(ReadText(own.drive() / "top.txt"), "t");
+
+    // One that a cut-off protect left empty goes with the vault.
+    World cut;
+    WriteText(cut.drive() / "RECYCLER.BIN1" / "desktop.ini", "");
+    WriteText(cut.drive() / "top.txt", "t");
+    ASSERT_EQ(cut.Run(2, cut.drive(), u"pw"), 0);
+    ASSERT_EQ(cut.Run(4, cut.drive(), u"pw"), 0);
+    EXPECT_FALSE(std::filesystem::exists(cut.drive() / "RECYCLER.BIN1"));
 }
 
 TEST(PasswordFile, ReadingRules) {
