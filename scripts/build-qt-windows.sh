@@ -35,7 +35,7 @@ key=$(printf '%s\n' "$version" "${options[@]}" | sha256sum | cut -c1-12)
 prefix=$cache/qt-$upstream-$key
 if [ -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake" ]; then
   ln -sfn "$prefix" "$cache/current"
-  cat "$prefix/build-info.txt" >&2 2>/dev/null
+  if [ -f "$prefix/build-info.txt" ]; then cat "$prefix/build-info.txt" >&2; fi
   echo "$prefix"
   exit 0
 fi
