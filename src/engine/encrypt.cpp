@@ -523,8 +523,11 @@ void CEncrypt::DressRoot(const Path& root) {
     if (!fs::IsDirectory(source) && program.filename() == vault::kProgramFolderName)
         source = program;
     if (fs::IsDirectory(source) && fs::ResolvePath(source) != fs::ResolvePath(carried)) {
-        auto ec = fs::CreateDirectories(carried);
-        if (!ec)
+        // A user's folder of that name that could not move keeps its files.
+        std::error_code ec;
+        if (fs::Exists(carried, false) && !vault::IsProgramCopy(carried))
+            ec = std::make_error_code(std::errc::file_exists);
+        else if (!(ec = fs::CreateDirectories(carried)))
             ec = CopyFolder(source, carried, vault::kProgramFolderName);
         m_warnings.Note(WarningStep::ProgramCopy, ec);
     }

@@ -29,6 +29,14 @@ bool IsOwnDressing(const Path& root, const DressingFile& file, const Path& progr
            !fs::ReadFile(programFolder / file.source, shipped) && placed == shipped;
 }
 
+bool IsProgramCopy(const Path& folder) {
+    for (const char* program : kProgramFiles) {
+        if (fs::IsRegularFile(folder / program))
+            return true;
+    }
+    return false;
+}
+
 bool HasRecyclerName(const Path& name) {
     return NameIs(name, u"RECYCLER.BIN1");
 }
@@ -43,7 +51,8 @@ bool StaysOnRoot(const Path& root, const fs::DirEntry& entry, const Path& progra
                  const Path& programTop) {
     const Path name = entry.name;
     const bool folder = entry.kind == fs::EntryKind::Directory;
-    if ((folder && (name == kProgramFolderName || name == programTop)) ||
+    if ((folder && ((name == kProgramFolderName && IsProgramCopy(root / name)) ||
+                    name == programTop)) ||
         IsVaultFolder(root, name) || IsSystemEntry(name))
         return true;
     for (const auto& file : kDressing) {

@@ -24,6 +24,15 @@ inline constexpr const char* kDesktopIni = "desktop.ini";
 // user's file of that name.
 bool IsOwnDressing(const Path& root, const DressingFile& file, const Path& programFolder);
 
+// The programs a copy of the program folder carries, for either system.
+inline constexpr const char* kProgramFiles[] = {"Strongroom", "Strongroom.exe", "strongroom-cli",
+                                                "strongroom-cli.exe"};
+
+// True for a folder that is a copy of the program: it holds one of the programs.
+// A folder of the program folder's name without one is a user's, which protection
+// hides like any other entry and never copies into.
+bool IsProgramCopy(const Path& folder);
+
 // "RECYCLER.BIN1" in any letter case.
 bool HasRecyclerName(const Path& name);
 // True for a folder that is a vault: "RECYCLER.BIN1" in `parent`, or the same name
@@ -32,8 +41,9 @@ bool HasRecyclerName(const Path& name);
 bool IsVaultFolder(const Path& parent, const Path& name);
 
 // True for a top-level entry that protection leaves on `root`: the vault, the
-// program folder (the folder "KestrelVaultExt", and `programTop`, the folder the
-// running program lies in), the program's own dressing files, and what the system
+// program folder (the folder "KestrelVaultExt" when it is a copy of the program,
+// and `programTop`, the folder the running program lies in), the program's own
+// dressing files, and what the system
 // keeps there (its volume information and recycle bin, lost+found, the desktop's
 // trash folders and the ".hidden" list).
 bool StaysOnRoot(const Path& root, const fs::DirEntry& entry, const Path& programFolder,

@@ -74,6 +74,7 @@ TEST(Soundness, ProtectMovesEveryUserEntryAndLeavesOnlyItsOwnAndTheSystems) {
         if (name != ".hidden")
             WriteText(root / name / "f", "system's " + name);
     }
+    WriteText(root / "KestrelVaultExt" / "strongroom-cli", "program"); // a copy of the program
     WriteText(root / ".hidden", "mine");
     const auto before = Manifest(root);
 
@@ -148,6 +149,23 @@ TEST(Soundness, ProtectRefusesToMoveTheRunningProgramWithAFolder) {
     EXPECT_EQ(ReadText(root / vault::VaultPath() / "KestrelVaultExt"), "a file of the user's");
     ASSERT_EQ(world.Run(4, root, u"pw"), 0) << world.facade().GetErrorMessage();
     EXPECT_EQ(ReadText(root / "KestrelVaultExt(1)"), "a file of the user's");
+}
+
+// A folder of the program folder's name that holds no program is the user's: it is
+// hidden like any other entry, the program's copy goes beside it, and it comes back
+// whole (under a free name); nothing of it is overwritten by the copy.
+TEST(Soundness, AUsersFolderNamedLikeTheProgramFolderIsHiddenAndKept) {
+    World world;
+    const auto root = world.drive();
+    WriteText(root / "KestrelVaultExt" / "config.ini", "the user's settings");
+    WriteText(root / "KestrelVaultExt" / "diary.txt", "d");
+    const auto before = Manifest(root / "KestrelVaultExt");
+    ASSERT_EQ(world.Run(2, root, u"pw"), 0);
+    EXPECT_EQ(Manifest(root / vault::VaultPath() / "KestrelVaultExt"), before);
+    EXPECT_EQ(ReadText(root / "KestrelVaultExt" / "payload.txt"), "payload");
+    EXPECT_FALSE(fs::Exists(root / "KestrelVaultExt" / "diary.txt"));
+    ASSERT_EQ(world.Run(4, root, u"pw"), 0) << world.facade().GetErrorMessage();
+    EXPECT_EQ(Manifest(root / "KestrelVaultExt(1)"), before);
 }
 
 // The vault, anything in it and the running program's folder are refused, with

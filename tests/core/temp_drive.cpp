@@ -65,6 +65,7 @@ World::World(int driveCount, platform::DriveType type) {
     WriteText(programFolder / "ZUDUzurede-Readme.txt", "readme");
     WriteText(programFolder / "Description.ini", "[.ShellClassInfo]\r\nIconResource=x\r\n");
     WriteText(programFolder / "KestrelVaultExt" / "payload.txt", "payload");
+    WriteText(programFolder / "KestrelVaultExt" / "strongroom-cli", "program");
     recordsFolder = temp.path() / "appdata" / "KestrelVaultExt";
     language = std::make_unique<CLanguageManager>(programFolder);
     m_records = std::make_unique<CRecordManager>(recordsFolder, *language);
