@@ -10,7 +10,7 @@ packages=(cmake ninja-build g++ libgtest-dev libcli11-dev clang-format
           e2fsprogs exfat-fuse exfatprogs ntfs-3g fuse3 util-linux python3
           strace clang libclang-rt-14-dev
           patchelf qt6-wayland qt6-translations-l10n debootstrap xvfb xdotool imagemagick
-          weston openbox dpkg-dev)
+          weston openbox dpkg-dev x11-utils)
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

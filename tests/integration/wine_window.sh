@@ -188,6 +188,14 @@ if full=$(first_window); then
   x xdotool mousemove --window "$full" 130 290 click 1
   sleep 2
   shot full-drive-page
+  # Minimised with its own button, the window comes back when the program is
+  # started a second time, which ends at once.
+  x xdotool mousemove --window "$full" 990 24 click 1
+  sleep 1
+  x xprop -id "$full" WM_STATE | grep -q 'state: Iconic' || fail "the minimise button did nothing"
+  x timeout 30 wine 'E:\KestrelVaultExt\Strongroom.exe' >>"$WORK/window.log" 2>&1 ||
+    fail "the second start did not end by itself"
+  [ "$(wait_focus "$WINDOWS")" = "$full" ] || fail "the second start did not bring the window back"
   x xdotool key alt+F4
   wait_gone "$PROGRAM" || { fail "the full window stayed after Alt+F4"; kill "$PROGRAM"; }
 else

@@ -6,13 +6,13 @@
 #                           prints (one id a line) other than NOT has the keyboard
 #                           focus, and prints its id
 #   wait_gone PID           waits up to 10 s for process PID to end
-# Needs Xvfb, openbox, xdotool and ImageMagick's import (x_tools_missing names the
+# Needs Xvfb, openbox, xdotool, xprop and ImageMagick's import (x_tools_missing names the
 # first one missing).
 
 x_pids=()
 x_tools_missing() {
   local tool
-  for tool in Xvfb openbox xdotool import; do
+  for tool in Xvfb openbox xdotool import xprop; do
     command -v "$tool" >/dev/null || { echo "$tool"; return 0; }
   done
   return 1
