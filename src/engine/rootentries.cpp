@@ -51,8 +51,8 @@ bool StaysOnRoot(const Path& root, const fs::DirEntry& entry, const Path& progra
                  const Path& programTop) {
     const Path name = entry.name;
     const bool folder = entry.kind == fs::EntryKind::Directory;
-    if ((folder && ((name == kProgramFolderName && IsProgramCopy(root / name)) ||
-                    name == programTop)) ||
+    if ((folder &&
+         ((name == kProgramFolderName && IsProgramCopy(root / name)) || name == programTop)) ||
         IsVaultFolder(root, name) || IsSystemEntry(name))
         return true;
     for (const auto& file : kDressing) {

@@ -43,9 +43,8 @@ bool IsVaultFolder(const Path& parent, const Path& name);
 // True for a top-level entry that protection leaves on `root`: the vault, the
 // program folder (the folder "KestrelVaultExt" when it is a copy of the program,
 // and `programTop`, the folder the running program lies in), the program's own
-// dressing files, and what the system
-// keeps there (its volume information and recycle bin, lost+found, the desktop's
-// trash folders and the ".hidden" list).
+// dressing files, and what the system keeps there (its volume information and
+// recycle bin, lost+found, the desktop's trash folders and the ".hidden" list).
 bool StaysOnRoot(const Path& root, const fs::DirEntry& entry, const Path& programFolder,
                  const Path& programTop);
 

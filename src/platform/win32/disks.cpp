@@ -142,9 +142,8 @@ void ReadLayoutExtent(VolumeFacts& volume) {
     if (!Control(disk, IOCTL_DISK_GET_DRIVE_LAYOUT_EX, nullptr, 0, buffer.data(), kLayoutSize))
         return;
     const auto* layout = reinterpret_cast<const DRIVE_LAYOUT_INFORMATION_EX*>(buffer.data());
-    const std::size_t room =
-        (kLayoutSize - offsetof(DRIVE_LAYOUT_INFORMATION_EX, PartitionEntry)) /
-        sizeof(PARTITION_INFORMATION_EX);
+    const std::size_t room = (kLayoutSize - offsetof(DRIVE_LAYOUT_INFORMATION_EX, PartitionEntry)) /
+                             sizeof(PARTITION_INFORMATION_EX);
     for (DWORD i = 0; i < layout->PartitionCount && i < room; ++i) {
         const PARTITION_INFORMATION_EX& entry = layout->PartitionEntry[i];
         if (entry.StartingOffset.QuadPart != 0 && entry.PartitionNumber != 0 &&
