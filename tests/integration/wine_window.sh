@@ -76,8 +76,8 @@ first_window() {
   wait_focus "$WINDOWS" || { tail -20 "$WORK/window.log" >&2; return 1; }
 }
 
-# A dialog that opened over window `$1` (`$2` names it) gets the focus and is
-# confirmed with Enter.
+# A dialog that opened over window `$1` (`$2` names it) gets the focus, is kept as
+# screenshot `$3` and is confirmed with Enter.
 confirm_dialog() {
   wait_focus "$WINDOWS" "$1" >/dev/null || { fail "no $2"; return; }
   shot "$3"
