@@ -30,7 +30,7 @@ QString DriveCaption(const QString& drivePath) {
 
 } // namespace
 
-QWidget* DRUI::BuildPanel(int bodyHeight, QWidget*& body, const char* confirmSlot) {
+QWidget* DRUI::BuildPanel(int bodyHeight, QWidget*& body, void (DRUI::*confirmSlot)()) {
     auto* panel = new QWidget;
     panel->setStyleSheet(ui::kPanelStyle);
     auto* layout = new QVBoxLayout(panel);
@@ -54,7 +54,7 @@ QWidget* DRUI::BuildPanel(int bodyHeight, QWidget*& body, const char* confirmSlo
                                   ui::Calibri(13, true));
     confirm->setObjectName("confirmButton");
     cancel->setObjectName("cancelButton");
-    connect(confirm, SIGNAL(clicked()), this, confirmSlot);
+    connect(confirm, &QPushButton::clicked, this, confirmSlot);
     connect(cancel, &QPushButton::clicked, this, &DRUI::btnCloseSlot);
     layout->addWidget(buttonBar);
 
@@ -66,7 +66,7 @@ QWidget* DRUI::BuildPanel(int bodyHeight, QWidget*& body, const char* confirmSlo
 
 QWidget* DRUI::BuildUnlockPanel() {
     QWidget* body = nullptr;
-    QWidget* panel = BuildPanel(200, body, SLOT(btnShortCutUnLockSlot()));
+    QWidget* panel = BuildPanel(200, body, &DRUI::btnShortCutUnLockSlot);
     panel->setObjectName("unlockPanel");
     m_password = ui::PasswordRow(body, ui::Text("MainWnd/InputPassword"), 40);
     ui::BodyLabel(body, DriveCaption(WithoutMarkerExtension(m_drivePath)), {0, 90, 800, 35})
@@ -77,7 +77,7 @@ QWidget* DRUI::BuildUnlockPanel() {
 
 QWidget* DRUI::BuildProtectPanel() {
     QWidget* body = nullptr;
-    QWidget* panel = BuildPanel(150, body, SLOT(btnProUSBExtLockSlot()));
+    QWidget* panel = BuildPanel(150, body, &DRUI::btnProUSBExtLockSlot);
     panel->setObjectName("protectPanel");
     m_password = ui::PasswordRow(body, ui::Text("MainWnd/InputPassword"), 30);
     m_confirmPassword = ui::PasswordRow(body, ui::Text("MainWnd/ComfirmPassword"), 70);

@@ -85,7 +85,7 @@ class DRUI : public QMainWindow {
     void SetCompactSize(int height);
     QWidget* BuildUnlockPanel();
     QWidget* BuildProtectPanel();
-    QWidget* BuildPanel(int bodyHeight, QWidget*& body, const char* confirmSlot);
+    QWidget* BuildPanel(int bodyHeight, QWidget*& body, void (DRUI::*confirmSlot)());
     // Tab from the password fields to the buttons, and Enter in a field confirms.
     void UseKeyboard(QWidget& panel);
     QWidget* BuildFullWindow();
