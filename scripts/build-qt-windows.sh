@@ -3,8 +3,8 @@
 # MinGW-w64, once: the result is kept in a cache folder keyed by the Qt version and
 # the configure options, and `current` beside it names the one the windows preset
 # uses (cmake/mingw-w64.cmake). Run again, it only re-points `current`.
-# The build takes a quarter of an hour or more; its duration and the machine's
-# cores are kept in the prefix (build-info.txt) and printed. Needs root for apt-get
+# The build is the longest step of the test command; its duration and the
+# machine's cores are kept in the prefix (build-info.txt) and printed. Needs root for apt-get
 # (or the packages present).
 #   build-qt-windows.sh          prints the prefix it made or found
 set -euo pipefail

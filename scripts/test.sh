@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
-echo "== Qt for Windows (built once, which takes a quarter of an hour or more, then cached)"
+echo "== Qt for Windows (built once, the longest step, then cached)"
 bash scripts/build-qt-windows.sh
 
 echo "== Windows cross-build (the window, the command-line tool and their tests)"
