@@ -67,6 +67,12 @@ std::error_code RemoveEmptiedFolders(const Path& root, const Path& folder);
 // a later line wins over an earlier one with the same key.
 std::optional<PasswordLine> ParsePasswordLine(std::u16string_view line);
 std::u16string FormatPasswordLine(const std::u16string& key, const std::u16string& value);
+// The lines of a password file's content, and the map they make.
+std::vector<PasswordLine> ParsePasswordLines(std::string_view bytes);
+void ParsePasswordFile(std::string_view bytes, PasswordMap& map);
+// The lines a rewrite stores for `map`, in key order.
+std::vector<std::u16string> FormatPasswordFile(const PasswordMap& map);
+// The same read from a file; a file that cannot be read holds no line.
 std::vector<PasswordLine> ReadPasswordLines(const Path& file);
 void ReadPasswordFile(const Path& file, PasswordMap& map);
 std::error_code AppendPasswordEntry(const Path& file, const std::u16string& key,

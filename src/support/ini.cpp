@@ -11,14 +11,6 @@ namespace sr::ini {
 
 namespace {
 
-enum class Encoding { Utf8, Utf8Bom, Utf16Le };
-
-struct Document {
-    Encoding encoding = Encoding::Utf8;
-    bool crlf = false;
-    std::vector<std::string> lines;
-};
-
 std::string_view Trim(std::string_view s) {
     const auto first = s.find_first_not_of(" \t\r");
     if (first == std::string_view::npos)
@@ -32,36 +24,6 @@ bool SameName(std::string_view a, std::string_view b) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
-}
-
-std::optional<Document> Load(const std::filesystem::path& file) {
-    std::string bytes;
-    if (fs::ReadFile(file, bytes))
-        return std::nullopt;
-    Document doc;
-    std::string content;
-    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
-        doc.encoding = Encoding::Utf16Le;
-        content = text::Utf16ToUtf8Lossy(text::DecodeUtf16Le(std::string_view(bytes).substr(2)));
-    } else if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
-        doc.encoding = Encoding::Utf8Bom;
-        content = bytes.substr(3);
-    } else {
-        content = std::move(bytes);
-    }
-    doc.crlf = content.find("\r\n") != std::string::npos;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        auto end = content.find('\n', start);
-        if (end == std::string::npos)
-            end = content.size();
-        std::string line = content.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        doc.lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return doc;
 }
 
 // The section name of a "[name]" line.
@@ -137,17 +99,56 @@ std::string CutToCharacters(std::string_view textIn, std::size_t count) {
     return std::string(textIn);
 }
 
-std::string GetValue(const std::filesystem::path& file, std::string_view section,
-                     std::string_view key, std::string_view fallback, std::size_t size) {
+Document Parse(std::string_view bytes) {
+    Document doc;
+    std::string content;
+    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
+        doc.encoding = Encoding::Utf16Le;
+        content = text::Utf16ToUtf8Lossy(text::DecodeUtf16Le(bytes.substr(2)));
+    } else if (bytes.starts_with("\xEF\xBB\xBF")) {
+        doc.encoding = Encoding::Utf8Bom;
+        content = bytes.substr(3);
+    } else {
+        content = bytes;
+    }
+    doc.crlf = content.find("\r\n") != std::string::npos;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        auto end = content.find('\n', start);
+        if (end == std::string::npos)
+            end = content.size();
+        std::string line = content.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        doc.lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return doc;
+}
+
+std::string Format(const Document& doc) {
+    std::string content;
+    for (const auto& line : doc.lines)
+        content += line + (doc.crlf ? "\r\n" : "\n");
+    switch (doc.encoding) {
+    case Encoding::Utf16Le:
+        return "\xFF\xFE" + text::EncodeUtf16Le(text::Utf8ToUtf16(content).value_or(u""));
+    case Encoding::Utf8Bom:
+        return "\xEF\xBB\xBF" + content;
+    case Encoding::Utf8:
+        break;
+    }
+    return content;
+}
+
+std::string GetValue(const Document& doc, std::string_view section, std::string_view key,
+                     std::string_view fallback, std::size_t size) {
     const std::size_t limit = size == 0 ? 0 : size - 1;
-    const auto doc = Load(file);
-    if (!doc)
-        return CutToCharacters(fallback, limit);
-    const auto range = FindSection(*doc, section);
-    const auto line = range ? FindKey(*doc, *range, key) : std::nullopt;
+    const auto range = FindSection(doc, section);
+    const auto line = range ? FindKey(doc, *range, key) : std::nullopt;
     if (!line)
         return CutToCharacters(fallback, limit);
-    const std::string_view entry = doc->lines[*line];
+    const std::string_view entry = doc.lines[*line];
     std::string_view value = Trim(entry.substr(entry.find('=') + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front())
@@ -155,36 +156,29 @@ std::string GetValue(const std::filesystem::path& file, std::string_view section
     return CutToCharacters(value, limit);
 }
 
-std::vector<std::string> GetSectionNames(const std::filesystem::path& file, std::size_t size) {
-    const auto doc = Load(file);
+std::vector<std::string> GetSectionNames(const Document& doc, std::size_t size) {
     std::vector<std::string> names;
-    if (doc) {
-        for (const auto& line : doc->lines) {
-            if (const auto name = SectionName(line))
-                names.emplace_back(*name);
-        }
+    for (const auto& line : doc.lines) {
+        if (const auto name = SectionName(line))
+            names.emplace_back(*name);
     }
     return FitBuffer(std::move(names), size);
 }
 
-std::vector<std::string> GetSectionLines(const std::filesystem::path& file,
-                                         std::string_view section, std::size_t size) {
-    const auto doc = Load(file);
+std::vector<std::string> GetSectionLines(const Document& doc, std::string_view section,
+                                         std::size_t size) {
     std::vector<std::string> lines;
-    if (doc) {
-        if (const auto range = FindSection(*doc, section)) {
-            for (std::size_t i = range->first; i < range->second; ++i) {
-                if (IsContent(doc->lines[i]))
-                    lines.emplace_back(Trim(doc->lines[i]));
-            }
+    if (const auto range = FindSection(doc, section)) {
+        for (std::size_t i = range->first; i < range->second; ++i) {
+            if (IsContent(doc.lines[i]))
+                lines.emplace_back(Trim(doc.lines[i]));
         }
     }
     return FitBuffer(std::move(lines), size);
 }
 
-std::error_code WriteValue(const std::filesystem::path& file, std::string_view section,
-                           std::string_view key, std::string_view value) {
-    Document doc = Load(file).value_or(Document{});
+void SetValue(Document& doc, std::string_view section, std::string_view key,
+              std::string_view value) {
     // A value the reader would change (spaces around it, or a pair of enclosing
     // quotes it takes off) goes in quotes, which the reader takes off again.
     const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
@@ -207,24 +201,27 @@ std::error_code WriteValue(const std::filesystem::path& file, std::string_view s
         doc.lines.push_back("[" + std::string(section) + "]");
         doc.lines.push_back(entry);
     }
-    std::string content;
-    for (const auto& line : doc.lines)
-        content += line + (doc.crlf ? "\r\n" : "\n");
+}
+
+Document Read(const std::filesystem::path& file) {
     std::string bytes;
-    switch (doc.encoding) {
-    case Encoding::Utf16Le:
-        bytes = "\xFF\xFE" + text::EncodeUtf16Le(text::Utf8ToUtf16(content).value_or(u""));
-        break;
-    case Encoding::Utf8Bom:
-        bytes = "\xEF\xBB\xBF" + content;
-        break;
-    case Encoding::Utf8:
-        bytes = content;
-        break;
-    }
+    if (fs::ReadFile(file, bytes))
+        return {};
+    return Parse(bytes);
+}
+
+std::string GetValue(const std::filesystem::path& file, std::string_view section,
+                     std::string_view key, std::string_view fallback, std::size_t size) {
+    return GetValue(Read(file), section, key, fallback, size);
+}
+
+std::error_code WriteValue(const std::filesystem::path& file, std::string_view section,
+                           std::string_view key, std::string_view value) {
+    Document doc = Read(file);
+    SetValue(doc, section, key, value);
     auto twin = file;
     twin += ".new";
-    if (auto ec = fs::WriteFileFlushed(twin, bytes))
+    if (auto ec = fs::WriteFileFlushed(twin, Format(doc)))
         return ec;
     return fs::RenameReplace(twin, file);
 }

@@ -37,7 +37,7 @@ void CLanguageManager::ReadLanguage() {
 }
 
 void CLanguageManager::LoadLanguageList() {
-    for (const auto& line : ini::GetSectionLines(m_configPath, "Languages", 10240)) {
+    for (const auto& line : ini::GetSectionLines(ini::Read(m_configPath), "Languages", 10240)) {
         auto [id, name] = SplitAtFirstEquals(ini::CutToCharacters(line, 127));
         m_languages.push_back({std::move(id), std::move(name)});
     }
@@ -49,10 +49,11 @@ void CLanguageManager::LoadStrings() {
     // "/English"), which a join would take for the root.
     auto file = m_languageFolder;
     file += text::PathFromUtf8(m_language + ".ini");
-    for (const auto& fullName : ini::GetSectionNames(file, 1024)) {
+    const auto doc = ini::Read(file);
+    for (const auto& fullName : ini::GetSectionNames(doc, 1024)) {
         const std::string section = ini::CutToCharacters(fullName, 255);
         auto& entries = m_strings[section];
-        for (const auto& line : ini::GetSectionLines(file, section, 10240)) {
+        for (const auto& line : ini::GetSectionLines(doc, section, 10240)) {
             auto [name, value] = SplitAtFirstEquals(ini::CutToCharacters(line, 1023));
             entries.emplace(std::move(name), std::move(value)); // the first text read stays
         }
@@ -72,7 +73,8 @@ std::string CLanguageManager::GetString(std::string_view key) const {
 }
 
 void CLanguageManager::SetLanguage(const std::string& id) {
-    ini::WriteValue(m_configPath, "DefaultLanguage", "Default", id); // a failure keeps the old one
+    // A failure keeps the old language, which is what the reread below then shows.
+    (void)ini::WriteValue(m_configPath, "DefaultLanguage", "Default", id);
     ReadLanguage();
     LoadStrings();
 }

@@ -21,15 +21,11 @@ std::error_code AppendLine(const std::filesystem::path& file, std::u16string_vie
     return fs::AppendToFile(file, EncodeLine(line), kByteOrderMark);
 }
 
-std::error_code ReadLines(const std::filesystem::path& file, std::vector<std::u16string>& lines) {
-    lines.clear();
-    std::string bytes;
-    if (auto ec = fs::ReadFile(file, bytes))
-        return ec;
-    std::string_view view = bytes;
-    if (view.substr(0, 2) == kByteOrderMark)
-        view.remove_prefix(2);
-    const std::u16string content = text::DecodeUtf16Le(view);
+std::vector<std::u16string> ParseLines(std::string_view bytes) {
+    if (bytes.starts_with(kByteOrderMark))
+        bytes.remove_prefix(2);
+    const std::u16string content = text::DecodeUtf16Le(bytes);
+    std::vector<std::u16string> lines;
     std::size_t start = 0;
     while (start < content.size()) {
         std::size_t end = content.find(u'\n', start);
@@ -42,15 +38,28 @@ std::error_code ReadLines(const std::filesystem::path& file, std::vector<std::u1
         lines.push_back(std::move(line));
         start = terminated ? end + 1 : end;
     }
+    return lines;
+}
+
+std::string FormatLines(const std::vector<std::u16string>& lines) {
+    std::string bytes(kByteOrderMark);
+    for (const auto& line : lines)
+        bytes += EncodeLine(line);
+    return bytes;
+}
+
+std::error_code ReadLines(const std::filesystem::path& file, std::vector<std::u16string>& lines) {
+    lines.clear();
+    std::string bytes;
+    if (auto ec = fs::ReadFile(file, bytes))
+        return ec;
+    lines = ParseLines(bytes);
     return {};
 }
 
 std::error_code RewriteLines(const std::filesystem::path& file, const std::filesystem::path& twin,
                              const std::vector<std::u16string>& lines) {
-    std::string bytes(kByteOrderMark);
-    for (const auto& line : lines)
-        bytes += EncodeLine(line);
-    return fs::ReplaceFileFlushed(file, twin, bytes);
+    return fs::ReplaceFileFlushed(file, twin, FormatLines(lines));
 }
 
 } // namespace sr::linefile

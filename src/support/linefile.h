@@ -9,9 +9,15 @@
 
 namespace sr::linefile {
 
+// The lines of a file's content; the byte-order mark is optional and CR LF or LF
+// end a line.
+std::vector<std::u16string> ParseLines(std::string_view bytes);
+// The content of a file holding these lines, byte-order mark first.
+std::string FormatLines(const std::vector<std::u16string>& lines);
+
 // Appends one line and flushes it to disk.
 std::error_code AppendLine(const std::filesystem::path& file, std::u16string_view line);
-// Reads every line; the byte-order mark is optional and CR LF or LF end a line.
+// Reads every line, as ParseLines does.
 std::error_code ReadLines(const std::filesystem::path& file, std::vector<std::u16string>& lines);
 // Replaces the file's content: the whole list goes to `twin`, which is flushed and
 // then renamed over `file`, so there is never a moment without the file.

@@ -66,7 +66,7 @@ TEST(LanguageManager, SwitchesAndDegradesToEmptyTexts) {
 TEST(ShippedLanguages, EveryFileHasEveryKeyWithMatchingFormats) {
     const std::filesystem::path dist = STRONGROOM_DIST_DIR;
     const auto config = dist / "config.ini";
-    const auto languages = ini::GetSectionLines(config, "Languages", 10240);
+    const auto languages = ini::GetSectionLines(ini::Read(config), "Languages", 10240);
     ASSERT_EQ(languages.size(), 11u);
     const char* expected[] = {"English",  "French", "Deutsche", "Spain", "Italy", "Netherlands",
                               "Portugal", "Turkey", "Japan",    "zh-TW", "zh-CN"};
@@ -78,8 +78,9 @@ TEST(ShippedLanguages, EveryFileHasEveryKeyWithMatchingFormats) {
     auto keysOf = [&](const std::string& id) {
         std::map<std::string, std::string> keys;
         const auto file = dist / "Languages" / (id + ".ini");
-        for (const auto& section : ini::GetSectionNames(file, 1024))
-            for (const auto& line : ini::GetSectionLines(file, section, 10240))
+        const auto doc = ini::Read(file);
+        for (const auto& section : ini::GetSectionNames(doc, 1024))
+            for (const auto& line : ini::GetSectionLines(doc, section, 10240))
                 keys[section + "/" + line.substr(0, line.find('='))] =
                     line.substr(line.find('=') + 1);
         return keys;

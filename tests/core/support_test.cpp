@@ -176,11 +176,12 @@ TEST(Ini, ProfileSemantics) {
     EXPECT_EQ(ini::GetValue(file, "Main", "missing", "d", 64), "d");
     EXPECT_EQ(ini::GetValue(temp.path() / "none.ini", "Main", "Key", "/English", 64), "/English");
     EXPECT_EQ(ini::GetValue(file, "Main", "Key", "", 4), "val");
-    EXPECT_EQ(ini::GetSectionNames(file, 1024), (std::vector<std::string>{"Main", "Other"}));
-    EXPECT_EQ(ini::GetSectionLines(file, "Main", 10240),
+    EXPECT_EQ(ini::GetSectionNames(ini::Read(file), 1024),
+              (std::vector<std::string>{"Main", "Other"}));
+    EXPECT_EQ(ini::GetSectionLines(ini::Read(file), "Main", 10240),
               (std::vector<std::string>{"Key = value = more", "Dup=first", "Dup=second"}));
     // A buffer too small for every section name keeps those that fit.
-    EXPECT_EQ(ini::GetSectionNames(file, 7), (std::vector<std::string>{"Main"}));
+    EXPECT_EQ(ini::GetSectionNames(ini::Read(file), 7), (std::vector<std::string>{"Main"}));
 
     ASSERT_FALSE(ini::WriteValue(file, "Other", "x", "2"));
     ASSERT_FALSE(ini::WriteValue(file, "New", "k", "v"));

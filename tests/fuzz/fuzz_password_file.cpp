@@ -2,25 +2,24 @@
 // parses, written back and parsed again, gives the same fields; the whole file,
 // rewritten from what was read and read again, gives the same entries.
 #include "engine/vault.h"
-#include "platform/fs.h"
-#include "scratch_file.h"
+#include "support/linefile.h"
+
+#include <cstdint>
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto file = ScratchFile(data, size);
-    for (const auto& line : sr::vault::ReadPasswordLines(file)) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    for (const auto& line : sr::vault::ParsePasswordLines(bytes)) {
         const auto again =
             sr::vault::ParsePasswordLine(sr::vault::FormatPasswordLine(line.key, line.value));
         if (!again || again->key != line.key || again->value != line.value)
             __builtin_trap();
     }
     sr::vault::PasswordMap map;
-    sr::vault::ReadPasswordFile(file, map);
-    const auto root = ScratchFolder();
-    sr::fs::CreateDirectories(root / sr::vault::PasswordFilePath().parent_path());
-    if (sr::vault::RewritePasswordFile(root, map))
-        __builtin_trap();
+    sr::vault::ParsePasswordFile(bytes, map);
     sr::vault::PasswordMap again;
-    sr::vault::ReadPasswordFile(root / sr::vault::PasswordFilePath(), again);
+    sr::vault::ParsePasswordFile(sr::linefile::FormatLines(sr::vault::FormatPasswordFile(map)),
+                                 again);
     if (again != map)
         __builtin_trap();
     return 0;

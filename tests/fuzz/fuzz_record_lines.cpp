@@ -1,14 +1,14 @@
-// Lines of the lock and disguise record files, in UTF-16 as they are stored. A line
-// that parses, written back and parsed again, gives the same fields.
+// The lock and disguise record files, in UTF-16 as they are stored. A line that
+// parses, written back and parsed again, gives the same fields.
 #include "records/recordlines.h"
+#include "support/linefile.h"
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::u16string line(size / 2, u'\0');
-    for (size_t i = 0; i < line.size(); ++i)
-        line[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+namespace {
+
+void CheckLine(std::u16string_view line) {
     if (const auto record = sr::recordlines::ParseEncrypt(line)) {
         const auto again = sr::recordlines::ParseEncrypt(sr::recordlines::FormatEncrypt(*record));
         if (!again || again->type != record->type || again->path != record->path ||
@@ -23,5 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             again->passwordDigest != record->passwordDigest)
             __builtin_trap();
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    for (const auto& line : sr::linefile::ParseLines(bytes))
+        CheckLine(line);
     return 0;
 }

@@ -29,8 +29,6 @@ commit=$(git -C "$here" rev-parse --short HEAD)
 git -C "$here" diff --quiet HEAD -- "$here/../.." || commit="$commit with uncommitted changes"
 cmake -S "$here" -B "$BUILD" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$BUILD" -j1 >"$BUILD/build.log" || { tail -40 "$BUILD/build.log"; exit 1; }
-# The targets read their input from a scratch file: keep it in memory when possible.
-[ -w /dev/shm ] && export TMPDIR=/dev/shm
 limit=(-max_total_time=20)
 [ $long -eq 1 ] && limit=(-runs=10000000)
 
