@@ -11,6 +11,7 @@
 #include "engine/operation.h"
 #include "support/filetype.h"
 #include "support/formats.h"
+#include "support/language.h"
 
 #include <QFrame>
 #include <QHeaderView>
@@ -125,8 +126,9 @@ void DRUI::FillDriveTree() {
             disk->setFont(0, font);
         }
         auto* partition = new QTreeWidgetItem(
-            disk, {RootText(record), QString::fromStdU16String(record.fileSystem),
-                   QString::fromStdString(FormatSize(record.totalBytes))});
+            disk,
+            {RootText(record), QString::fromStdU16String(record.fileSystem),
+             QString::fromStdString(FormatSize(record.totalBytes, ui::Language().DecimalMark()))});
         partition->setIcon(0, driveIcon);
         partition->setFont(0, font);
         partition->setData(0, Qt::UserRole, QVariant::fromValue(record));

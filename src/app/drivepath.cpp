@@ -1,5 +1,7 @@
 #include "app/drivepath.h"
 
+#include "engine/vaultpaths.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -18,8 +20,7 @@ QString DrivePathFromExecutableFolder(const QString& folder) {
 }
 
 QString WithoutMarkerExtension(const QString& path) {
-    static const QString kMarker = ".kvlt";
-    return path.endsWith(kMarker, Qt::CaseInsensitive) ? path.chopped(kMarker.size()) : path;
+    return FromPath(vault::WithoutMarkerExtension(ToPath(path)));
 }
 
 std::filesystem::path ToPath(const QString& path) {

@@ -101,7 +101,7 @@ QWidget* DRUI::BuildFooter() {
     footer->setAttribute(Qt::WA_StyledBackground);
     footer->setStyleSheet(ui::kTitleBarStyle);
     auto* row = new QHBoxLayout(footer);
-    auto* version = new QLabel("Version 7.8.8.8");
+    auto* version = new QLabel(QStringLiteral("Version " STRONGROOM_VERSION));
     version->setFont(ui::Calibri(10));
     version->setStyleSheet(ui::kTitleTextStyle);
     row->addWidget(version);

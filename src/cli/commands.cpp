@@ -4,6 +4,7 @@
 #include "cli/password_prompt.h"
 #include "disguise/camouflage.h"
 #include "engine/facade.h"
+#include "engine/vaultpaths.h"
 #include "platform/fs.h"
 #include "support/filetype.h"
 #include "support/language.h"
@@ -90,7 +91,8 @@ int Lock(const Path& item, bool withMarker, const CommonOptions& options) {
 }
 
 int Unlock(const Path& item, const CommonOptions& options) {
-    const Path path = fs::ResolvePath(item);
+    // A marker file names its item, as when the window is opened on one.
+    const Path path = fs::ResolvePath(vault::WithoutMarkerExtension(item));
     // A protected root is unlocked whole, anything else as a single item.
     const int code = COperation::Instance().IsProtected(path) ? kUnprotectRoot : kUnlockItem;
     return Run(&COperation::Decrypt, path, PasswordKind::Existing, code, "Messages/MSG0103",

@@ -3,6 +3,7 @@
 #include "cli/output.h"
 #include "drives/disk_enumerator.h"
 #include "support/formats.h"
+#include "support/language.h"
 #include "support/text.h"
 
 #include <algorithm>
@@ -74,6 +75,7 @@ void PrintTree(const std::vector<Disk>& disks) {
     if (disks.empty())
         return;
     using Row = std::vector<std::string>;
+    const std::string mark = CLanguageManager::GetInstance()->DecimalMark();
     std::vector<Row> rows = {
         {Text("MainWnd/Name"), Text("MainWnd/Type"), Text("MainWnd/Size"), "Label"}};
     for (const Disk& disk : disks)
@@ -82,7 +84,7 @@ void PrintTree(const std::vector<Disk>& disks) {
             const std::string name =
                 root ? text::PathToUtf8(*root).value_or("") : Utf8(item.volumePath);
             rows.push_back({IsFreeArea(item) ? "(free space)" : name, Utf8(item.fileSystem),
-                            FormatSize(item.totalBytes), Utf8(item.volumeLabel)});
+                            FormatSize(item.totalBytes, mark), Utf8(item.volumeLabel)});
         }
     std::vector<std::size_t> widths(rows.front().size(), 0);
     for (const Row& row : rows)

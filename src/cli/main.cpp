@@ -14,6 +14,8 @@ int RunTool(int argc, char** argv) {
                  "strongroom-cli"};
     app.set_version_flag("--version", std::string("strongroom-cli ") + STRONGROOM_VERSION);
     app.require_subcommand(1);
+    // The tool's own options (--password-stdin) are taken after the command too.
+    app.fallthrough();
 
     CommonOptions options;
     app.add_flag("--password-stdin", options.passwordFromStdin,

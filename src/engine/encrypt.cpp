@@ -15,7 +15,6 @@
 #include "support/text.h"
 
 #include <algorithm>
-#include <clocale>
 #include <set>
 
 namespace sr {
@@ -23,8 +22,6 @@ namespace sr {
 namespace {
 
 using Path = std::filesystem::path;
-
-constexpr const char* kMarkerExtension = ".kvlt";
 
 std::error_code PlatformError(int code) {
     return {code, std::system_category()};
@@ -125,7 +122,7 @@ std::error_code NewVerifier(const std::u16string& password, VerifierCost cost,
 
 Path Marker(const Path& item) {
     Path marker = item;
-    marker += kMarkerExtension;
+    marker += vault::kMarkerExtension;
     return marker;
 }
 
@@ -135,7 +132,6 @@ CEncrypt::CEncrypt(const EngineEnvironment& environment)
     : m_env(environment), m_passwordFilePath(vault::PasswordFilePath()) {}
 
 std::error_code CEncrypt::Initialize() {
-    std::setlocale(LC_ALL, "");
     m_passwords.clear();
     for (const auto& volume : m_env.volumes->List()) {
         using platform::DriveType;

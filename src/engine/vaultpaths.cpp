@@ -1,5 +1,7 @@
 #include "engine/vaultpaths.h"
 
+#include <string_view>
+
 namespace sr::vault {
 
 Path ContainerPath() {
@@ -29,6 +31,20 @@ const Path& MoveListPath() {
 const Path& MoveListTwinPath() {
     static const Path path = ContainerPath() / "kvltmove.tmp";
     return path;
+}
+
+Path WithoutMarkerExtension(const Path& path) {
+    const auto& name = path.native();
+    const std::string_view extension = kMarkerExtension;
+    if (name.size() < extension.size())
+        return path;
+    const auto tail = name.size() - extension.size();
+    for (std::size_t i = 0; i < extension.size(); ++i) {
+        const auto c = name[tail + i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != extension[i])
+            return path;
+    }
+    return Path(name.substr(0, tail));
 }
 
 } // namespace sr::vault

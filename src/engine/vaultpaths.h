@@ -12,6 +12,8 @@ using Path = std::filesystem::path;
 
 inline constexpr const char* kRecyclerName = "RECYCLER.BIN1";
 inline constexpr const char* kProgramFolderName = "KestrelVaultExt";
+// The extension of the marker file left in a locked item's place.
+inline constexpr const char* kMarkerExtension = ".kvlt";
 
 // The vault folders from the root down, each inside the one before.
 inline const std::array<Path, 5> kVaultFolders = {
@@ -28,5 +30,9 @@ const Path& MoveListPath();
 const Path& MoveListTwinPath();
 // The folder that holds the password file ("com8..." container).
 Path ContainerPath();
+
+// The item a path names when it is given by its marker: a trailing ".kvlt" (in
+// any letter case) is dropped, and nothing else.
+Path WithoutMarkerExtension(const Path& path);
 
 } // namespace sr::vault

@@ -1,7 +1,8 @@
 #include "platform/places.h"
 
+#include "platform/textcase.h"
+
 #include <algorithm>
-#include <cwctype>
 
 namespace sr::platform {
 
@@ -34,10 +35,12 @@ std::vector<std::u16string> WindowsComponents(std::u16string_view path) {
                 parts.emplace_back();
             continue;
         }
-        parts.back() += static_cast<char16_t>(std::towupper(static_cast<wint_t>(c)));
+        parts.back() += c;
     }
     if (parts.back().empty())
         parts.pop_back();
+    for (auto& part : parts)
+        part = UpperCase(part);
     return parts;
 }
 

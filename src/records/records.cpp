@@ -7,7 +7,6 @@
 #include "support/linefile.h"
 #include "support/text.h"
 
-#include <clocale>
 #include <ctime>
 
 namespace sr {
@@ -76,12 +75,8 @@ std::u16string CurrentTimeText() {
 }
 
 CRecordManager& CRecordManager::Instance() {
-    static CRecordManager instance(
-        [] {
-            std::setlocale(LC_ALL, ""); // case-insensitive comparisons follow the user's locale
-            return platform::ApplicationDataFolder() / "KestrelVaultExt";
-        }(),
-        *CLanguageManager::GetInstance());
+    static CRecordManager instance(platform::ApplicationDataFolder() / "KestrelVaultExt",
+                                   *CLanguageManager::GetInstance());
     return instance;
 }
 

@@ -20,9 +20,8 @@ CFileTypeRegistrar::CFileTypeRegistrar() {
 }
 
 int CFileTypeRegistrar::RegisterFileType(const std::filesystem::path& iconPath) {
-    const platform::FileClass markers{
-        ".kvlt", "kvltfile", "Folder has been encrypted and protected by the Strongroom Software",
-        m_executable, iconPath};
+    const platform::FileClass markers{".kvlt", "kvltfile", "Locked by Strongroom", m_executable,
+                                      iconPath};
     return platform::RegisterFileClass(markers).value();
 }
 

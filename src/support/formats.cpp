@@ -2,11 +2,11 @@
 
 #include "platform/fs.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace sr {
 
-std::string FormatSize(std::int64_t bytes) {
+std::string FormatSize(std::int64_t bytes, std::string_view decimalMark) {
     struct Unit {
         std::int64_t size;
         const char* name;
@@ -17,16 +17,18 @@ std::string FormatSize(std::int64_t bytes) {
         {std::int64_t(1) << 20, " MB"},
         {std::int64_t(1) << 10, " KB"},
     };
-    char buffer[64];
     for (const auto& unit : kUnits) {
         if (bytes >= unit.size) {
-            std::snprintf(buffer, sizeof buffer, "%.2f%s",
-                          static_cast<double>(bytes) / static_cast<double>(unit.size), unit.name);
-            return buffer;
+            char buffer[64];
+            const auto end =
+                std::to_chars(buffer, buffer + sizeof buffer,
+                              static_cast<double>(bytes) / static_cast<double>(unit.size),
+                              std::chars_format::fixed, 2);
+            std::string number(buffer, end.ptr);
+            return number.replace(number.find('.'), 1, decimalMark) + unit.name;
         }
     }
-    std::snprintf(buffer, sizeof buffer, "%d Bytes", static_cast<std::int32_t>(bytes));
-    return buffer;
+    return std::to_string(bytes) + " Bytes";
 }
 
 std::filesystem::path MakeUniquePath(const std::filesystem::path& path) {

@@ -72,6 +72,11 @@ std::string CLanguageManager::GetString(std::string_view key) const {
     return e == s->second.end() ? std::string() : e->second;
 }
 
+std::string CLanguageManager::DecimalMark() const {
+    const auto mark = GetString("Format/DecimalMark");
+    return mark.empty() ? "." : mark;
+}
+
 void CLanguageManager::SetLanguage(const std::string& id) {
     // A failure keeps the old language, which is what the reread below then shows.
     (void)ini::WriteValue(m_configPath, "DefaultLanguage", "Default", id);

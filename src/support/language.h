@@ -27,6 +27,8 @@ class CLanguageManager {
     void SetLanguage(const std::string& id);
     std::string GetLanguage() const { return m_language; }
     const std::vector<LANGUAGE_ITEM>& GetLanguageList() const { return m_languages; }
+    // The language's decimal mark for figures the program shows ("." without one).
+    std::string DecimalMark() const;
 
   private:
     void ReadLanguage();

@@ -1,6 +1,6 @@
 #include "support/text.h"
 
-#include <cwctype>
+#include "platform/textcase.h"
 
 namespace sr::text {
 
@@ -213,13 +213,7 @@ std::u16string DecodeUtf16Le(std::string_view bytes) {
 }
 
 bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i])))
-            return false;
-    }
-    return true;
+    return a.size() == b.size() && platform::LowerCase(a) == platform::LowerCase(b);
 }
 
 } // namespace sr::text

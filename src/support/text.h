@@ -33,8 +33,8 @@ std::filesystem::path PathFromUtf16Lossless(std::u16string_view text);
 std::string EncodeUtf16Le(std::u16string_view text);
 std::u16string DecodeUtf16Le(std::string_view bytes);
 
-// Case-insensitive comparison of the C runtime's current locale, as the record
-// comparisons of paths and digests use it.
+// Case-insensitive comparison, as the record comparisons of paths and digests use
+// it; the process's locale plays no part.
 bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b);
 
 } // namespace sr::text

@@ -16,7 +16,8 @@ void WriteConfig(const std::filesystem::path& dir, const std::string& language) 
     WriteText(dir / "Languages" / "English.ini",
               "[MainWnd]\nLock=Lock\nEq=a=b\nTwice=first\nTwice=second\n"
               "[A/B]\nC=nested\n[Messages]\nMSG0103=Unlocked:\\n%s\n");
-    WriteText(dir / "Languages" / "French.ini", "[MainWnd]\nLock=Verrouiller\n");
+    WriteText(dir / "Languages" / "French.ini",
+              "[MainWnd]\nLock=Verrouiller\n[Format]\nDecimalMark=,\n");
 }
 
 } // namespace
@@ -49,11 +50,13 @@ TEST(LanguageManager, SwitchesAndDegradesToEmptyTexts) {
     language.SetLanguage("French");
     EXPECT_EQ(language.GetLanguage(), "French");
     EXPECT_EQ(language.GetString("MainWnd/Lock"), "Verrouiller");
+    EXPECT_EQ(language.DecimalMark(), ",");
     EXPECT_EQ(CLanguageManager(temp.path()).GetLanguage(), "French"); // stored in config.ini
     language.SetLanguage("Klingon");
     EXPECT_EQ(language.GetString("MainWnd/Lock"), "");
     language.SetLanguage("English");
     EXPECT_EQ(language.GetString("MainWnd/Lock"), "Lock");
+    EXPECT_EQ(language.DecimalMark(), "."); // a file without one
 
     // Without config.ini the default "/English" reads English.ini all the same.
     std::filesystem::remove(temp.path() / "config.ini");

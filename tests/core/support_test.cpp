@@ -28,7 +28,9 @@ TEST(FormatSize, UnitsOf1024WithTwoDecimals) {
         {-5, "-5 Bytes"},
     };
     for (const auto& [bytes, expected] : cases)
-        EXPECT_EQ(FormatSize(bytes), expected) << bytes;
+        EXPECT_EQ(FormatSize(bytes, "."), expected) << bytes;
+    // The mark is the one asked for, not the process locale's.
+    EXPECT_EQ(FormatSize(16008609792, ","), "14,91 GB");
 }
 
 TEST(MakeUniquePath, NumbersBeforeTheExtension) {
@@ -141,6 +143,18 @@ TEST(Text, StrictConversionsReportWhatCannotBeKept) {
     // A Linux name need not be UTF-8; a Windows name is UTF-16 already.
     EXPECT_FALSE(text::PathToUtf16(std::filesystem::path("bad\xFFname")));
 #endif
+}
+
+TEST(Text, CaseInsensitiveComparisonKnowsMoreThanAscii) {
+    // The tests run in the "C" locale, where the C runtime folds ASCII only.
+    const std::pair<std::u16string, std::u16string> same[] = {
+        {u"E:\\Daten", u"e:\\DATEN"}, {u"Über Straße", u"über STRAßE"}, {u"ΑΒΓ Д", u"αβγ д"}};
+    for (const auto& [a, b] : same)
+        EXPECT_TRUE(text::EqualsIgnoreCase(a, b));
+    EXPECT_FALSE(text::EqualsIgnoreCase(u"Daten", u"Datei"));
+    EXPECT_FALSE(text::EqualsIgnoreCase(u"a", u"ab"));
+    const std::u16string lone(1, char16_t(0xD800));
+    EXPECT_TRUE(text::EqualsIgnoreCase(lone, lone));
 }
 
 TEST(LineFile, Utf16LeWithByteOrderMarkAndCrLf) {

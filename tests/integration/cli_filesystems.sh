@@ -32,6 +32,8 @@ marker_type() {
   [ -f "$(dirname "$CLI")/Strongroom" ] && opener=$(dirname "$CLI")/Strongroom
   grep -q "^Exec=\"$opener\" %f$" "$XDG_DATA_HOME/applications/strongroom-kvltfile.desktop" ||
     fail "desktop entry does not open the program beside the tool"
+  grep -q "^Comment=Locked by Strongroom$" "$XDG_DATA_HOME/applications/strongroom-kvltfile.desktop" ||
+    fail "desktop entry does not describe the marker as locked by Strongroom"
   if command -v update-mime-database >/dev/null && command -v xdg-mime >/dev/null; then
     update-mime-database "$XDG_DATA_HOME/mime" >/dev/null 2>&1
     [ "$(xdg-mime query filetype "$1")" = application/x-strongroom-kvltfile ] ||
@@ -77,8 +79,9 @@ sys.exit(not any(e["root"] == sys.argv[1] and not d["removable"]
   [ -e "$ROOT/my.data.kvlt" ] && fail "marker for --no-marker"
   marker_type "$ROOT/docs.kvlt"
   "$CLI" status --json | grep -q '"locked":\[{' || fail "status lists no lock"
-  run_cli pw unlock "$ROOT/docs" >/dev/null || fail "unlock docs"
-  run_cli pw unlock "$ROOT/my.data" >/dev/null || fail "unlock my.data"
+  # The marker's own name unlocks its item; the tool's options go anywhere on the line.
+  run_cli pw unlock "$ROOT/docs.kvlt" >/dev/null || fail "unlock docs by its marker"
+  printf 'pw\n' | "$CLI" unlock "$ROOT/my.data" --password-stdin >/dev/null || fail "unlock my.data"
   [ -e "$ROOT/docs.kvlt" ] && fail "marker left after unlock"
   [ "$(manifest "$ROOT")" = "$before" ] || fail "lock round trip changed the content"
 
