@@ -73,7 +73,7 @@ def machine(work, load_start, load_end):
                                                                             "of unknown kind")
     os_name = next((line.split("=", 1)[1].strip().strip('"') for line in open("/etc/os-release")
                     if line.startswith("PRETTY_NAME=")), "Linux")
-    commit = command_output("git", "-C", HERE, "rev-parse", "--short", "HEAD")
+    commit = os.environ.get("STRONGROOM_BENCH_COMMIT") or "unknown"
     return [
         f"- Date: {datetime.datetime.now().strftime('%Y-%m-%d %H:%M')}, commit {commit}",
         f"- CPU: {cpu}, {os.cpu_count()} cores; memory {memory / 1048576:.1f} GiB",

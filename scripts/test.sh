@@ -18,20 +18,38 @@ echo "== Linux build"
 cmake --preset default >/dev/null
 cmake --build --preset default
 
+# A suite that cannot run fails under CI=true; what CTest or GoogleTest still
+# reports as skipped fails the run here too.
+no_skips() {
+  if [ "${CI:-}" = true ] && grep -E '\(Skipped\)|Not Run|\[  SKIPPED \]' "$1"; then
+    echo "FAIL (CI=true, nothing may be skipped): see above" >&2
+    exit 1
+  fi
+}
+
 echo "== Tests"
-ctest --preset default
+ctest --preset default --no-tests=error 2>&1 | tee build/ctest-default.log
+no_skips build/ctest-default.log
 
 echo "== Every target under AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors"
 cmake --preset debug >/dev/null
 cmake --build --preset debug
-build/debug/bin/core_tests --gtest_brief=1
-# The window's and the tool's tests (the longer sweeps run once, above).
-ctest --preset debug -R '^(gui_tests|fullwindow_tests|cli_filesystems|cli_soundness|cli_drives_json|digest_unfused)$'
+# The cross-system check needs a drive the other system wrote: the Wine test runs it.
+build/debug/bin/core_tests --gtest_brief=1 --gtest_filter=-CrossSystem.* 2>&1 |
+  tee build/core-tests-debug.log
+no_skips build/core-tests-debug.log
+# The window's and the tool's tests (the longer sweeps run once, above), each of them.
+suites='^(gui_tests|fullwindow_tests|cli_filesystems|cli_soundness|cli_drives_json|digest_unfused)$'
+[ "$(ctest --preset debug -N -R "$suites" | grep -c 'Test *#')" -eq 6 ] ||
+  { echo "FAIL: the sanitizer run lacks one of its six suites" >&2; exit 1; }
+ctest --preset debug -R "$suites" 2>&1 | tee build/ctest-debug.log
+no_skips build/ctest-debug.log
 
 echo "== Windows tests under Wine"
 for run in "tests/integration/wine_windows.sh build/windows/bin build/default/bin" \
            "tests/integration/wine_window.sh build/default/bundle build/windows/bin"; do
   status=0
   bash $run || status=$?
-  if [ $status -eq 77 ]; then echo "(skipped)"; elif [ $status -ne 0 ]; then exit $status; fi
+  if [ $status -eq 77 ] && [ "${CI:-}" != true ]; then echo "(skipped)";
+  elif [ $status -ne 0 ]; then exit $status; fi
 done

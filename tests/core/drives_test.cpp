@@ -279,15 +279,14 @@ TEST(DiskEnumerator, OnlyReadableRemovableMediaCountAsRemovable) {
     EXPECT_EQ(enumerator.BytesPerSector(), 512u);
 }
 
-TEST(DiskEnumerator, RootThatIsNotTextIsNoRoot) {
+// Windows paths are always text.
 #ifndef _WIN32
+TEST(DiskEnumerator, RootThatIsNotTextIsNoRoot) {
     FakeDiskFacts facts;
     facts.volumes = {Volume(0, 2048, 1000, "/media/\xff")};
     const auto items = Enumerated(facts);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].letter, u"1");
     EXPECT_FALSE(DriveRootOf(items[0]));
-#else
-    GTEST_SKIP() << "Windows paths are always text";
-#endif
 }
+#endif

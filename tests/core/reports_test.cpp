@@ -59,28 +59,31 @@ TEST(Reports, AStepAfterTheMoveFailsWithAWarningNotAFailure) {
         // Done indeed: the same operation again is refused, not repeated.
         EXPECT_NE(world.Run(c.code, target, u"pw"), 0) << c.what;
     }
-    // A .hidden list that cannot be written never blocks a protect or an unprotect
-    // (Linux writes it; Windows only takes names out).
-#ifndef _WIN32
-    World world;
-    WriteText(world.drive() / "item", "i");
-    WriteText(world.drive() / ".hidden", "mine\n");
-    test::Unwritable hidden(world.drive() / ".hidden");
-    if (hidden.Holds() && ::geteuid() == 0) {
-        ASSERT_EQ(world.Run(2, world.drive(), u"pw"), 0);
-        EXPECT_TRUE(Mentions(world.facade().GetWarningMessage(),
-                             world.language->GetString("Messages/MSG0136")));
-        ASSERT_EQ(world.Run(4, world.drive(), u"pw"), 0);
-        EXPECT_EQ(ReadText(world.drive() / "item"), "i");
-        EXPECT_EQ(ReadText(world.drive() / ".hidden"), "mine\n");
-    }
-#endif
     // A clean run has no warning.
     World clean;
     WriteText(clean.drive() / "item", "i");
     ASSERT_EQ(clean.Run(1, clean.drive() / "item", u"pw"), 0);
     EXPECT_EQ(clean.facade().GetWarningMessage(), "");
 }
+
+// A .hidden list that cannot be written never blocks a protect or an unprotect
+// (Linux writes it; Windows only takes names out).
+#ifndef _WIN32
+TEST(Reports, AHiddenListThatCannotBeWrittenBlocksNothing) {
+    World world;
+    WriteText(world.drive() / "item", "i");
+    WriteText(world.drive() / ".hidden", "mine\n");
+    test::Unwritable hidden(world.drive() / ".hidden");
+    if (!hidden.Holds() || ::geteuid() != 0)
+        SKIP_UNLESS_CI("only root can make a file immutable, and not on every file system");
+    ASSERT_EQ(world.Run(2, world.drive(), u"pw"), 0);
+    EXPECT_TRUE(Mentions(world.facade().GetWarningMessage(),
+                         world.language->GetString("Messages/MSG0136")));
+    ASSERT_EQ(world.Run(4, world.drive(), u"pw"), 0);
+    EXPECT_EQ(ReadText(world.drive() / "item"), "i");
+    EXPECT_EQ(ReadText(world.drive() / ".hidden"), "mine\n");
+}
+#endif
 
 // An unprotect stopped while it removed the vault (the "local" folder gone, the
 // password line still there) is finished by the next one.
@@ -109,7 +112,7 @@ TEST(Reports, ProtectNamesTheEntryThatHeldItBack) {
         SKIP_UNLESS_CI("this system cannot hold a file in place here");
 #ifndef _WIN32
     if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can make a file immutable";
+        SKIP_UNLESS_CI("only root can make a file immutable");
 #endif
     EXPECT_EQ(world.Run(2, root, u"pw"), 1017);
     held.Release();

@@ -26,7 +26,7 @@ command -v clang++ >/dev/null || skip "clang++ is not installed"
 # The commit is taken before the build, so commits made during a long run do not
 # claim its figures.
 commit=$(git -C "$here" rev-parse --short HEAD)
-git -C "$here" diff --quiet HEAD -- "$here/../.." || commit="$commit with uncommitted changes"
+[ -z "$(git -C "$here" status --porcelain -- "$here/../..")" ] || commit="$commit with uncommitted changes"
 cmake -S "$here" -B "$BUILD" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$BUILD" -j1 >"$BUILD/build.log" || { tail -40 "$BUILD/build.log"; exit 1; }
 limit=(-max_total_time=20)
@@ -50,12 +50,13 @@ for target in password_file record_lines ini_reader; do
   rate=$(stat average_exec_per_sec "$log")
   crashes=$(find "$artifacts" -name 'crash-*' -o -name 'timeout-*' -o -name 'oom-*' | wc -l)
   leaks=$(find "$artifacts" -name 'leak-*' | wc -l)
-  inputs=$(find "$corpus" -type f | wc -l)
-  kib=$(du -sk "$corpus" | cut -f1)
+  # libFuzzer's closing line: "#N DONE cov: ... corp: INPUTS/SIZE ...".
+  corpus_size=$(sed -n 's/^#[0-9]*[[:space:]]*DONE .* corp: \([0-9]*\/[0-9]*[a-zA-Z]*\).*/\1/p' "$log" | tail -1)
   echo "goal 7: fuzz_$target: ${runs:-no} executions at ${rate:-no} a second, $crashes crashes," \
-       "$leaks leaks, corpus $inputs inputs ($kib KiB)"
-  rows+=("| fuzz_$target | ${runs:-none reported} | ${rate:-none reported} | $crashes | $leaks | $inputs inputs, $kib KiB |")
-  if [ $status -ne 0 ] || [ "$crashes" -ne 0 ] || [ "$leaks" -ne 0 ] || [ -z "$runs" ]; then
+       "$leaks leaks, corpus ${corpus_size:-not reported}"
+  rows+=("| fuzz_$target | ${runs:-none reported} | ${rate:-none reported} | $crashes | $leaks | ${corpus_size:-none reported} |")
+  if [ $status -ne 0 ] || [ "$crashes" -ne 0 ] || [ "$leaks" -ne 0 ] || [ -z "$runs" ] ||
+     [ -z "$corpus_size" ]; then
     tail -40 "$log"
     failed=1
   fi
@@ -64,10 +65,11 @@ done
 if [ -n "$report" ]; then
   {
     echo "Written by \`tests/fuzz/run.sh$([ $long -eq 1 ] && echo " --long")\` on $(date -u '+%Y-%m-%d %H:%M UTC')," \
-         "commit $commit; every figure is libFuzzer's own" \
-         "(its final statistics), the crashes and leaks are the inputs it saved for them."
+         "commit $commit; the executions, their rate and the corpus (inputs/size, kept" \
+         "across runs) are libFuzzer's own final figures, the crashes and leaks are the" \
+         "inputs it saved for them in this run."
     echo
-    echo "| Target | Executions | Executions a second | Crashes | Leaks | Corpus |"
+    echo "| Target | Executions | Executions a second | Crashes | Leaks | Corpus (inputs/size) |"
     echo "|---|---|---|---|---|---|"
     printf '%s\n' "${rows[@]}"
   } >"$report"

@@ -55,7 +55,8 @@ import json, sys
 disks = json.load(sys.stdin)
 sys.exit(not any(e["root"] == sys.argv[1] and not d["removable"]
                  for d in disks for e in d["entries"]))' "$MOUNT" || fail "drives --all does not list the image"
-  "$CLI" drives | grep -qF "$MOUNT" && fail "drives lists a fixed disk"
+  "$CLI" drives >"$WORK/drives.txt" || fail "drives"
+  grep -qF "$MOUNT" "$WORK/drives.txt" && fail "drives lists a fixed disk"
   [ "$FS" = ext4 ] && rm -rf "$MOUNT/lost+found"
   ROOT=$MOUNT
   fill "$ROOT"

@@ -29,7 +29,12 @@ fail() { echo "FAIL [$FS]: $*"; failures=$((failures + 1)); }
 run_cli() { printf '%s\n' "$1" | "$CLI" --password-stdin "${@:2}"; }
 # The tool's text for a message key in the shipped English file.
 text() { grep -m1 "^$1=" "$(dirname "$CLI")/Languages/English.ini" | cut -d= -f2- | cut -c1-40; }
-password_lines() { iconv -f UTF-16LE -t UTF-8 "$ROOT/$VAULT/kvltpwd.ini" 2>/dev/null | grep -c ';'; }
+password_lines() {
+  local text
+  [ -e "$ROOT/$VAULT/kvltpwd.ini" ] || { echo 0; return; } # gone with the vault
+  text=$(iconv -f UTF-16LE -t UTF-8 "$ROOT/$VAULT/kvltpwd.ini") || { echo unreadable; return; }
+  grep -c ';' <<<"$text"
+}
 
 # 12 items locked beforehand are unlocked while 12 others are locked, all at once;
 # then the 12 are unlocked too. Every item must be back, every line gone.
@@ -97,6 +102,8 @@ own_items() {
     out=$(run_cli pw lock "$WORK/bind-local/notes.txt" 2>&1) && fail "locked through a bind mount"
     [[ $out == *"$(text MSG0127)"* ]] || fail "no clear text through a bind mount: $out"
     out=$(run_cli pw protect "$WORK/bind-recycler" 2>&1) && fail "protected the vault through a bind mount"
+  else
+    fail "cannot bind-mount the vault folders"
   fi
   umount "$WORK/bind-local" "$WORK/bind-recycler" 2>/dev/null
   [ "$(cd "$ROOT" && find . | LC_ALL=C sort)" = "$before" ] || fail "a refused lock changed the drive"

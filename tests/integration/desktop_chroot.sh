@@ -85,8 +85,10 @@ run_suite() {
   cp -a "$BUNDLE" "$ROOT/opt/strongroom"
 
   # Every carried library and plug-in finds what it loads, there.
-  local missing
-  missing=$(in_desktop sh -c 'cd /opt/strongroom && for f in Strongroom strongroom-cli lib/* $(find plugins -name "*.so"); do ldd "$f" | sed "s|^|$f: |"; done' | grep 'not found')
+  local libraries missing
+  libraries=$(in_desktop sh -c 'cd /opt/strongroom && for f in Strongroom strongroom-cli lib/* $(find plugins -name "*.so"); do ldd "$f" | sed "s|^|$f: |"; done') ||
+    fail "could not list the libraries of the program folder in the desktop system"
+  missing=$(grep 'not found' <<<"$libraries")
   [ -z "$missing" ] || fail "libraries missing: $missing"
 
   # Protect from a copy elsewhere; the copy it leaves on the drive unprotects it.

@@ -11,14 +11,19 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 failures=0
 for compiler in "$@"; do
-  command -v "$compiler" >/dev/null || continue
+  if ! command -v "$compiler" >/dev/null; then
+    echo "FAIL: $compiler is not installed"; failures=$((failures + 1)); continue
+  fi
   objdump=objdump
   case $compiler in *mingw32*) objdump=${compiler%%-g++*}-objdump ;; esac
   if ! "$compiler" -std=gnu++20 -O2 -march=haswell -ffp-contract=fast -I"$SRC/src" \
        -c "$SRC/src/engine/digest.cpp" -o "$WORK/digest.o"; then
     echo "FAIL: $compiler cannot compile the digest"; failures=$((failures + 1)); continue
   fi
-  fused=$("$objdump" -d "$WORK/digest.o" | grep -cE 'vfn?m(add|sub)')
+  if ! "$objdump" -d "$WORK/digest.o" >"$WORK/digest.s"; then
+    echo "FAIL: $objdump cannot read what $compiler made"; failures=$((failures + 1)); continue
+  fi
+  fused=$(grep -cE 'vfn?m(add|sub)' "$WORK/digest.s")
   echo "$compiler: $fused fused multiply-adds"
   [ "$fused" -eq 0 ] || failures=$((failures + 1))
 done

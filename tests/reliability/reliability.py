@@ -94,7 +94,7 @@ class Harness:
             for label, action, persist, only in actions:
                 f = sc.sweep(action, persist, only)
                 self.report(goal, "[%s] %s, %s: %s" % (d.fs, sc.op.name, label, f.line()),
-                            f.failed(), f.faults)
+                            f.failed_sweep(), f.faults)
                 total.merge(f)
         return total
 
@@ -138,7 +138,7 @@ class Harness:
         c = self.rewrites.counts
         self.report(3, "[%s] password and record files across %d failure points: "
                        "%d torn rewrites" % (d.fs, c["points"], c["torn rewrites"]),
-                    c["torn rewrites"] > 0)
+                    c["points"] == 0 or c["torn rewrites"] > 0)
         self.rewrites = Figures()
 
     def goal4(self, d):
@@ -181,7 +181,7 @@ class Harness:
             self.skipped("goal 8: cannot mount an exFAT image under a traced driver (%s)" % e)
             return
         self.report(8, "[exfat] driver killed at its device writes during a protect of %d "
-                       "entries: %s" % (unplug.ENTRIES, f.line()), f.failed(), f.notes)
+                       "entries: %s" % (unplug.ENTRIES, f.line()), f.failed_sweep(), f.notes)
 
     def goal9(self, d):
         """A second crash at every point of the recovery run after a first one. The
@@ -205,12 +205,12 @@ class Harness:
                         sc.op.name, first[0], first[1], second[0], second[1]))
         self.report(9, "[%s] crash in the recovery run after each of %d first crashes: %s"
                     % (d.fs, firsts, figures.line()),
-                    figures.failed(), figures.faults)
+                    figures.failed_sweep(), figures.faults)
 
     def goal10(self):
-        found = secrets.leaks(self.tool, self.drives, self.work)
+        found = secrets.leaks(self.tools, self.drives, self.work)
         self.report(10, "password searched in %d outputs and every file written: %d found"
-                    % (len(self.tool.outputs), len(found)), found, found)
+                    % (sum(len(t.outputs) for t in self.tools), len(found)), found, found)
 
     def run(self):
         self.goals = goals = {int(g) for g in self.args.goals.split(",")}
@@ -245,10 +245,10 @@ class Harness:
         print("%d tool runs in %.0f s, %d goals failed" % (
             self.runs(), time.time() - self.started, self.failures))
         if self.args.report:
-            if not report.write(self.args.report, self,
-                                " ".join(["tests/reliability/run.sh"] + sys.argv[1:]),
-                                self.args.fuzz_report):
-                print("FAIL: no fuzz report of this commit at " + self.args.fuzz_report)
+            for fault in report.write(self.args.report, self,
+                                      " ".join(["tests/reliability/run.sh"] + sys.argv[1:]),
+                                      self.args.fuzz_report):
+                print("FAIL: " + fault)
                 self.failures += 1
             print("written: " + self.args.report)
         return 1 if self.failures else 0

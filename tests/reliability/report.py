@@ -16,7 +16,8 @@ def commit():
     def git(*args):
         return subprocess.run(["git", "-C", HERE, *args], capture_output=True, text=True)
     head = git("rev-parse", "--short", "HEAD").stdout.strip() or "unknown"
-    dirty = git("diff", "--quiet", "HEAD", "--", os.path.join(HERE, "..", "..")).returncode
+    # New files count as changes too (ignored ones, such as the builds, do not).
+    dirty = git("status", "--porcelain", "--", os.path.join(HERE, "..", "..")).stdout.strip()
     return head + (" with uncommitted changes" if dirty else "")
 
 
@@ -114,12 +115,29 @@ it: ...") instead of reporting success.
 
 
 def fuzz_report_ready(path, commit):
-    """The fuzzers' report at `path`, written from the same commit as this run."""
+    """The fuzzers' report at `path`, written from the same commit as this run (a
+    commit with uncommitted changes matches no other run's)."""
+    if commit.endswith("uncommitted changes"):
+        return False
     try:
         with open(path) as f:
             return ("commit %s;" % commit) in f.read()
     except OSError:
         return False
+
+
+def fuzz_faults(text, long):
+    """What makes the fuzzers' report a failure: a run that was not the long one a
+    long run includes, or a target that found crashes or leaks."""
+    faults = []
+    if long and "run.sh --long`" not in text:
+        faults.append("the fuzzers' report is not of a --long run")
+    for line in text.splitlines():
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) == 6 and cells[0].startswith("fuzz_"):
+            if not (cells[3] == "0" and cells[4] == "0"):
+                faults.append("%s: %s crashes, %s leaks" % (cells[0], cells[3], cells[4]))
+    return faults
 
 
 def wait_for_fuzz_report(path, commit, hours=4):
@@ -133,17 +151,37 @@ def wait_for_fuzz_report(path, commit, hours=4):
     return fuzz_report_ready(path, commit)
 
 
+def fuzz_section(fuzz_report, commit, long):
+    """The fuzzers' part of the document and what in it failed."""
+    if not fuzz_report:
+        return ["Not run with this report (`--fuzz-report` was not given)."], []
+    if not wait_for_fuzz_report(fuzz_report, commit):
+        return [], ["no report of the fuzzers for commit %s came to `%s`" % (commit, fuzz_report)]
+    with open(fuzz_report) as f:
+        text = f.read().rstrip()
+    return [text], fuzz_faults(text, long)
+
+
+def utc(seconds):
+    return datetime.datetime.fromtimestamp(seconds, datetime.timezone.utc).strftime(
+        "%Y-%m-%d %H:%M UTC")
+
+
 def write(path, harness, command, fuzz_report=None):
     """`harness` has `parts` (title, seconds, tool runs, lines), `failures`, the
-    commit and the start time; each line is (text, failed, notes). False when the
-    fuzzers' report of the same commit did not come."""
-    started = datetime.datetime.fromtimestamp(harness.started, datetime.timezone.utc)
-    failed = harness.failures
+    commit, the start time, the program tested and the goals run; each line is
+    (text, failed, notes). Returns what failed in the fuzzers' part, which the
+    verdict here counts too."""
+    fuzz, fuzz_failed = fuzz_section(fuzz_report, harness.commit, harness.args.long)
+    failed = harness.failures + len(fuzz_failed)
+    left_out = sorted(set(range(1, 12)) - {7} - harness.goals)
     out = [INTRO, GOAL6, "## This run", "",
-           "`%s`, started %s, commit %s, on %s (%s). %s" % (
-               command, started.strftime("%Y-%m-%d %H:%M UTC"), harness.commit, machine(),
-               versions(),
-               "Every goal passed." if not failed else "%d goal lines failed." % failed),
+           "`%s`, started %s, commit %s; the program tested was built %s; on %s (%s). %s%s" % (
+               command, utc(harness.started), harness.commit,
+               utc(os.path.getmtime(harness.tool.cli)), machine(), versions(),
+               "Goals left out: %s. " % ", ".join(map(str, left_out)) if left_out else "",
+               "Every goal passed." if not failed else
+               "%d goal lines failed." % failed),
            "", "| Part | Duration | Tool runs |", "|---|---|---|"]
     for title, seconds, runs, _ in harness.parts:
         out.append("| %s | %.0f s | %d |" % (title, seconds, runs))
@@ -154,17 +192,7 @@ def write(path, harness, command, fuzz_report=None):
         for text, bad, notes in lines:
             out.append("    %s%s" % (text, "  FAIL" if bad else ""))
             out += ["        " + n for n in list(notes)[:10]]
-    out += ["", "## Fuzzers", ""]
-    complete = True
-    if not fuzz_report:
-        out.append("Not run with this report (`--fuzz-report` was not given).")
-    elif not wait_for_fuzz_report(fuzz_report, harness.commit):
-        out.append("No report of the fuzzers for commit %s came to `%s`."
-                   % (harness.commit, fuzz_report))
-        complete = False
-    else:
-        with open(fuzz_report) as f:
-            out.append(f.read().rstrip())
+    out += ["", "## Fuzzers", ""] + fuzz + ["FAIL: " + fault for fault in fuzz_failed]
     with open(path, "w") as f:
         f.write("\n".join(out) + "\n")
-    return complete
+    return fuzz_failed

@@ -22,10 +22,11 @@ def files_holding(folder):
     return found
 
 
-def leaks(tool, drives, work):
+def leaks(tools, drives, work):
     """Every place the password was found."""
     found = [p for p in files_holding(work) if not p.endswith(".py")]
-    found += ["output of run %d" % i for i, out in enumerate(tool.outputs) if PASSWORD in out]
+    outputs = [out for tool in tools for out in tool.outputs]
+    found += ["output of run %d" % i for i, out in enumerate(outputs) if PASSWORD in out]
     for drive in drives:
         found += files_holding(drive.root)
     return found

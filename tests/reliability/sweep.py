@@ -60,6 +60,11 @@ class Figures:
     def failed(self):
         return any(v for k, v in self.counts.items() if k not in self.NOT_FAULTS)
 
+    def failed_sweep(self):
+        """A sweep fails on a fault, and also when it tried no failure point at all:
+        it then checked nothing."""
+        return self.counts["points"] == 0 or self.failed()
+
     def line(self):
         return ", ".join("%d %s" % (self.counts[k], k) for k in self.KEYS)
 
