@@ -37,8 +37,8 @@ QWidget* DRUI::BuildDisguisePage() {
 }
 
 void DRUI::FillDisguiseTable() {
-    m_facade.RefreshCamouflageRecords();
-    const auto& records = m_facade.CamouflageRecords();
+    m_facade.RefreshDisguiseRecords();
+    const auto& records = m_facade.DisguiseRecords();
     m_disguiseTable->setRowCount(static_cast<int>(records.size()));
     const QIcon disguised(":/image/disguise_status.png");
     const QString status = ui::Text("MainWnd/DisguiseValid");
@@ -98,7 +98,7 @@ void DRUI::btnNonDisguiseSlot() {
 }
 
 void DRUI::btnRefreshDisguiseSlot() {
-    m_facade.ReloadCamouflageFiles();
+    m_facade.ReloadDisguiseFiles();
     FillDisguiseTable();
 }
 
@@ -118,7 +118,7 @@ void DRUI::SelectDisguiseRecord(const QTableWidgetItem* item) {
     if (!item)
         return;
     m_disguiseSelected = true;
-    m_selectedDisguise = item->data(Qt::UserRole).value<CAMOUFLAGE_RECORD>();
+    m_selectedDisguise = item->data(Qt::UserRole).value<DisguiseRecord>();
 }
 
 } // namespace sr::app

@@ -116,7 +116,7 @@ void DRUI::btnShortCutUnLockSlot() {
     auto path = ToPath(drive);
     const int variant = m_facade.IsProtected(path) ? kUnprotectRoot : kUnlockItem;
     const auto result =
-        ui::WhileBusy([&] { return m_facade.Decrypt(path, password.toStdU16String(), variant); });
+        ui::WhileBusy([&] { return m_facade.Unlock(path, password.toStdU16String(), variant); });
     if (result) {
         ShowFailure("Messages/MSG0107");
         // Entries the drive lost in a cut are named; everything else is back and
@@ -149,7 +149,7 @@ void DRUI::btnProUSBExtLockSlot() {
     }
     auto path = ToPath(m_drivePath);
     if (ui::WhileBusy(
-            [&] { return m_facade.Encrypt(path, password.toStdU16String(), kProtectRoot); })) {
+            [&] { return m_facade.Lock(path, password.toStdU16String(), kProtectRoot); })) {
         ShowFailure("Messages/MSG0104");
         return;
     }

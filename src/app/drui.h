@@ -137,9 +137,9 @@ class DRUI : public QMainWindow {
     QTableWidget* m_lockTable = nullptr;
     QTableWidget* m_disguiseTable = nullptr;
     QTableWidget* m_historyTable = nullptr;
-    ENCRYPT_RECORD m_selectedLock;
+    LockRecord m_selectedLock;
     bool m_lockSelected = false;
-    CAMOUFLAGE_RECORD m_selectedDisguise;
+    DisguiseRecord m_selectedDisguise;
     bool m_disguiseSelected = false;
     platform::DiskFacts* m_diskFacts = nullptr;
     QTreeWidget* m_driveTree = nullptr;

@@ -52,16 +52,16 @@ QWidget* DRUI::BuildHistoryPage() {
 }
 
 void DRUI::btnLockHistorySlot() {
-    m_facade.RefreshEncryptHistory();
-    FillHistory(*m_historyTable, m_facade.EncryptHistory(), QIcon(":/image/unlock_status.png"),
+    m_facade.RefreshLockHistory();
+    FillHistory(*m_historyTable, m_facade.LockHistory(), QIcon(":/image/unlock_status.png"),
                 QIcon(":/image/lock_status.png"),
                 CameBackTypes({"MainWnd/LockType4", "MainWnd/LockType5"},
                               {"Decryption", "Portable Decryption"}));
 }
 
 void DRUI::btnDisguiseHistorySlot() {
-    m_facade.RefreshCamouflageHistory();
-    FillHistory(*m_historyTable, m_facade.CamouflageHistory(),
+    m_facade.RefreshDisguiseHistory();
+    FillHistory(*m_historyTable, m_facade.DisguiseHistory(),
                 QIcon(":/image/non_disguise_status.png"), QIcon(":/image/disguise_status.png"),
                 CameBackTypes({"MainWnd/GuiseType5"}, {"NonDisguise"}));
 }

@@ -40,8 +40,8 @@ QWidget* DRUI::BuildLockPage() {
 }
 
 void DRUI::FillLockTable() {
-    m_facade.RefreshEncryptRecords();
-    const auto& records = m_facade.EncryptRecords();
+    m_facade.RefreshLockRecords();
+    const auto& records = m_facade.LockRecords();
     m_lockTable->setRowCount(static_cast<int>(records.size()));
     const QIcon locked(":/image/lock_status.png");
     const QString status = ui::Text("MainWnd/Locked");
@@ -77,7 +77,7 @@ void DRUI::btnLockSlot() {
 
 void DRUI::LockWithPassword(const std::filesystem::path& path, const QString& password, int code) {
     auto item = path;
-    if (ui::WhileBusy([&] { return m_facade.Encrypt(item, password.toStdU16String(), code); })) {
+    if (ui::WhileBusy([&] { return m_facade.Lock(item, password.toStdU16String(), code); })) {
         ShowFailure("Messages/MSG0104");
         return;
     }
@@ -106,7 +106,7 @@ void DRUI::UnlockItem(const QString& path) {
     auto item = ToPath(path);
     const int variant = m_facade.IsProtected(item) ? kUnprotectRoot : kUnlockItem;
     if (ui::WhileBusy(
-            [&] { return m_facade.Decrypt(item, dialog.Password().toStdU16String(), variant); })) {
+            [&] { return m_facade.Unlock(item, dialog.Password().toStdU16String(), variant); })) {
         ShowFailure("Messages/MSG0107");
         return;
     }
@@ -115,7 +115,7 @@ void DRUI::UnlockItem(const QString& path) {
 }
 
 void DRUI::btnRefreshLockSlot() {
-    m_facade.ReloadEncryptFiles();
+    m_facade.ReloadLockFiles();
     FillLockTable();
 }
 
@@ -135,7 +135,7 @@ void DRUI::SelectLockRecord(const QTableWidgetItem* item) {
     if (!item)
         return;
     m_lockSelected = true;
-    m_selectedLock = item->data(Qt::UserRole).value<ENCRYPT_RECORD>();
+    m_selectedLock = item->data(Qt::UserRole).value<LockRecord>();
 }
 
 } // namespace sr::app

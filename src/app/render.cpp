@@ -155,11 +155,11 @@ int main(int argc, char* argv[]) {
     // pictures run no operation.
     sr::CRecordManager records(copy / "records", language);
     const std::u16string drive = kExampleDrive.toStdU16String();
-    records.AddEncryptRecord(drive + u"Taxes 2026", sr::kLockWithMarker);
-    records.AddEncryptHistory(drive + u"Taxes 2026", sr::kLockWithMarker);
-    records.AddEncryptRecord(drive + u"Letters", sr::kLockHidden);
-    records.AddEncryptHistory(drive + u"Letters", sr::kLockHidden);
-    records.AddEncryptHistory(drive + u"Old photos", sr::kUnlockItem);
+    records.AddLockRecord(drive + u"Taxes 2026", sr::kLockWithMarker);
+    records.AddLockHistory(drive + u"Taxes 2026", sr::kLockWithMarker);
+    records.AddLockRecord(drive + u"Letters", sr::kLockHidden);
+    records.AddLockHistory(drive + u"Letters", sr::kLockHidden);
+    records.AddLockHistory(drive + u"Old photos", sr::kUnlockItem);
     const auto volumes = sr::platform::SystemVolumeTable();
     sr::EngineEnvironment environment{volumes.get(), &records, &language, copy, {}};
     sr::COperation facade(environment);

@@ -2,7 +2,7 @@
 
 #include "cli/output.h"
 #include "cli/password_prompt.h"
-#include "disguise/camouflage.h"
+#include "disguise/disguise_engine.h"
 #include "engine/facade.h"
 #include "engine/vaultpaths.h"
 #include "platform/fs.h"
@@ -52,7 +52,7 @@ int Run(FacadeCall call, Path path, PasswordKind kind, int code, const char* suc
 }
 
 template <typename Record> void PrintList(const std::vector<Record>& list, bool json) {
-    constexpr bool kDisguise = std::is_same_v<Record, CAMOUFLAGE_RECORD>;
+    constexpr bool kDisguise = std::is_same_v<Record, DisguiseRecord>;
     if (!json) {
         for (const auto& r : list)
             std::cout << Display(r.time) << "  " << Display(r.type) << "  " << Display(r.path)
@@ -73,19 +73,19 @@ template <typename Record> void PrintList(const std::vector<Record>& list, bool 
 } // namespace
 
 int Protect(const Path& root, const CommonOptions& options) {
-    return Run(&COperation::Encrypt, fs::ResolvePath(root), PasswordKind::New, kProtectRoot,
+    return Run(&COperation::Lock, fs::ResolvePath(root), PasswordKind::New, kProtectRoot,
                "Messages/MSG0105", "Messages/MSG0104", false, options);
 }
 
 int Unprotect(const Path& root, const CommonOptions& options) {
-    return Run(&COperation::Decrypt, fs::ResolvePath(root), PasswordKind::Existing, kUnprotectRoot,
+    return Run(&COperation::Unlock, fs::ResolvePath(root), PasswordKind::Existing, kUnprotectRoot,
                "Messages/MSG0103", "Messages/MSG0107", true, options);
 }
 
 int Lock(const Path& item, bool withMarker, const CommonOptions& options) {
     // A marker looks the same in the file manager however it was made.
     CFileTypeRegistrar().RegisterFileType(LockIconPath());
-    return Run(&COperation::Encrypt, fs::ResolvePath(item), PasswordKind::New,
+    return Run(&COperation::Lock, fs::ResolvePath(item), PasswordKind::New,
                withMarker ? kLockWithMarker : kLockHidden, "Messages/MSG0105", "Messages/MSG0104",
                false, options);
 }
@@ -95,7 +95,7 @@ int Unlock(const Path& item, const CommonOptions& options) {
     const Path path = fs::ResolvePath(vault::WithoutMarkerExtension(item));
     // A protected root is unlocked whole, anything else as a single item.
     const int code = COperation::Instance().IsProtected(path) ? kUnprotectRoot : kUnlockItem;
-    return Run(&COperation::Decrypt, path, PasswordKind::Existing, code, "Messages/MSG0103",
+    return Run(&COperation::Unlock, path, PasswordKind::Existing, code, "Messages/MSG0103",
                "Messages/MSG0107", true, options);
 }
 
@@ -118,8 +118,8 @@ int Status(const std::optional<Path>& root, const CommonOptions& options) {
     auto& facade = COperation::Instance();
     // The drive decides: records of the root that it does not show as locked go.
     const auto resolved = root ? std::optional(facade.DropStaleRecords(*root)) : std::nullopt;
-    facade.RefreshEncryptRecords();
-    facade.RefreshCamouflageRecords();
+    facade.RefreshLockRecords();
+    facade.RefreshDisguiseRecords();
     const bool isProtected = resolved && facade.IsProtected(*resolved);
     if (options.json) {
         std::cout << '{';
@@ -127,9 +127,9 @@ int Status(const std::optional<Path>& root, const CommonOptions& options) {
             std::cout << "\"root\":" << JsonString(Display(*resolved))
                       << ",\"protected\":" << (isProtected ? "true" : "false") << ',';
         std::cout << "\"locked\":";
-        PrintList(facade.EncryptRecords(), true);
+        PrintList(facade.LockRecords(), true);
         std::cout << ",\"disguised\":";
-        PrintList(facade.CamouflageRecords(), true);
+        PrintList(facade.DisguiseRecords(), true);
         std::cout << "}\n";
         return kExitSuccess;
     }
@@ -137,20 +137,20 @@ int Status(const std::optional<Path>& root, const CommonOptions& options) {
         std::cout << Display(*resolved) << ": " << (isProtected ? "protected" : "not protected")
                   << "\n\n";
     std::cout << Text("MainWnd/Locked") << ":\n";
-    PrintList(facade.EncryptRecords(), false);
+    PrintList(facade.LockRecords(), false);
     std::cout << '\n' << Text("MainWnd/DisguiseValid") << ":\n";
-    PrintList(facade.CamouflageRecords(), false);
+    PrintList(facade.DisguiseRecords(), false);
     return kExitSuccess;
 }
 
 int History(bool disguise, const CommonOptions& options) {
     auto& facade = COperation::Instance();
     if (disguise) {
-        facade.RefreshCamouflageHistory();
-        PrintList(facade.CamouflageHistory(), options.json);
+        facade.RefreshDisguiseHistory();
+        PrintList(facade.DisguiseHistory(), options.json);
     } else {
-        facade.RefreshEncryptHistory();
-        PrintList(facade.EncryptHistory(), options.json);
+        facade.RefreshLockHistory();
+        PrintList(facade.LockHistory(), options.json);
     }
     if (options.json)
         std::cout << '\n';

@@ -9,8 +9,8 @@ namespace {
 
 int RunTool(int argc, char** argv) {
     using namespace sr::cli;
-    CLI::App app{"Strongroom hides the contents of a drive behind a password. It does not "
-                 "encrypt them: anyone with access to the raw drive can read the data.",
+    CLI::App app{"Strongroom hides the contents of a drive behind a password. Nothing is "
+                 "enciphered: anyone with access to the raw drive can read the data.",
                  "strongroom-cli"};
     app.set_version_flag("--version", std::string("strongroom-cli ") + STRONGROOM_VERSION);
     app.require_subcommand(1);

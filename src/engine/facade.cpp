@@ -1,8 +1,8 @@
 #include "engine/facade.h"
 
-#include "disguise/camouflage.h"
-#include "engine/encrypt.h"
+#include "disguise/disguise_engine.h"
 #include "engine/errors.h"
+#include "engine/lock_engine.h"
 #include "engine/ownitems.h"
 #include "engine/vault.h"
 #include "platform/exclusive_lock.h"
@@ -21,9 +21,9 @@ std::unique_ptr<IOperation>
 COperationFactory::CreateOperation(int kind, const EngineEnvironment& environment) const {
     switch (kind) {
     case 0:
-        return std::make_unique<CEncrypt>(environment);
+        return std::make_unique<LockEngine>(environment);
     case 1:
-        return std::make_unique<CCamouflage>(environment);
+        return std::make_unique<DisguiseEngine>(environment);
     default:
         return nullptr;
     }
@@ -84,12 +84,12 @@ std::error_code COperation::Run(int kind, std::filesystem::path& path,
     return result;
 }
 
-std::error_code COperation::Encrypt(std::filesystem::path& path, const std::u16string& password,
-                                    int code) {
+std::error_code COperation::Lock(std::filesystem::path& path, const std::u16string& password,
+                                 int code) {
     return Run(0, path, password, code);
 }
-std::error_code COperation::Decrypt(std::filesystem::path& path, const std::u16string& password,
-                                    int code) {
+std::error_code COperation::Unlock(std::filesystem::path& path, const std::u16string& password,
+                                   int code) {
     return Run(0, path, password, code);
 }
 std::error_code COperation::Disguise(std::filesystem::path& path, const std::u16string& password,
@@ -113,8 +113,8 @@ std::filesystem::path COperation::DropStaleRecords(const std::filesystem::path& 
     if (TakeLocks(m_env, resolved, locks))
         return resolved;
     m_env.records->ReloadRecords();
-    std::vector<ENCRYPT_RECORD> records;
-    m_env.records->GetEncryptRecords(kRecord, records);
+    std::vector<LockRecord> records;
+    m_env.records->GetLockRecords(kRecord, records);
     for (const auto& record : records) {
         const auto path = text::PathFromUtf16(record.path);
         const auto relative = path.lexically_relative(resolved);
@@ -122,28 +122,28 @@ std::filesystem::path COperation::DropStaleRecords(const std::filesystem::path& 
             continue;
         const auto driveRoot = m_env.volumes->DriveRootOf(path);
         if (driveRoot && !vault::ShowsLocked(*driveRoot, path))
-            m_env.records->AddEncryptRecord(record.path, kUnlockItem);
+            m_env.records->AddLockRecord(record.path, kUnlockItem);
     }
     return resolved;
 }
 
-void COperation::ReloadEncryptFiles() {
-    m_env.records->LoadEncryptFiles();
+void COperation::ReloadLockFiles() {
+    m_env.records->LoadLockFiles();
 }
-void COperation::ReloadCamouflageFiles() {
-    m_env.records->LoadCamouflageFiles();
+void COperation::ReloadDisguiseFiles() {
+    m_env.records->LoadDisguiseFiles();
 }
-void COperation::RefreshEncryptRecords() {
-    m_env.records->GetEncryptRecords(kRecord, m_encryptRecords);
+void COperation::RefreshLockRecords() {
+    m_env.records->GetLockRecords(kRecord, m_lockRecords);
 }
-void COperation::RefreshEncryptHistory() {
-    m_env.records->GetEncryptRecords(kHistory, m_encryptHistory);
+void COperation::RefreshLockHistory() {
+    m_env.records->GetLockRecords(kHistory, m_lockHistory);
 }
-void COperation::RefreshCamouflageRecords() {
-    m_env.records->GetCamouflageRecords(kRecord, m_camouflageRecords);
+void COperation::RefreshDisguiseRecords() {
+    m_env.records->GetDisguiseRecords(kRecord, m_disguiseRecords);
 }
-void COperation::RefreshCamouflageHistory() {
-    m_env.records->GetCamouflageRecords(kHistory, m_camouflageHistory);
+void COperation::RefreshDisguiseHistory() {
+    m_env.records->GetDisguiseRecords(kHistory, m_disguiseHistory);
 }
 
 } // namespace sr

@@ -25,8 +25,8 @@ class COperation {
 
     // Each returns the failure: an engine code or a platform code, each in its own
     // category; success may come with a warning (GetWarningMessage).
-    std::error_code Encrypt(std::filesystem::path& path, const std::u16string& password, int code);
-    std::error_code Decrypt(std::filesystem::path& path, const std::u16string& password, int code);
+    std::error_code Lock(std::filesystem::path& path, const std::u16string& password, int code);
+    std::error_code Unlock(std::filesystem::path& path, const std::u16string& password, int code);
     std::error_code Disguise(std::filesystem::path& path, const std::u16string& password, int code);
     std::error_code Undisguise(std::filesystem::path& path, const std::u16string& password,
                                int code);
@@ -45,17 +45,17 @@ class COperation {
     std::filesystem::path DropStaleRecords(const std::filesystem::path& root);
 
     // Reads a family's record and history files again from disk.
-    void ReloadEncryptFiles();
-    void ReloadCamouflageFiles();
+    void ReloadLockFiles();
+    void ReloadDisguiseFiles();
     // Copies of the record lists for the window's tables.
-    void RefreshEncryptRecords();
-    void RefreshEncryptHistory();
-    void RefreshCamouflageRecords();
-    void RefreshCamouflageHistory();
-    const std::vector<ENCRYPT_RECORD>& EncryptRecords() const { return m_encryptRecords; }
-    const std::vector<ENCRYPT_RECORD>& EncryptHistory() const { return m_encryptHistory; }
-    const std::vector<CAMOUFLAGE_RECORD>& CamouflageRecords() const { return m_camouflageRecords; }
-    const std::vector<CAMOUFLAGE_RECORD>& CamouflageHistory() const { return m_camouflageHistory; }
+    void RefreshLockRecords();
+    void RefreshLockHistory();
+    void RefreshDisguiseRecords();
+    void RefreshDisguiseHistory();
+    const std::vector<LockRecord>& LockRecords() const { return m_lockRecords; }
+    const std::vector<LockRecord>& LockHistory() const { return m_lockHistory; }
+    const std::vector<DisguiseRecord>& DisguiseRecords() const { return m_disguiseRecords; }
+    const std::vector<DisguiseRecord>& DisguiseHistory() const { return m_disguiseHistory; }
 
   private:
     std::error_code Run(int kind, std::filesystem::path& path, const std::u16string& password,
@@ -64,10 +64,10 @@ class COperation {
     std::string m_errorText;
     std::string m_warningText;
     const EngineEnvironment& m_env;
-    std::vector<ENCRYPT_RECORD> m_encryptRecords;
-    std::vector<ENCRYPT_RECORD> m_encryptHistory;
-    std::vector<CAMOUFLAGE_RECORD> m_camouflageRecords;
-    std::vector<CAMOUFLAGE_RECORD> m_camouflageHistory;
+    std::vector<LockRecord> m_lockRecords;
+    std::vector<LockRecord> m_lockHistory;
+    std::vector<DisguiseRecord> m_disguiseRecords;
+    std::vector<DisguiseRecord> m_disguiseHistory;
 };
 
 } // namespace sr

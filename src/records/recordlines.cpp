@@ -22,24 +22,24 @@ std::optional<std::vector<std::u16string>> SplitFromRight(std::u16string_view li
 
 } // namespace
 
-std::u16string FormatEncrypt(const ENCRYPT_RECORD& r) {
+std::u16string FormatLockLine(const LockRecord& r) {
     return r.path + u";" + r.type + u";" + r.time;
 }
 
-std::u16string FormatCamouflage(const CAMOUFLAGE_RECORD& r) {
+std::u16string FormatDisguiseLine(const DisguiseRecord& r) {
     return r.path + u";" + r.disguisedPath + u";" + r.type + u";" + r.time + u";" +
            r.passwordDigest;
 }
 
-std::optional<ENCRYPT_RECORD> ParseEncrypt(std::u16string_view line) {
+std::optional<LockRecord> ParseLockLine(std::u16string_view line) {
     auto fields = SplitFromRight(line, 2);
     if (!fields || (*fields)[0].empty())
         return std::nullopt;
     auto& f = *fields;
-    return ENCRYPT_RECORD{std::move(f[1]), std::move(f[0]), std::move(f[2])};
+    return LockRecord{std::move(f[1]), std::move(f[0]), std::move(f[2])};
 }
 
-std::optional<CAMOUFLAGE_RECORD> ParseCamouflage(std::u16string_view line) {
+std::optional<DisguiseRecord> ParseDisguiseLine(std::u16string_view line) {
     auto fields = SplitFromRight(line, 3);
     if (!fields)
         return std::nullopt;
@@ -59,8 +59,8 @@ std::optional<CAMOUFLAGE_RECORD> ParseCamouflage(std::u16string_view line) {
     if (!split || *split == 0)
         return std::nullopt;
     auto& f = *fields;
-    return CAMOUFLAGE_RECORD{std::move(f[1]), rest.substr(0, *split), rest.substr(*split + 1),
-                             std::move(f[2]), std::move(f[3])};
+    return DisguiseRecord{std::move(f[1]), rest.substr(0, *split), rest.substr(*split + 1),
+                          std::move(f[2]), std::move(f[3])};
 }
 
 } // namespace sr::recordlines

@@ -7,11 +7,11 @@
 
 namespace sr::recordlines {
 
-std::u16string FormatEncrypt(const ENCRYPT_RECORD& record);
-std::u16string FormatCamouflage(const CAMOUFLAGE_RECORD& record);
+std::u16string FormatLockLine(const LockRecord& record);
+std::u16string FormatDisguiseLine(const DisguiseRecord& record);
 // Lock lines are read from the right (time, then type), so a path that holds ";"
 // reads back whole. Lines that cannot be read give nothing.
-std::optional<ENCRYPT_RECORD> ParseEncrypt(std::u16string_view line);
-std::optional<CAMOUFLAGE_RECORD> ParseCamouflage(std::u16string_view line);
+std::optional<LockRecord> ParseLockLine(std::u16string_view line);
+std::optional<DisguiseRecord> ParseDisguiseLine(std::u16string_view line);
 
 } // namespace sr::recordlines

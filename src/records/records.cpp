@@ -13,10 +13,10 @@ namespace sr {
 
 namespace {
 
-constexpr const char* kEncryptRecord = "EncryptRecord";
-constexpr const char* kEncryptHistory = "EncryptHistory";
-constexpr const char* kCamouflageRecord = "CamouflageRecord";
-constexpr const char* kCamouflageHistory = "CamouflageHistory";
+constexpr const char* kLockRecordFile = "EncryptRecord";
+constexpr const char* kLockHistoryFile = "EncryptHistory";
+constexpr const char* kDisguiseRecordFile = "CamouflageRecord";
+constexpr const char* kDisguiseHistoryFile = "CamouflageHistory";
 
 constexpr const char* kLabelKeys[] = {
     "MainWnd/LockType1",  "MainWnd/LockType2",  "MainWnd/LockType3",  "MainWnd/LockType4",
@@ -84,8 +84,8 @@ CRecordManager::CRecordManager(std::filesystem::path folder, const CLanguageMana
     : m_folder(std::move(folder)), m_language(language) {
     fs::CreateDirectories(m_folder);
     // The histories only grow; they are read when they are shown.
-    ReadEncryptFile(kRecord);
-    ReadCamouflageFile(kRecord);
+    ReadLockFile(kRecord);
+    ReadDisguiseFile(kRecord);
 }
 
 std::filesystem::path CRecordManager::FilePath(const char* stem, const char* extension) const {
@@ -113,104 +113,101 @@ void CRecordManager::FinishRewrites(const char* recordStem, const char* historyS
 }
 
 std::error_code CRecordManager::ReloadRecords() {
-    FinishRewrites(kEncryptRecord, kEncryptHistory);
-    FinishRewrites(kCamouflageRecord, kCamouflageHistory);
-    const auto first = ReadEncryptFile(kRecord);
-    const auto second = ReadCamouflageFile(kRecord);
+    FinishRewrites(kLockRecordFile, kLockHistoryFile);
+    FinishRewrites(kDisguiseRecordFile, kDisguiseHistoryFile);
+    const auto first = ReadLockFile(kRecord);
+    const auto second = ReadDisguiseFile(kRecord);
     return first ? first : second;
 }
 
-std::error_code CRecordManager::LoadEncryptFiles() {
-    const auto first = ReadEncryptFile(kRecord);
-    const auto second = ReadEncryptFile(kHistory);
+std::error_code CRecordManager::LoadLockFiles() {
+    const auto first = ReadLockFile(kRecord);
+    const auto second = ReadLockFile(kHistory);
     return first ? first : second;
 }
 
-std::error_code CRecordManager::LoadCamouflageFiles() {
-    const auto first = ReadCamouflageFile(kRecord);
-    const auto second = ReadCamouflageFile(kHistory);
+std::error_code CRecordManager::LoadDisguiseFiles() {
+    const auto first = ReadDisguiseFile(kRecord);
+    const auto second = ReadDisguiseFile(kHistory);
     return first ? first : second;
 }
 
-std::error_code CRecordManager::ReadEncryptFile(int kind) {
+std::error_code CRecordManager::ReadLockFile(int kind) {
     if (kind != kRecord && kind != kHistory)
         return {};
-    return ReadList(FilePath(kind == kRecord ? kEncryptRecord : kEncryptHistory, ".ini"),
-                    kind == kRecord ? m_encryptRecords : m_encryptHistory,
-                    recordlines::ParseEncrypt);
+    return ReadList(FilePath(kind == kRecord ? kLockRecordFile : kLockHistoryFile, ".ini"),
+                    kind == kRecord ? m_lockRecords : m_lockHistory, recordlines::ParseLockLine);
 }
 
-std::error_code CRecordManager::ReadCamouflageFile(int kind) {
+std::error_code CRecordManager::ReadDisguiseFile(int kind) {
     if (kind != kRecord && kind != kHistory)
         return {};
-    return ReadList(FilePath(kind == kRecord ? kCamouflageRecord : kCamouflageHistory, ".ini"),
-                    kind == kRecord ? m_camouflageRecords : m_camouflageHistory,
-                    recordlines::ParseCamouflage);
+    return ReadList(FilePath(kind == kRecord ? kDisguiseRecordFile : kDisguiseHistoryFile, ".ini"),
+                    kind == kRecord ? m_disguiseRecords : m_disguiseHistory,
+                    recordlines::ParseDisguiseLine);
 }
 
-std::error_code CRecordManager::AddEncryptRecord(const std::u16string& path, int code) {
+std::error_code CRecordManager::AddLockRecord(const std::u16string& path, int code) {
     if (code == 3 || code == 4) {
-        RemoveFirst(m_encryptRecords, path);
-        return SaveEncryptRecords();
+        RemoveFirst(m_lockRecords, path);
+        return SaveLockRecords();
     }
-    const ENCRYPT_RECORD record{Label(code), path, CurrentTimeText()};
-    if (auto ec = linefile::AppendLine(FilePath(kEncryptRecord, ".ini"),
-                                       recordlines::FormatEncrypt(record)))
+    const LockRecord record{Label(code), path, CurrentTimeText()};
+    if (auto ec = linefile::AppendLine(FilePath(kLockRecordFile, ".ini"),
+                                       recordlines::FormatLockLine(record)))
         return ec;
-    m_encryptRecords.push_back(record);
+    m_lockRecords.push_back(record);
     return {};
 }
 
-std::error_code CRecordManager::AddEncryptHistory(const std::u16string& path, int code) {
-    const ENCRYPT_RECORD record{Label(code), path, CurrentTimeText()};
-    return linefile::AppendLine(FilePath(kEncryptHistory, ".ini"),
-                                recordlines::FormatEncrypt(record));
+std::error_code CRecordManager::AddLockHistory(const std::u16string& path, int code) {
+    const LockRecord record{Label(code), path, CurrentTimeText()};
+    return linefile::AppendLine(FilePath(kLockHistoryFile, ".ini"),
+                                recordlines::FormatLockLine(record));
 }
 
-std::error_code CRecordManager::AddCamouflageRecord(const std::u16string& path,
-                                                    const std::u16string& disguisedPath,
-                                                    const std::u16string& passwordDigest,
-                                                    int code) {
+std::error_code CRecordManager::AddDisguiseRecord(const std::u16string& path,
+                                                  const std::u16string& disguisedPath,
+                                                  const std::u16string& passwordDigest, int code) {
     if (code == 9) {
-        RemoveFirst(m_camouflageRecords, path);
-        return SaveCamouflageRecords();
+        RemoveFirst(m_disguiseRecords, path);
+        return SaveDisguiseRecords();
     }
-    const CAMOUFLAGE_RECORD record{Label(code), path, disguisedPath, CurrentTimeText(),
-                                   passwordDigest};
+    const DisguiseRecord record{Label(code), path, disguisedPath, CurrentTimeText(),
+                                passwordDigest};
     // Like the lock record, the entry is kept only once it is on disk, so memory
     // never lists a folder whose disguise was undone after a failed write.
-    if (auto ec = linefile::AppendLine(FilePath(kCamouflageRecord, ".ini"),
-                                       recordlines::FormatCamouflage(record)))
+    if (auto ec = linefile::AppendLine(FilePath(kDisguiseRecordFile, ".ini"),
+                                       recordlines::FormatDisguiseLine(record)))
         return ec;
-    m_camouflageRecords.push_back(record);
+    m_disguiseRecords.push_back(record);
     return {};
 }
 
-std::error_code CRecordManager::AddCamouflageHistory(const std::u16string& path,
-                                                     const std::u16string& disguisedPath,
-                                                     const std::u16string& passwordDigest,
-                                                     int code) {
-    const CAMOUFLAGE_RECORD record{Label(code), path, disguisedPath, CurrentTimeText(),
-                                   passwordDigest};
-    return linefile::AppendLine(FilePath(kCamouflageHistory, ".ini"),
-                                recordlines::FormatCamouflage(record));
+std::error_code CRecordManager::AddDisguiseHistory(const std::u16string& path,
+                                                   const std::u16string& disguisedPath,
+                                                   const std::u16string& passwordDigest, int code) {
+    const DisguiseRecord record{Label(code), path, disguisedPath, CurrentTimeText(),
+                                passwordDigest};
+    return linefile::AppendLine(FilePath(kDisguiseHistoryFile, ".ini"),
+                                recordlines::FormatDisguiseLine(record));
 }
 
-bool CRecordManager::IsEncrypted(const std::u16string& path) const {
-    return FindEncrypted(path).has_value();
+bool CRecordManager::IsLocked(const std::u16string& path) const {
+    return FindLocked(path).has_value();
 }
 
-std::optional<std::u16string> CRecordManager::FindEncrypted(const std::u16string& path) const {
-    for (const auto& record : m_encryptRecords) {
+std::optional<std::u16string> CRecordManager::FindLocked(const std::u16string& path) const {
+    for (const auto& record : m_lockRecords) {
         if (text::EqualsIgnoreCase(record.path, path))
             return record.path;
     }
     return std::nullopt;
 }
 
-bool CRecordManager::FindCamouflage(const std::u16string& path,
-                                    std::u16string& disguisedPath) const {
-    for (const auto& record : m_camouflageRecords) {
+bool CRecordManager::FindDisguised(const std::u16string& path,
+                                   std::u16string& disguisedPath) const {
+    for (const auto& record : m_disguiseRecords) {
         if (text::EqualsIgnoreCase(record.path, path)) {
             disguisedPath = record.disguisedPath;
             return true;
@@ -219,42 +216,42 @@ bool CRecordManager::FindCamouflage(const std::u16string& path,
     return false;
 }
 
-std::vector<std::u16string> CRecordManager::CamouflageVerifiers(const std::u16string& path) const {
+std::vector<std::u16string> CRecordManager::DisguiseVerifiers(const std::u16string& path) const {
     std::vector<std::u16string> verifiers;
-    for (const auto& record : m_camouflageRecords) {
+    for (const auto& record : m_disguiseRecords) {
         if (text::EqualsIgnoreCase(record.path, path))
             verifiers.push_back(record.passwordDigest);
     }
     return verifiers;
 }
 
-int CRecordManager::GetEncryptRecords(int kind, std::vector<ENCRYPT_RECORD>& out) {
+int CRecordManager::GetLockRecords(int kind, std::vector<LockRecord>& out) {
     if (kind == kRecord) {
-        out = m_encryptRecords;
+        out = m_lockRecords;
     } else if (kind == kHistory) {
-        ReadEncryptFile(kHistory);
-        out = m_encryptHistory;
+        ReadLockFile(kHistory);
+        out = m_lockHistory;
     }
     return 0;
 }
 
-int CRecordManager::GetCamouflageRecords(int kind, std::vector<CAMOUFLAGE_RECORD>& out) {
+int CRecordManager::GetDisguiseRecords(int kind, std::vector<DisguiseRecord>& out) {
     if (kind == kRecord) {
-        out = m_camouflageRecords;
+        out = m_disguiseRecords;
     } else if (kind == kHistory) {
-        ReadCamouflageFile(kHistory);
-        out = m_camouflageHistory;
+        ReadDisguiseFile(kHistory);
+        out = m_disguiseHistory;
     }
     return 0;
 }
 
-std::error_code CRecordManager::SaveEncryptRecords() {
-    return SaveList(m_folder, kEncryptRecord, m_encryptRecords, recordlines::FormatEncrypt);
+std::error_code CRecordManager::SaveLockRecords() {
+    return SaveList(m_folder, kLockRecordFile, m_lockRecords, recordlines::FormatLockLine);
 }
 
-std::error_code CRecordManager::SaveCamouflageRecords() {
-    return SaveList(m_folder, kCamouflageRecord, m_camouflageRecords,
-                    recordlines::FormatCamouflage);
+std::error_code CRecordManager::SaveDisguiseRecords() {
+    return SaveList(m_folder, kDisguiseRecordFile, m_disguiseRecords,
+                    recordlines::FormatDisguiseLine);
 }
 
 } // namespace sr

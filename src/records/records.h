@@ -11,13 +11,13 @@ namespace sr {
 
 class CLanguageManager;
 
-struct ENCRYPT_RECORD {
+struct LockRecord {
     std::u16string type;
     std::u16string path;
     std::u16string time;
 };
 
-struct CAMOUFLAGE_RECORD {
+struct DisguiseRecord {
     std::u16string type;
     std::u16string path;
     std::u16string disguisedPath;
@@ -42,33 +42,33 @@ class CRecordManager {
     // changed them, and finishes an interrupted rewrite; the history files are
     // only ever appended to and stay as read. Called under the operation lock.
     std::error_code ReloadRecords();
-    std::error_code LoadEncryptFiles();
-    std::error_code LoadCamouflageFiles();
-    std::error_code ReadEncryptFile(int kind);
-    std::error_code ReadCamouflageFile(int kind);
+    std::error_code LoadLockFiles();
+    std::error_code LoadDisguiseFiles();
+    std::error_code ReadLockFile(int kind);
+    std::error_code ReadDisguiseFile(int kind);
 
-    std::error_code AddEncryptRecord(const std::u16string& path, int code);
-    std::error_code AddEncryptHistory(const std::u16string& path, int code);
-    std::error_code AddCamouflageRecord(const std::u16string& path,
-                                        const std::u16string& disguisedPath,
-                                        const std::u16string& passwordDigest, int code);
-    std::error_code AddCamouflageHistory(const std::u16string& path,
-                                         const std::u16string& disguisedPath,
-                                         const std::u16string& passwordDigest, int code);
+    std::error_code AddLockRecord(const std::u16string& path, int code);
+    std::error_code AddLockHistory(const std::u16string& path, int code);
+    std::error_code AddDisguiseRecord(const std::u16string& path,
+                                      const std::u16string& disguisedPath,
+                                      const std::u16string& passwordDigest, int code);
+    std::error_code AddDisguiseHistory(const std::u16string& path,
+                                       const std::u16string& disguisedPath,
+                                       const std::u16string& passwordDigest, int code);
 
-    bool IsEncrypted(const std::u16string& path) const;
+    bool IsLocked(const std::u16string& path) const;
     // The path of the lock record that matches `path` (without regard to case).
-    std::optional<std::u16string> FindEncrypted(const std::u16string& path) const;
-    bool FindCamouflage(const std::u16string& path, std::u16string& disguisedPath) const;
+    std::optional<std::u16string> FindLocked(const std::u16string& path) const;
+    bool FindDisguised(const std::u16string& path, std::u16string& disguisedPath) const;
     // The stored password verifiers (or old digests) of the disguise records of `path`.
-    std::vector<std::u16string> CamouflageVerifiers(const std::u16string& path) const;
+    std::vector<std::u16string> DisguiseVerifiers(const std::u16string& path) const;
 
     // A history is read from its file each time it is asked for.
-    int GetEncryptRecords(int kind, std::vector<ENCRYPT_RECORD>& out);
-    int GetCamouflageRecords(int kind, std::vector<CAMOUFLAGE_RECORD>& out);
+    int GetLockRecords(int kind, std::vector<LockRecord>& out);
+    int GetDisguiseRecords(int kind, std::vector<DisguiseRecord>& out);
 
-    std::error_code SaveEncryptRecords();
-    std::error_code SaveCamouflageRecords();
+    std::error_code SaveLockRecords();
+    std::error_code SaveDisguiseRecords();
 
     const std::filesystem::path& Folder() const { return m_folder; }
 
@@ -79,10 +79,10 @@ class CRecordManager {
 
     std::filesystem::path m_folder;
     const CLanguageManager& m_language;
-    std::vector<ENCRYPT_RECORD> m_encryptRecords;
-    std::vector<ENCRYPT_RECORD> m_encryptHistory;
-    std::vector<CAMOUFLAGE_RECORD> m_camouflageRecords;
-    std::vector<CAMOUFLAGE_RECORD> m_camouflageHistory;
+    std::vector<LockRecord> m_lockRecords;
+    std::vector<LockRecord> m_lockHistory;
+    std::vector<DisguiseRecord> m_disguiseRecords;
+    std::vector<DisguiseRecord> m_disguiseHistory;
 };
 
 // Local time as "YYYY-MM-DD hh:mm:ss".

@@ -1,6 +1,6 @@
 #include "core/platform_codes.h"
 #include "core/temp_drive.h"
-#include "disguise/camouflage.h"
+#include "disguise/disguise_engine.h"
 #include "engine/verifier.h"
 #include "platform/fs.h"
 #include "support/text.h"
@@ -31,8 +31,8 @@ TEST(Disguise, RenamesWithTheSuffixAndRecordsFiveFields) {
     EXPECT_TRUE(line.ends_with(u"\r\n"));
     EXPECT_EQ(ReadText(world.recordsFolder / "CamouflageHistory.ini"), record);
 
-    std::vector<CAMOUFLAGE_RECORD> list;
-    world.ReloadRecords()->GetCamouflageRecords(kRecord, list);
+    std::vector<DisguiseRecord> list;
+    world.ReloadRecords()->GetDisguiseRecords(kRecord, list);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].disguisedPath, U(disguised));
     EXPECT_TRUE(IsVerifier(list[0].passwordDigest));
@@ -49,7 +49,7 @@ TEST(Disguise, RenamesWithTheSuffixAndRecordsFiveFields) {
     ASSERT_EQ(world.Run(9, data, u"pw"), 0);
     EXPECT_EQ(ReadText(world.drive() / "Data(1)" / "f.txt"), "content");
     EXPECT_EQ(ReadText(world.recordsFolder / "CamouflageRecord.ini"), "\xFF\xFE");
-    world.records().GetCamouflageRecords(kHistory, list);
+    world.records().GetDisguiseRecords(kHistory, list);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[1].type, U(world.language->GetString("MainWnd/GuiseType5")));
     EXPECT_EQ(list[1].path, U(data));
@@ -77,7 +77,7 @@ TEST(Disguise, RefusesWhatCannotBeDisguisedOrRestored) {
     std::filesystem::remove(root / "gone.{992CFFA0-F557-101A-88EC-00DD010CCC48}");
     EXPECT_EQ(world.Run(9, root / "gone", u"pw"), test::kNotFound);
     std::u16string disguised;
-    EXPECT_TRUE(world.records().FindCamouflage(U(root / "GONE"), disguised));
+    EXPECT_TRUE(world.records().FindDisguised(U(root / "GONE"), disguised));
     EXPECT_EQ(world.Run(9, root / "gone", u"x"), 86);
 }
 
@@ -89,8 +89,8 @@ TEST(Disguise, LabelsKeepTheLanguageTheyWereWrittenIn) {
     ASSERT_EQ(world.Run(8, root / "a", u"pw"), 0);
     world.language->SetLanguage("Deutsche");
     ASSERT_EQ(world.Run(8, root / "b", u"pw"), 0);
-    std::vector<CAMOUFLAGE_RECORD> list;
-    world.ReloadRecords()->GetCamouflageRecords(kRecord, list);
+    std::vector<DisguiseRecord> list;
+    world.ReloadRecords()->GetDisguiseRecords(kRecord, list);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_NE(list[0].type, list[1].type);
     EXPECT_EQ(list[1].type, U(world.language->GetString("MainWnd/GuiseType4")));
@@ -105,5 +105,5 @@ TEST(Disguise, AFailedRecordWriteRenamesTheFolderBack) {
     EXPECT_EQ(world.Run(5, folder, u"pw"), test::kIsAFolder);
     EXPECT_EQ(ReadText(folder / "f"), "f");
     std::u16string disguised;
-    EXPECT_FALSE(world.records().FindCamouflage(U(folder), disguised));
+    EXPECT_FALSE(world.records().FindDisguised(U(folder), disguised));
 }

@@ -65,14 +65,14 @@ TEST(Lock, MovesIntoTheVaultMirrorAndWritesExactFiles) {
     EXPECT_FALSE(vault::IsDriveProtected(root, root));
     EXPECT_EQ(ReadText(world.recordsFolder / "EncryptRecord.ini"), "\xFF\xFE");
     EXPECT_EQ(ReadText(root / vault::PasswordFilePath()), "\xFF\xFE");
-    std::vector<ENCRYPT_RECORD> history;
-    world.ReloadRecords()->GetEncryptRecords(kHistory, history);
+    std::vector<LockRecord> history;
+    world.ReloadRecords()->GetLockRecords(kHistory, history);
     ASSERT_EQ(history.size(), 2u);
     EXPECT_EQ(history[1].type, U(world.language->GetString("MainWnd/LockType4")));
     // A line another copy added shows the next time the history is asked for.
     ASSERT_FALSE(linefile::AppendLine(world.recordsFolder / "EncryptHistory.ini",
                                       u"/elsewhere;Lock;2026-01-01 00:00:00"));
-    world.records().GetEncryptRecords(kHistory, history);
+    world.records().GetLockRecords(kHistory, history);
     ASSERT_EQ(history.size(), 3u);
     EXPECT_EQ(history[2].path, u"/elsewhere");
 }
@@ -145,7 +145,7 @@ TEST(Lock, PathsThatTheLineFilesCannotHoldAreRefused) {
         const auto item = root / text::PathFromUtf8(name);
         WriteText(item, name);
         ASSERT_EQ(world.Run(1, item, u"pw"), 0) << name;
-        EXPECT_TRUE(world.ReloadRecords()->IsEncrypted(U(item)));
+        EXPECT_TRUE(world.ReloadRecords()->IsLocked(U(item)));
         vault::PasswordMap entries;
         vault::ReadPasswordFile(root / vault::PasswordFilePath(), entries);
         EXPECT_TRUE(PasswordOpens(entries[*vault::LineKey(root, item)], u"pw", OldDigest::Prefix));
@@ -170,7 +170,7 @@ TEST(Lock, TrailingSeparatorIsDroppedOnceButARootKeepsIt) {
     World world;
     WriteText(world.drive() / "dir" / "f", "f");
     ASSERT_EQ(world.Run(0, world.drive() / "dir" / "", u"pw"), 0);
-    EXPECT_TRUE(world.records().IsEncrypted(U(world.drive() / "dir")));
+    EXPECT_TRUE(world.records().IsLocked(U(world.drive() / "dir")));
 }
 
 TEST(Lock, AFailedPasswordWriteBringsTheItemBack) {

@@ -47,7 +47,7 @@ TEST(Protect, RoundTripBringsBackEveryByte) {
 #endif
     EXPECT_TRUE(vault::IsDriveProtected(root, root));
     EXPECT_FALSE(fs::Exists(root / vault::MoveListPath(), false));
-    EXPECT_TRUE(world.records().IsEncrypted(*text::PathToUtf16(root)));
+    EXPECT_TRUE(world.records().IsLocked(*text::PathToUtf16(root)));
 
     EXPECT_EQ(world.Run(4, root, u"wrong"), 86);
     EXPECT_EQ(world.Run(2, root, u"pw"), 1001);
@@ -59,7 +59,7 @@ TEST(Protect, RoundTripBringsBackEveryByte) {
     auto after = Manifest(root);
     std::erase_if(after, [](const std::string& e) { return e.starts_with("KestrelVaultExt"); });
     EXPECT_EQ(after, before);
-    EXPECT_FALSE(world.records().IsEncrypted(*text::PathToUtf16(root)));
+    EXPECT_FALSE(world.records().IsLocked(*text::PathToUtf16(root)));
 }
 
 TEST(Protect, RefusesAFilledVaultAndRestoresUnderFreeNames) {
@@ -162,7 +162,7 @@ TEST(Protect, NeverMovesTheRunningProgramsFolder) {
         test::kTestVerifierCost};
     COperation facade(env);
     std::filesystem::path path = root;
-    ASSERT_FALSE(facade.Encrypt(path, u"pw", 2));
+    ASSERT_FALSE(facade.Lock(path, u"pw", 2));
     EXPECT_EQ(ReadText(root / "MyTools" / "Strongroom"), "exe");
     EXPECT_FALSE(fs::Exists(root / "data"));
 }

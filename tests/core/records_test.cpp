@@ -12,36 +12,36 @@ using sr::test::World;
 using sr::test::WriteText;
 
 TEST(RecordLines, ReadFromTheRightSoPathsKeepTheirSemicolons) {
-    const auto lock = recordlines::ParseEncrypt(u"E:\\a;b;Locked;2024-03-05 09:07:02");
+    const auto lock = recordlines::ParseLockLine(u"E:\\a;b;Locked;2024-03-05 09:07:02");
     ASSERT_TRUE(lock);
     EXPECT_EQ(lock->path, u"E:\\a;b");
     EXPECT_EQ(lock->type, u"Locked");
     EXPECT_EQ(lock->time, u"2024-03-05 09:07:02");
-    EXPECT_FALSE(recordlines::ParseEncrypt(u"no separators"));
-    EXPECT_FALSE(recordlines::ParseEncrypt(u"one;separator"));
+    EXPECT_FALSE(recordlines::ParseLockLine(u"no separators"));
+    EXPECT_FALSE(recordlines::ParseLockLine(u"one;separator"));
 
     const auto suffix = u".{645FF040-5081-101B-9F08-00AA002F954E}";
     const std::u16string line = std::u16string(u"F:\\Docs;F:\\Docs") + suffix +
                                 u";Recycle Bin;2024-03-05 09:07:02;0123456789abcdefghijABCDEFGHIJ";
-    const auto disguise = recordlines::ParseCamouflage(line);
+    const auto disguise = recordlines::ParseDisguiseLine(line);
     ASSERT_TRUE(disguise);
     EXPECT_EQ(disguise->path, u"F:\\Docs");
     EXPECT_EQ(disguise->disguisedPath, std::u16string(u"F:\\Docs") + suffix);
     EXPECT_EQ(disguise->passwordDigest, u"0123456789abcdefghijABCDEFGHIJ");
-    EXPECT_EQ(recordlines::FormatCamouflage(*disguise), line);
+    EXPECT_EQ(recordlines::FormatDisguiseLine(*disguise), line);
     // A path with ";" written by another copy is still split where the disguised
     // path begins.
-    const auto odd = recordlines::ParseCamouflage(u"F:\\a;b;F:\\a;b.{x};T;time;D");
+    const auto odd = recordlines::ParseDisguiseLine(u"F:\\a;b;F:\\a;b.{x};T;time;D");
     ASSERT_TRUE(odd);
     EXPECT_EQ(odd->path, u"F:\\a;b");
-    EXPECT_FALSE(recordlines::ParseCamouflage(u"a;b;c"));
+    EXPECT_FALSE(recordlines::ParseDisguiseLine(u"a;b;c"));
 }
 
 TEST(RecordManager, FirstStartAndInterruptedRewrites) {
     World world;
     EXPECT_TRUE(std::filesystem::is_directory(world.recordsFolder));
-    std::vector<ENCRYPT_RECORD> list;
-    world.records().GetEncryptRecords(kRecord, list);
+    std::vector<LockRecord> list;
+    world.records().GetLockRecords(kRecord, list);
     EXPECT_TRUE(list.empty());
 
     const auto& folder = world.recordsFolder;
@@ -55,16 +55,16 @@ TEST(RecordManager, FirstStartAndInterruptedRewrites) {
     auto reloaded = world.ReloadRecords();
     EXPECT_TRUE(fs::Exists(folder / "CamouflageRecord.tmp"));
     ASSERT_FALSE(reloaded->ReloadRecords());
-    EXPECT_TRUE(reloaded->IsEncrypted(u"e:\\TWIN"));
+    EXPECT_TRUE(reloaded->IsLocked(u"e:\\TWIN"));
     EXPECT_FALSE(fs::Exists(folder / "EncryptRecord.tmp"));
     EXPECT_FALSE(fs::Exists(folder / "CamouflageRecord.tmp"));
     std::u16string disguised;
-    EXPECT_TRUE(reloaded->FindCamouflage(u"F:\\A", disguised));
+    EXPECT_TRUE(reloaded->FindDisguised(u"F:\\A", disguised));
     EXPECT_EQ(disguised, u"F:\\a.{x}");
-    EXPECT_EQ(reloaded->CamouflageVerifiers(u"f:\\a"), std::vector<std::u16string>{u"D"});
+    EXPECT_EQ(reloaded->DisguiseVerifiers(u"f:\\a"), std::vector<std::u16string>{u"D"});
 
     // Removing a path without an entry still rewrites the file.
-    ASSERT_FALSE(reloaded->AddEncryptRecord(u"E:\\none", 3));
-    ASSERT_FALSE(reloaded->AddEncryptRecord(u"E:\\TWIN", 4));
+    ASSERT_FALSE(reloaded->AddLockRecord(u"E:\\none", 3));
+    ASSERT_FALSE(reloaded->AddLockRecord(u"E:\\TWIN", 4));
     EXPECT_EQ(ReadText(folder / "EncryptRecord.ini"), "\xFF\xFE");
 }

@@ -35,8 +35,8 @@ struct OtherUser {
               world.programFolder, {},       test::kTestVerifierCost},
           facade(env) {}
     test::Outcome Run(int code, Path path, const std::u16string& password) {
-        return {code == 3 || code == 4 ? facade.Decrypt(path, password, code)
-                                       : facade.Encrypt(path, password, code)};
+        return {code == 3 || code == 4 ? facade.Unlock(path, password, code)
+                                       : facade.Lock(path, password, code)};
     }
     CRecordManager records;
     EngineEnvironment env;
@@ -139,7 +139,7 @@ TEST(Soundness, ProtectRefusesToMoveTheRunningProgramWithAFolder) {
         test::kTestVerifierCost};
     COperation facade(env);
     Path path = root;
-    EXPECT_EQ(facade.Encrypt(path, u"pw", 2), MakeError(kProgramInside));
+    EXPECT_EQ(facade.Lock(path, u"pw", 2), MakeError(kProgramInside));
     EXPECT_EQ(facade.GetErrorMessage(), world.language->GetString("Messages/MSG0130"));
     EXPECT_EQ(Manifest(root), before);
 
@@ -266,9 +266,9 @@ TEST(Soundness, TheDriveDecidesOverThisComputersRecords) {
 
     ASSERT_EQ(world.Run(2, root, u"pw"), 0);
     ASSERT_EQ(other.Run(4, root, u"pw"), 0);
-    EXPECT_TRUE(world.records().IsEncrypted(U(root)));
+    EXPECT_TRUE(world.records().IsLocked(U(root)));
     world.facade().DropStaleRecords(root);
-    EXPECT_FALSE(world.records().IsEncrypted(U(root)));
+    EXPECT_FALSE(world.records().IsLocked(U(root)));
     ASSERT_EQ(other.Run(2, root, u"pw"), 0);
     ASSERT_EQ(other.Run(4, root, u"pw"), 0);
     ASSERT_EQ(world.Run(2, root, u"pw"), 0) << world.facade().GetErrorMessage();
@@ -288,7 +288,7 @@ TEST(Soundness, ALockThatCannotLeaveItsMarkerIsRefused) {
     EXPECT_EQ(world.Run(0, item, u"pw"), 1012);
     EXPECT_EQ(world.facade().GetErrorMessage(), world.language->GetString("Messages/MSG0128"));
     EXPECT_EQ(Manifest(root), before);
-    EXPECT_FALSE(world.records().IsEncrypted(U(item)));
+    EXPECT_FALSE(world.records().IsLocked(U(item)));
     ASSERT_EQ(world.Run(1, item, u"pw"), 0);
     ASSERT_EQ(world.Run(3, item, u"pw"), 0);
     EXPECT_EQ(ReadText(item), "long");
@@ -442,9 +442,9 @@ TEST(Soundness, EveryProtectedDriveCarriesTheWholeProgram) {
         test::kTestVerifierCost};
     COperation carried(fromDrive);
     auto path = second;
-    ASSERT_EQ(test::Outcome{carried.Encrypt(path, u"pw", 2)}, 0);
+    ASSERT_EQ(test::Outcome{carried.Lock(path, u"pw", 2)}, 0);
     EXPECT_EQ(ReadText(second / "KestrelVaultExt" / "payload.txt"), "payload");
-    ASSERT_EQ(test::Outcome{carried.Decrypt(path, u"pw", 4)}, 0);
+    ASSERT_EQ(test::Outcome{carried.Unlock(path, u"pw", 4)}, 0);
 
     WriteText(first / "KestrelVaultExt" / "payload.txt", "pay");
     ASSERT_EQ(world.Run(4, first, u"pw"), 0);

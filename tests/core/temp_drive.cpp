@@ -83,10 +83,10 @@ Outcome World::Run(int code, Path path, const std::u16string& password) {
     case 0:
     case 1:
     case 2:
-        return {m_facade->Encrypt(path, password, code)};
+        return {m_facade->Lock(path, password, code)};
     case 3:
     case 4:
-        return {m_facade->Decrypt(path, password, code)};
+        return {m_facade->Unlock(path, password, code)};
     case 9:
         return {m_facade->Undisguise(path, password, code)};
     default:

@@ -9,15 +9,15 @@
 namespace {
 
 void CheckLine(std::u16string_view line) {
-    if (const auto record = sr::recordlines::ParseEncrypt(line)) {
-        const auto again = sr::recordlines::ParseEncrypt(sr::recordlines::FormatEncrypt(*record));
+    if (const auto record = sr::recordlines::ParseLockLine(line)) {
+        const auto again = sr::recordlines::ParseLockLine(sr::recordlines::FormatLockLine(*record));
         if (!again || again->type != record->type || again->path != record->path ||
             again->time != record->time)
             __builtin_trap();
     }
-    if (const auto record = sr::recordlines::ParseCamouflage(line)) {
+    if (const auto record = sr::recordlines::ParseDisguiseLine(line)) {
         const auto again =
-            sr::recordlines::ParseCamouflage(sr::recordlines::FormatCamouflage(*record));
+            sr::recordlines::ParseDisguiseLine(sr::recordlines::FormatDisguiseLine(*record));
         if (!again || again->type != record->type || again->path != record->path ||
             again->disguisedPath != record->disguisedPath || again->time != record->time ||
             again->passwordDigest != record->passwordDigest)

@@ -399,7 +399,7 @@ class FullWindowTest : public QObject {
         };
         for (const auto& [type, icon] : entries)
             linefile::AppendLine(world.recordsFolder / "EncryptHistory.ini",
-                                 recordlines::FormatEncrypt(
+                                 recordlines::FormatLockLine(
                                      {type.toStdU16String(), u"/media/usb/x", u"2026-12-12"}));
         w.window.SetWindowMode(3, {});
         w.window.btnHistorySlot();

@@ -1,4 +1,4 @@
-#include "disguise/camouflage.h"
+#include "disguise/disguise_engine.h"
 
 #include "engine/verifier.h"
 #include "platform/errors.h"
@@ -19,7 +19,7 @@ std::error_code PlatformError(int code) {
 
 } // namespace
 
-std::u16string_view CCamouflage::Suffix(int code) {
+std::u16string_view DisguiseEngine::Suffix(int code) {
     switch (code) {
     case kDisguiseRecycleBin:
         return u".{645FF040-5081-101B-9F08-00AA002F954E}";
@@ -34,8 +34,8 @@ std::u16string_view CCamouflage::Suffix(int code) {
     }
 }
 
-std::error_code CCamouflage::Execute(std::filesystem::path& path, const std::u16string& password,
-                                     int code) {
+std::error_code DisguiseEngine::Execute(std::filesystem::path& path, const std::u16string& password,
+                                        int code) {
     DropTrailingSeparator(path);
     std::error_code result;
     if (code >= kDisguiseRecycleBin && code <= kDisguiseNetworkPlaces)
@@ -47,18 +47,18 @@ std::error_code CCamouflage::Execute(std::filesystem::path& path, const std::u16
     return result;
 }
 
-std::string CCamouflage::GetWarningMessage() const {
+std::string DisguiseEngine::GetWarningMessage() const {
     return m_warnings.Text(*m_env.language);
 }
 
-std::error_code CCamouflage::Disguise(const Path& folder, const std::u16string& password,
-                                      int code) {
+std::error_code DisguiseEngine::Disguise(const Path& folder, const std::u16string& password,
+                                         int code) {
     // The five-field record lines cannot hold a ";" or a line break faithfully.
     const auto key = text::PathToUtf16(folder);
     if (!key || key->find_first_of(u";\r\n") != std::u16string::npos)
         return MakeError(kUnstorablePath);
     std::u16string disguised;
-    if (m_env.records->FindCamouflage(*key, disguised))
+    if (m_env.records->FindDisguised(*key, disguised))
         return MakeError(kAlreadyDisguised);
     // A drive root, a file, a link or a mount point is not a folder to disguise.
     if (!folder.has_relative_path() || !fs::IsRealDirectoryOn(folder, folder.parent_path()))
@@ -71,32 +71,32 @@ std::error_code CCamouflage::Disguise(const Path& folder, const std::u16string& 
     // The record goes first: a disguised folder without its record could not be
     // restored, while a record of a folder still at its own name is dropped by
     // the next restore.
-    if (auto ec = m_env.records->AddCamouflageRecord(*key, newName, digest, code)) {
+    if (auto ec = m_env.records->AddDisguiseRecord(*key, newName, digest, code)) {
         // A line that reached the file but not the disk would name a folder that is
         // not disguised: the file is written again from the records read before.
-        m_env.records->SaveCamouflageRecords();
+        m_env.records->SaveDisguiseRecords();
         return ec;
     }
     if (auto ec = fs::RenameNoReplace(folder, text::PathFromUtf16(newName))) {
-        m_env.records->AddCamouflageRecord(*key, newName, digest, kRestore);
+        m_env.records->AddDisguiseRecord(*key, newName, digest, kRestore);
         return ec;
     }
     // The folder is disguised: what fails from here on is a warning.
     m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(folder.parent_path()));
     m_warnings.Note(WarningStep::Records,
-                    m_env.records->AddCamouflageHistory(*key, newName, digest, code));
+                    m_env.records->AddDisguiseHistory(*key, newName, digest, code));
     return {};
 }
 
-std::error_code CCamouflage::Restore(const Path& folder, const std::u16string& password) {
+std::error_code DisguiseEngine::Restore(const Path& folder, const std::u16string& password) {
     const auto key = text::PathToUtf16(folder);
     std::u16string disguised;
-    if (!key || !m_env.records->FindCamouflage(*key, disguised))
+    if (!key || !m_env.records->FindDisguised(*key, disguised))
         return MakeError(kNotDisguised);
     // The verifier of the record the password opens (old records hold a digest,
     // compared without regard to case, as it always was).
     std::u16string digest;
-    for (const auto& stored : m_env.records->CamouflageVerifiers(*key)) {
+    for (const auto& stored : m_env.records->DisguiseVerifiers(*key)) {
         if (PasswordOpens(stored, password, OldDigest::IgnoringCase)) {
             digest = stored;
             break;
@@ -118,9 +118,9 @@ std::error_code CCamouflage::Restore(const Path& folder, const std::u16string& p
         return PlatformError(platform::ErrorFileNotFound());
     }
     m_warnings.Note(WarningStep::Records,
-                    m_env.records->AddCamouflageRecord(*key, disguised, digest, kRestore));
+                    m_env.records->AddDisguiseRecord(*key, disguised, digest, kRestore));
     m_warnings.Note(WarningStep::Records,
-                    m_env.records->AddCamouflageHistory(*key, disguised, digest, kRestore));
+                    m_env.records->AddDisguiseHistory(*key, disguised, digest, kRestore));
     return {};
 }
 

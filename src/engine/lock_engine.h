@@ -11,9 +11,9 @@
 
 namespace sr {
 
-class CEncrypt final : public IOperation {
+class LockEngine final : public IOperation {
   public:
-    explicit CEncrypt(const EngineEnvironment& environment);
+    explicit LockEngine(const EngineEnvironment& environment);
 
     // Loads the password tables of every removable, fixed and remote drive.
     std::error_code Initialize() override;

@@ -8,9 +8,9 @@
 
 namespace sr {
 
-class CCamouflage final : public IOperation {
+class DisguiseEngine final : public IOperation {
   public:
-    explicit CCamouflage(const EngineEnvironment& environment) : m_env(environment) {}
+    explicit DisguiseEngine(const EngineEnvironment& environment) : m_env(environment) {}
 
     std::error_code Initialize() override { return {}; }
     std::error_code Execute(std::filesystem::path& path, const std::u16string& password,

@@ -1,4 +1,4 @@
-#include "engine/encrypt.h"
+#include "engine/lock_engine.h"
 
 #include "engine/linekeys.h"
 #include "engine/movelist.h"
@@ -128,10 +128,10 @@ Path Marker(const Path& item) {
 
 } // namespace
 
-CEncrypt::CEncrypt(const EngineEnvironment& environment)
+LockEngine::LockEngine(const EngineEnvironment& environment)
     : m_env(environment), m_passwordFilePath(vault::PasswordFilePath()) {}
 
-std::error_code CEncrypt::Initialize() {
+std::error_code LockEngine::Initialize() {
     m_passwords.clear();
     for (const auto& volume : m_env.volumes->List()) {
         using platform::DriveType;
@@ -146,7 +146,7 @@ std::error_code CEncrypt::Initialize() {
 // Only the drive this run works on, whose lock it holds, is repaired and read: on
 // another drive a twin may be the rewrite in progress of a copy run by another
 // user, and removing it would lose that copy's change.
-void CEncrypt::LoadPasswords(const Path& path) {
+void LockEngine::LoadPasswords(const Path& path) {
     const auto root = m_env.volumes->DriveRootOf(path);
     if (!root)
         return;
@@ -157,8 +157,8 @@ void CEncrypt::LoadPasswords(const Path& path) {
     vault::ReadPasswordFile(*root / m_passwordFilePath, drive->second);
 }
 
-std::error_code CEncrypt::Execute(std::filesystem::path& path, const std::u16string& password,
-                                  int code) {
+std::error_code LockEngine::Execute(std::filesystem::path& path, const std::u16string& password,
+                                    int code) {
     DropTrailingSeparator(path);
     LoadPasswords(path);
     std::error_code result;
@@ -195,23 +195,23 @@ std::error_code CEncrypt::Execute(std::filesystem::path& path, const std::u16str
     return result;
 }
 
-std::string CEncrypt::GetWarningMessage() const {
+std::string LockEngine::GetWarningMessage() const {
     return m_warnings.Text(*m_env.language);
 }
 
 // A record of this computer's blocks a lock or protect only while the drive shows
 // its item locked; otherwise it is out of date and goes.
-std::error_code CEncrypt::CheckRecord(const std::u16string& key, const Path& driveRoot) {
-    const auto recorded = m_env.records->FindEncrypted(key);
+std::error_code LockEngine::CheckRecord(const std::u16string& key, const Path& driveRoot) {
+    const auto recorded = m_env.records->FindLocked(key);
     if (!recorded)
         return {};
     if (vault::ShowsLocked(driveRoot, text::PathFromUtf16(*recorded)))
         return MakeError(kAlreadyLocked);
-    m_env.records->AddEncryptRecord(*recorded, kUnlockItem);
+    m_env.records->AddLockRecord(*recorded, kUnlockItem);
     return {};
 }
 
-std::error_code CEncrypt::Lock(const Path& item, const std::u16string& password, int code) {
+std::error_code LockEngine::Lock(const Path& item, const std::u16string& password, int code) {
     const auto key = StorableText(item);
     if (!key)
         return MakeError(kUnstorablePath);
@@ -291,16 +291,16 @@ std::error_code CEncrypt::Lock(const Path& item, const std::u16string& password,
     // The item is locked: what fails from here on is a warning.
     if (code == kLockWithMarker)
         m_warnings.Note(WarningStep::DriveFiles, fs::CreateEmptyFileIfMissing(Marker(item)));
-    if (!m_env.records->IsEncrypted(*key)) {
-        m_warnings.Note(WarningStep::Records, m_env.records->AddEncryptRecord(*key, code));
-        m_warnings.Note(WarningStep::Records, m_env.records->AddEncryptHistory(*key, code));
+    if (!m_env.records->IsLocked(*key)) {
+        m_warnings.Note(WarningStep::Records, m_env.records->AddLockRecord(*key, code));
+        m_warnings.Note(WarningStep::Records, m_env.records->AddLockHistory(*key, code));
     }
     m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(item.parent_path()));
     m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(target.parent_path()));
     return {};
 }
 
-std::error_code CEncrypt::Unlock(const Path& item, const std::u16string& password) {
+std::error_code LockEngine::Unlock(const Path& item, const std::u16string& password) {
     const auto key = StorableText(item);
     if (!key)
         return MakeError(kUnstorablePath);
@@ -316,14 +316,14 @@ std::error_code CEncrypt::Unlock(const Path& item, const std::u16string& passwor
     const Path stored = *root / vault::VaultPath() / relative;
     const bool inVault = fs::Exists(stored, false);
     const auto keys = KeysNaming(map, *root, item);
-    const auto recorded = m_env.records->FindEncrypted(*key);
+    const auto recorded = m_env.records->FindLocked(*key);
     // An unlock stopped after moving the item back left its password line (and
     // maybe its record and emptied vault folders): with the item at its place and
     // not in the vault, this run finishes it.
     const bool movedBack = !inVault && !keys.empty() && fs::Exists(item, false);
     if (!inVault && !movedBack) {
         if (recorded) // the drive says nothing is locked here
-            m_env.records->AddEncryptRecord(*recorded, kUnlockItem);
+            m_env.records->AddLockRecord(*recorded, kUnlockItem);
         return MakeError(kNoVault);
     }
     if (keys.empty() || !PasswordOpens(map.at(keys.front()), password, OldDigest::Prefix))
@@ -347,9 +347,8 @@ std::error_code CEncrypt::Unlock(const Path& item, const std::u16string& passwor
     if (fs::IsEmptyRegularFile(Marker(item)))
         m_warnings.Note(WarningStep::DriveFiles, fs::DeleteFile(Marker(item)));
     if (recorded) {
-        m_warnings.Note(WarningStep::Records,
-                        m_env.records->AddEncryptRecord(*recorded, kUnlockItem));
-        m_warnings.Note(WarningStep::Records, m_env.records->AddEncryptHistory(*key, kUnlockItem));
+        m_warnings.Note(WarningStep::Records, m_env.records->AddLockRecord(*recorded, kUnlockItem));
+        m_warnings.Note(WarningStep::Records, m_env.records->AddLockHistory(*key, kUnlockItem));
     }
     if (!tidied) {
         for (const auto& named : keys)
@@ -362,14 +361,14 @@ std::error_code CEncrypt::Unlock(const Path& item, const std::u16string& passwor
 
 // A root that holds no line of its own is not protected: it may hold items locked
 // one by one, each opened with its own password.
-std::error_code CEncrypt::NotProtectedWhole(std::size_t lockedItems) {
+std::error_code LockEngine::NotProtectedWhole(std::size_t lockedItems) {
     m_lockedItems = lockedItems;
     return MakeError(lockedItems ? kItemsOnly : kNoVault);
 }
 
 // Only a folder where people keep data is protected whole, and never one that
 // holds the system's or the user's own folders.
-bool CEncrypt::IsSystemRoot(const Path& root) const {
+bool LockEngine::IsSystemRoot(const Path& root) const {
     if (!platform::IsPersonalPlace(root))
         return true;
     const Path canonicalRoot = Canonical(root);
@@ -381,7 +380,7 @@ bool CEncrypt::IsSystemRoot(const Path& root) const {
     return false;
 }
 
-std::error_code CEncrypt::Protect(const Path& root, const std::u16string& password) {
+std::error_code LockEngine::Protect(const Path& root, const std::u16string& password) {
     const auto key = StorableText(root);
     if (!key)
         return MakeError(kUnstorablePath);
@@ -474,9 +473,9 @@ std::error_code CEncrypt::Protect(const Path& root, const std::u16string& passwo
 
     // The root is protected: what fails from here on is a warning.
     DressRoot(root);
-    if (!m_env.records->IsEncrypted(*key)) {
-        m_warnings.Note(WarningStep::Records, m_env.records->AddEncryptRecord(*key, kProtectRoot));
-        m_warnings.Note(WarningStep::Records, m_env.records->AddEncryptHistory(*key, kProtectRoot));
+    if (!m_env.records->IsLocked(*key)) {
+        m_warnings.Note(WarningStep::Records, m_env.records->AddLockRecord(*key, kProtectRoot));
+        m_warnings.Note(WarningStep::Records, m_env.records->AddLockHistory(*key, kProtectRoot));
     }
     m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(local));
     m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(root));
@@ -487,7 +486,7 @@ std::error_code CEncrypt::Protect(const Path& root, const std::u16string& passwo
     return {};
 }
 
-void CEncrypt::DressRoot(const Path& root) {
+void LockEngine::DressRoot(const Path& root) {
     // Nothing here replaces a file of the user's: an entry of the same name that
     // could not move keeps its content. A failure to write the readme, desktop.ini
     // or the .hidden list (a full drive, a failed flush) is a warning: the root is
@@ -530,7 +529,7 @@ void CEncrypt::DressRoot(const Path& root) {
     fs::SetAttributes(root, fs::AttrReadOnly);
 }
 
-std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& password) {
+std::error_code LockEngine::Unprotect(const Path& root, const std::u16string& password) {
     if (auto ec = vault::CheckVaultFolders(root))
         return ec;
     const Path passwordFile = root / m_passwordFilePath;
@@ -616,10 +615,9 @@ std::error_code CEncrypt::Unprotect(const Path& root, const std::u16string& pass
 
     // Everything is back: what fails from here on is a warning.
     const auto key = text::PathToUtf16(root).value_or(u"");
-    if (m_env.records->IsEncrypted(key)) {
-        m_warnings.Note(WarningStep::Records, m_env.records->AddEncryptRecord(key, kUnprotectRoot));
-        m_warnings.Note(WarningStep::Records,
-                        m_env.records->AddEncryptHistory(key, kUnprotectRoot));
+    if (m_env.records->IsLocked(key)) {
+        m_warnings.Note(WarningStep::Records, m_env.records->AddLockRecord(key, kUnprotectRoot));
+        m_warnings.Note(WarningStep::Records, m_env.records->AddLockHistory(key, kUnprotectRoot));
     }
     m_warnings.Note(WarningStep::DriveFiles, vault::RemoveVaultTree(root, &m_warnings));
     m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(root));
