@@ -1,7 +1,7 @@
 // The disguise page: disguise a chosen folder as a system object, restore a row
 // of the table of disguised folders.
 #include "app/drivepath.h"
-#include "app/drui.h"
+#include "app/mainwindow.h"
 #include "app/recordtypes.h"
 #include "app/tables.h"
 #include "dialogs/busy.h"
@@ -17,7 +17,7 @@
 
 namespace sr::app {
 
-QWidget* DRUI::BuildDisguisePage() {
+QWidget* MainWindow::BuildDisguisePage() {
     m_disguiseTable = RecordTable({{"MainWnd/DisguisedFolder", 300},
                                    {"MainWnd/DisguisedType", 200},
                                    {"MainWnd/DisguisedTime", 160},
@@ -26,17 +26,18 @@ QWidget* DRUI::BuildDisguisePage() {
     auto* disguise = PageButton("MainWnd/DisguiseFolder", ":/image/disguise.png", "disguiseButton");
     auto* refresh = PageButton("MainWnd/Refresh", ":/image/refresh.png", "refreshDisguiseButton");
     auto* restore = PageButton("MainWnd/Non-Disguise", ":/image/non_disguise.png", "restoreButton");
-    connect(disguise, &QPushButton::clicked, this, &DRUI::btnDisguiseSlot);
-    connect(refresh, &QPushButton::clicked, this, &DRUI::btnRefreshDisguiseSlot);
-    connect(restore, &QPushButton::clicked, this, &DRUI::btnNonDisguiseSlot);
-    connect(m_disguiseTable, &QTableWidget::cellClicked, this, &DRUI::GuiseTableItemPress);
+    connect(disguise, &QPushButton::clicked, this, &MainWindow::onDisguiseClicked);
+    connect(refresh, &QPushButton::clicked, this, &MainWindow::onRefreshDisguisesClicked);
+    connect(restore, &QPushButton::clicked, this, &MainWindow::onRestoreClicked);
+    connect(m_disguiseTable, &QTableWidget::cellClicked, this, &MainWindow::onDisguiseTablePressed);
     connect(m_disguiseTable, &QTableWidget::itemSelectionChanged, this,
-            &DRUI::GuiseTableItemChange);
-    connect(m_disguiseTable, &QTableWidget::cellDoubleClicked, this, &DRUI::GuiseTableDoubleClick);
+            &MainWindow::onDisguiseTableCurrentChanged);
+    connect(m_disguiseTable, &QTableWidget::cellDoubleClicked, this,
+            &MainWindow::onDisguiseTableDoubleClicked);
     return Page("disguisePage", {disguise, refresh, restore}, m_disguiseTable);
 }
 
-void DRUI::FillDisguiseTable() {
+void MainWindow::FillDisguiseTable() {
     m_facade.RefreshDisguiseRecords();
     const auto& records = m_facade.DisguiseRecords();
     m_disguiseTable->setRowCount(static_cast<int>(records.size()));
@@ -53,7 +54,7 @@ void DRUI::FillDisguiseTable() {
     }
 }
 
-void DRUI::btnDisguiseSlot() {
+void MainWindow::onDisguiseClicked() {
     const QString path = Browse(true);
     if (path.isEmpty())
         return;
@@ -62,7 +63,7 @@ void DRUI::btnDisguiseSlot() {
     dialog.SetTargetPath(path);
     dialog.SetupDisguise();
     ui::RunModal(dialog);
-    if (dialog.Cancelled() != 0 || dialog.Password().isEmpty())
+    if (dialog.WasCancelled() || dialog.Password().isEmpty())
         return;
     auto folder = ToPath(path);
     if (ui::WhileBusy([&] {
@@ -76,7 +77,7 @@ void DRUI::btnDisguiseSlot() {
     FillDisguiseTable();
 }
 
-void DRUI::btnNonDisguiseSlot() {
+void MainWindow::onRestoreClicked() {
     if (!m_disguiseSelected)
         return;
     const QString path = QString::fromStdU16String(m_selectedDisguise.path);
@@ -84,7 +85,7 @@ void DRUI::btnNonDisguiseSlot() {
     ui::PlaceDialog(*this, dialog);
     dialog.SetupRestore();
     ui::RunModal(dialog);
-    if (dialog.Cancelled() != 0)
+    if (dialog.WasCancelled())
         return;
     auto folder = ToPath(path);
     if (ui::WhileBusy([&] {
@@ -97,24 +98,24 @@ void DRUI::btnNonDisguiseSlot() {
     FillDisguiseTable();
 }
 
-void DRUI::btnRefreshDisguiseSlot() {
+void MainWindow::onRefreshDisguisesClicked() {
     m_facade.ReloadDisguiseFiles();
     FillDisguiseTable();
 }
 
-void DRUI::GuiseTableDoubleClick(int, int) {
-    btnNonDisguiseSlot();
+void MainWindow::onDisguiseTableDoubleClicked(int, int) {
+    onRestoreClicked();
 }
 
-void DRUI::GuiseTableItemPress(int row, int column) {
+void MainWindow::onDisguiseTablePressed(int row, int column) {
     SelectDisguiseRecord(m_disguiseTable->item(row, column));
 }
 
-void DRUI::GuiseTableItemChange() {
+void MainWindow::onDisguiseTableCurrentChanged() {
     SelectDisguiseRecord(m_disguiseTable->currentItem());
 }
 
-void DRUI::SelectDisguiseRecord(const QTableWidgetItem* item) {
+void MainWindow::SelectDisguiseRecord(const QTableWidgetItem* item) {
     if (!item)
         return;
     m_disguiseSelected = true;

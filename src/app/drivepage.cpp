@@ -1,7 +1,7 @@
 // The drive protection page: the tree of removable disks and their partitions,
 // and a button that protects the chosen partition's drive root as a whole.
 #include "app/drivepath.h"
-#include "app/drui.h"
+#include "app/mainwindow.h"
 #include "app/recordtypes.h"
 #include "dialogs/modal.h"
 #include "dialogs/passwordui.h"
@@ -52,11 +52,11 @@ QString RootText(const PARTITION_ITEM& record) {
 
 } // namespace
 
-void DRUI::UseDiskFacts(platform::DiskFacts* facts) {
+void MainWindow::UseDiskFacts(platform::DiskFacts* facts) {
     m_diskFacts = facts;
 }
 
-QWidget* DRUI::BuildDrivePage() {
+QWidget* MainWindow::BuildDrivePage() {
     qRegisterMetaType<PARTITION_ITEM>("PARTITION_ITEM");
     m_driveTree = new QTreeWidget;
     m_driveTree->setObjectName("driveTree");
@@ -68,7 +68,7 @@ QWidget* DRUI::BuildDrivePage() {
     m_driveTree->setHeaderLabels(
         {ui::Text("MainWnd/Name"), ui::Text("MainWnd/Type"), ui::Text("MainWnd/Size")});
     m_driveTree->setMinimumSize(600, 150);
-    connect(m_driveTree, &QTreeWidget::currentItemChanged, this, &DRUI::CurrentDriveChanged);
+    connect(m_driveTree, &QTreeWidget::currentItemChanged, this, &MainWindow::CurrentDriveChanged);
 
     auto* frame = new QFrame;
     frame->setFrameShape(QFrame::Box);
@@ -84,7 +84,8 @@ QWidget* DRUI::BuildDrivePage() {
     m_protectDriveButton->setGeometry(200, 50, 350, 100);
     m_protectDriveButton->setIcon(picture);
     m_protectDriveButton->setIconSize(picture.size());
-    connect(m_protectDriveButton, &QPushButton::clicked, this, &DRUI::btnUSBSlot);
+    connect(m_protectDriveButton, &QPushButton::clicked, this,
+            &MainWindow::onProtectSelectedDriveClicked);
     // A stick plugged in later shows after a refresh (the button, or F5).
     auto* refresh =
         new QPushButton(QIcon(":/image/refresh.png"), ui::Text("MainWnd/Refresh"), frame);
@@ -94,7 +95,7 @@ QWidget* DRUI::BuildDrivePage() {
     refresh->setFont(ui::Calibri(12));
     refresh->setGeometry(10, 160, 180, 35);
     refresh->setShortcut(QKeySequence::Refresh);
-    connect(refresh, &QPushButton::clicked, this, &DRUI::FillDriveTree);
+    connect(refresh, &QPushButton::clicked, this, &MainWindow::FillDriveTree);
     FillDriveTree();
 
     auto* page = new QWidget;
@@ -106,7 +107,7 @@ QWidget* DRUI::BuildDrivePage() {
     return page;
 }
 
-void DRUI::FillDriveTree() {
+void MainWindow::FillDriveTree() {
     m_driveTree->clear();
     auto enumerator = m_diskFacts ? CDiskEnumerator(*m_diskFacts) : CDiskEnumerator();
     enumerator.Enumerate();
@@ -143,14 +144,14 @@ void DRUI::FillDriveTree() {
 
 // Protect is offered for any partition; one without a mount point is answered
 // with why nothing can be done there.
-void DRUI::CurrentDriveChanged(QTreeWidgetItem* item) {
+void MainWindow::CurrentDriveChanged(QTreeWidgetItem* item) {
     const bool partition = IsPartition(item);
     m_protectDriveButton->setStyleSheet(
         partition && DriveRootOf(RecordOf(item)) ? ui::kDarkButtonStyle : ui::kInactiveButtonStyle);
     m_protectDriveButton->setEnabled(partition);
 }
 
-void DRUI::btnUSBSlot() {
+void MainWindow::onProtectSelectedDriveClicked() {
     const QTreeWidgetItem* current = m_driveTree->currentItem();
     if (!IsPartition(current))
         return;
@@ -165,7 +166,7 @@ void DRUI::btnUSBSlot() {
     dialog.SetWholeDrive(FromPath(*root));
     dialog.SetupLock();
     ui::RunModal(dialog);
-    if (dialog.Cancelled() != 0 || dialog.Password().isEmpty())
+    if (dialog.WasCancelled() || dialog.Password().isEmpty())
         return;
     LockWithPassword(*root, dialog.Password(), kProtectRoot);
 }

@@ -1,7 +1,7 @@
 // The two compact panels shown at start-up: unlock the drive, or protect it with
 // a new password.
 #include "app/drivepath.h"
-#include "app/drui.h"
+#include "app/mainwindow.h"
 #include "dialogs/busy.h"
 #include "dialogs/modal.h"
 #include "dialogs/styles.h"
@@ -30,7 +30,7 @@ QString DriveCaption(const QString& drivePath) {
 
 } // namespace
 
-QWidget* DRUI::BuildPanel(int bodyHeight, QWidget*& body, void (DRUI::*confirmSlot)()) {
+QWidget* MainWindow::BuildPanel(int bodyHeight, QWidget*& body, void (MainWindow::*confirmSlot)()) {
     auto* panel = new QWidget;
     panel->setStyleSheet(ui::kPanelStyle);
     auto* layout = new QVBoxLayout(panel);
@@ -55,7 +55,7 @@ QWidget* DRUI::BuildPanel(int bodyHeight, QWidget*& body, void (DRUI::*confirmSl
     confirm->setObjectName("confirmButton");
     cancel->setObjectName("cancelButton");
     connect(confirm, &QPushButton::clicked, this, confirmSlot);
-    connect(cancel, &QPushButton::clicked, this, &DRUI::btnCloseSlot);
+    connect(cancel, &QPushButton::clicked, this, &MainWindow::onCloseClicked);
     layout->addWidget(buttonBar);
 
     auto* last = new QLabel;
@@ -64,9 +64,9 @@ QWidget* DRUI::BuildPanel(int bodyHeight, QWidget*& body, void (DRUI::*confirmSl
     return panel;
 }
 
-QWidget* DRUI::BuildUnlockPanel() {
+QWidget* MainWindow::BuildUnlockPanel() {
     QWidget* body = nullptr;
-    QWidget* panel = BuildPanel(200, body, &DRUI::btnShortCutUnLockSlot);
+    QWidget* panel = BuildPanel(200, body, &MainWindow::onUnlockDriveClicked);
     panel->setObjectName("unlockPanel");
     m_password = ui::PasswordRow(body, ui::Text("MainWnd/InputPassword"), 40);
     ui::BodyLabel(body, DriveCaption(WithoutMarkerExtension(m_drivePath)), {0, 90, 800, 35})
@@ -75,9 +75,9 @@ QWidget* DRUI::BuildUnlockPanel() {
     return panel;
 }
 
-QWidget* DRUI::BuildProtectPanel() {
+QWidget* MainWindow::BuildProtectPanel() {
     QWidget* body = nullptr;
-    QWidget* panel = BuildPanel(150, body, &DRUI::btnProUSBExtLockSlot);
+    QWidget* panel = BuildPanel(150, body, &MainWindow::onProtectClicked);
     panel->setObjectName("protectPanel");
     m_password = ui::PasswordRow(body, ui::Text("MainWnd/InputPassword"), 30);
     m_confirmPassword = ui::PasswordRow(body, ui::Text("MainWnd/ComfirmPassword"), 70);
@@ -87,7 +87,7 @@ QWidget* DRUI::BuildProtectPanel() {
     return panel;
 }
 
-void DRUI::UseKeyboard(QWidget& panel) {
+void MainWindow::UseKeyboard(QWidget& panel) {
     auto* confirm = panel.findChild<QPushButton*>("confirmButton");
     auto* cancel = panel.findChild<QPushButton*>("cancelButton");
     QWidget* previous = nullptr;
@@ -106,7 +106,7 @@ void DRUI::UseKeyboard(QWidget& panel) {
     }
 }
 
-void DRUI::btnShortCutUnLockSlot() {
+void MainWindow::onUnlockDriveClicked() {
     const QString password = m_password->text();
     if (password.isEmpty()) {
         ShowMessage(ui::Text("Messages/MSG0101"));
@@ -132,7 +132,7 @@ void DRUI::btnShortCutUnLockSlot() {
     close();
 }
 
-void DRUI::btnProUSBExtLockSlot() {
+void MainWindow::onProtectClicked() {
     const QString password = m_password->text();
     const QString confirmation = m_confirmPassword->text();
     if (password.isEmpty()) {

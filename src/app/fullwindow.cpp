@@ -1,5 +1,5 @@
 // The full window's frame: header, navigation column, page stack and footer.
-#include "app/drui.h"
+#include "app/mainwindow.h"
 #include "dialogs/styles.h"
 #include "dialogs/texts.h"
 
@@ -33,7 +33,7 @@ QPushButton* HeaderButton(const char* picture, const char* nameKey) {
 
 } // namespace
 
-QWidget* DRUI::BuildHeader() {
+QWidget* MainWindow::BuildHeader() {
     auto* header = new QWidget;
     header->setMinimumHeight(40);
     header->setAttribute(Qt::WA_StyledBackground);
@@ -51,32 +51,31 @@ QWidget* DRUI::BuildHeader() {
     menu->setObjectName("menuButton");
     menu->setStyleSheet(QString(ui::kHeaderButtonStyle) +
                         "QPushButton::menu-indicator{image:None;}");
-    connect(menu, &QPushButton::clicked, this, &DRUI::btnMenButtonSlot);
     BuildMenu(menu);
     auto* minimise = HeaderButton(":/image/min.png", "MainWnd/Minimize");
-    connect(minimise, &QPushButton::clicked, this, &DRUI::btnMinSlot);
+    connect(minimise, &QPushButton::clicked, this, &MainWindow::onMinimiseClicked);
     auto* close = HeaderButton(":/image/close.png", "MainWnd/Close");
-    connect(close, &QPushButton::clicked, this, &DRUI::btnCloseSlot);
+    connect(close, &QPushButton::clicked, this, &MainWindow::onCloseClicked);
     row->addWidget(menu);
     row->addWidget(minimise);
     row->addWidget(close);
     return header;
 }
 
-QWidget* DRUI::BuildNavigation() {
+QWidget* MainWindow::BuildNavigation() {
     auto* column = new QWidget;
     column->setMinimumWidth(250);
     column->setStyleSheet(ui::kLightAreaStyle);
     struct Entry {
         const char* key;
         const char* picture;
-        void (DRUI::*slot)();
+        void (MainWindow::*slot)();
     };
     const Entry entries[] = {
-        {"MainWnd/LockFileFolder", ":/image/lock.png", &DRUI::btnLockFileSlot},
-        {"MainWnd/ProtectUSB", ":/image/protect_usb.png", &DRUI::btnProUSBSlot},
-        {"MainWnd/LeftDisguise", ":/image/disguise.png", &DRUI::btnGuiseSlot},
-        {"MainWnd/History", ":/image/history.png", &DRUI::btnHistorySlot},
+        {"MainWnd/LockFileFolder", ":/image/lock.png", &MainWindow::showLockPage},
+        {"MainWnd/ProtectUSB", ":/image/protect_usb.png", &MainWindow::showDrivePage},
+        {"MainWnd/LeftDisguise", ":/image/disguise.png", &MainWindow::showDisguisePage},
+        {"MainWnd/History", ":/image/history.png", &MainWindow::showHistoryPage},
     };
     int top = 100;
     for (const auto& entry : entries) {
@@ -95,7 +94,7 @@ QWidget* DRUI::BuildNavigation() {
     return column;
 }
 
-QWidget* DRUI::BuildFooter() {
+QWidget* MainWindow::BuildFooter() {
     auto* footer = new QWidget;
     footer->setMinimumHeight(40);
     footer->setAttribute(Qt::WA_StyledBackground);
@@ -109,7 +108,7 @@ QWidget* DRUI::BuildFooter() {
     return footer;
 }
 
-QWidget* DRUI::BuildFullWindow() {
+QWidget* MainWindow::BuildFullWindow() {
     auto* window = new QWidget;
     window->setObjectName("fullWindow");
     auto* column = new QVBoxLayout(window);
@@ -139,25 +138,25 @@ QWidget* DRUI::BuildFullWindow() {
 }
 
 // Each page opens with the first control a person would use focused.
-void DRUI::btnLockFileSlot() {
+void MainWindow::showLockPage() {
     m_pages->setCurrentWidget(m_lockPage);
     m_lockPage->findChild<QPushButton*>("lockButton")->setFocus(Qt::OtherFocusReason);
 }
 
-void DRUI::btnProUSBSlot() {
+void MainWindow::showDrivePage() {
     m_pages->setCurrentWidget(m_drivePage);
     m_driveTree->setFocus(Qt::OtherFocusReason);
 }
 
-void DRUI::btnGuiseSlot() {
+void MainWindow::showDisguisePage() {
     m_pages->setCurrentWidget(m_disguisePage);
     m_disguisePage->findChild<QPushButton*>("disguiseButton")->setFocus(Qt::OtherFocusReason);
 }
 
-void DRUI::btnHistorySlot() {
+void MainWindow::showHistoryPage() {
     m_pages->setCurrentWidget(m_historyPage);
     m_historyTable->setFocus(Qt::OtherFocusReason);
-    btnLockHistorySlot();
+    showLockHistory();
 }
 
 } // namespace sr::app

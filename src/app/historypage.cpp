@@ -1,5 +1,5 @@
 // The history page: the lock history or the disguise history in one table.
-#include "app/drui.h"
+#include "app/mainwindow.h"
 #include "app/tables.h"
 #include "dialogs/texts.h"
 #include "engine/facade.h"
@@ -38,7 +38,7 @@ void FillHistory(QTableWidget& table, const std::vector<Record>& entries, const 
 
 } // namespace
 
-QWidget* DRUI::BuildHistoryPage() {
+QWidget* MainWindow::BuildHistoryPage() {
     m_historyTable = RecordTable({{"MainWnd/FilePath", 400},
                                   {"MainWnd/OpeartionType", 200},
                                   {"MainWnd/OpeartionTime", 200}});
@@ -46,12 +46,12 @@ QWidget* DRUI::BuildHistoryPage() {
     auto* locks = PageButton("MainWnd/LockRecord", ":/image/lock.png", "lockHistoryButton");
     auto* disguises =
         PageButton("MainWnd/GuiseRecord", ":/image/disguise.png", "disguiseHistoryButton");
-    connect(locks, &QPushButton::clicked, this, &DRUI::btnLockHistorySlot);
-    connect(disguises, &QPushButton::clicked, this, &DRUI::btnDisguiseHistorySlot);
+    connect(locks, &QPushButton::clicked, this, &MainWindow::showLockHistory);
+    connect(disguises, &QPushButton::clicked, this, &MainWindow::showDisguiseHistory);
     return Page("historyPage", {locks, disguises}, m_historyTable);
 }
 
-void DRUI::btnLockHistorySlot() {
+void MainWindow::showLockHistory() {
     m_facade.RefreshLockHistory();
     FillHistory(*m_historyTable, m_facade.LockHistory(), QIcon(":/image/unlock_status.png"),
                 QIcon(":/image/lock_status.png"),
@@ -59,7 +59,7 @@ void DRUI::btnLockHistorySlot() {
                               {"Decryption", "Portable Decryption"}));
 }
 
-void DRUI::btnDisguiseHistorySlot() {
+void MainWindow::showDisguiseHistory() {
     m_facade.RefreshDisguiseHistory();
     FillHistory(*m_historyTable, m_facade.DisguiseHistory(),
                 QIcon(":/image/non_disguise_status.png"), QIcon(":/image/disguise_status.png"),

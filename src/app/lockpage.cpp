@@ -1,7 +1,7 @@
 // The lock page: lock a chosen file or folder with a new password, unlock a
 // chosen item or a row of the table of locked items.
 #include "app/drivepath.h"
-#include "app/drui.h"
+#include "app/mainwindow.h"
 #include "app/recordtypes.h"
 #include "app/tables.h"
 #include "dialogs/busy.h"
@@ -19,7 +19,7 @@
 
 namespace sr::app {
 
-QWidget* DRUI::BuildLockPage() {
+QWidget* MainWindow::BuildLockPage() {
     m_lockTable = RecordTable({{"MainWnd/LockedFile", 300},
                                {"MainWnd/LockedType", 200},
                                {"MainWnd/LockedTime", 200},
@@ -29,17 +29,19 @@ QWidget* DRUI::BuildLockPage() {
     auto* openUnlock = PageButton("MainWnd/OpenUnLock", ":/image/unlock.png", "openUnlockButton");
     auto* refresh = PageButton("MainWnd/Refresh", ":/image/refresh.png", "refreshLockButton");
     auto* unlock = PageButton("MainWnd/UnLock", ":/image/unlock.png", "unlockButton");
-    connect(lock, &QPushButton::clicked, this, &DRUI::btnLockSlot);
-    connect(openUnlock, &QPushButton::clicked, this, &DRUI::btnOpenUnLockSlot);
-    connect(refresh, &QPushButton::clicked, this, &DRUI::btnRefreshLockSlot);
-    connect(unlock, &QPushButton::clicked, this, &DRUI::btnUnLockSlot);
-    connect(m_lockTable, &QTableWidget::cellClicked, this, &DRUI::LockTableItemPress);
-    connect(m_lockTable, &QTableWidget::itemSelectionChanged, this, &DRUI::LockTableItemChange);
-    connect(m_lockTable, &QTableWidget::cellDoubleClicked, this, &DRUI::LockTableDoubleClick);
+    connect(lock, &QPushButton::clicked, this, &MainWindow::onLockClicked);
+    connect(openUnlock, &QPushButton::clicked, this, &MainWindow::onUnlockFileClicked);
+    connect(refresh, &QPushButton::clicked, this, &MainWindow::onRefreshLocksClicked);
+    connect(unlock, &QPushButton::clicked, this, &MainWindow::onUnlockSelectedClicked);
+    connect(m_lockTable, &QTableWidget::cellClicked, this, &MainWindow::onLockTablePressed);
+    connect(m_lockTable, &QTableWidget::itemSelectionChanged, this,
+            &MainWindow::onLockTableCurrentChanged);
+    connect(m_lockTable, &QTableWidget::cellDoubleClicked, this,
+            &MainWindow::onLockTableDoubleClicked);
     return Page("lockPage", {lock, openUnlock, refresh, unlock}, m_lockTable);
 }
 
-void DRUI::FillLockTable() {
+void MainWindow::FillLockTable() {
     m_facade.RefreshLockRecords();
     const auto& records = m_facade.LockRecords();
     m_lockTable->setRowCount(static_cast<int>(records.size()));
@@ -56,7 +58,7 @@ void DRUI::FillLockTable() {
     }
 }
 
-void DRUI::btnLockSlot() {
+void MainWindow::onLockClicked() {
     const QString path = Browse(false);
     if (path.isEmpty())
         return;
@@ -70,12 +72,13 @@ void DRUI::btnLockSlot() {
     dialog.SetTargetPath(path);
     dialog.SetupLock();
     ui::RunModal(dialog);
-    if (dialog.Cancelled() != 0 || dialog.Password().isEmpty())
+    if (dialog.WasCancelled() || dialog.Password().isEmpty())
         return;
     LockWithPassword(ToPath(path), dialog.Password(), static_cast<int>(dialog.ChosenCode()));
 }
 
-void DRUI::LockWithPassword(const std::filesystem::path& path, const QString& password, int code) {
+void MainWindow::LockWithPassword(const std::filesystem::path& path, const QString& password,
+                                  int code) {
     auto item = path;
     if (ui::WhileBusy([&] { return m_facade.Lock(item, password.toStdU16String(), code); })) {
         ShowFailure("Messages/MSG0104");
@@ -85,23 +88,23 @@ void DRUI::LockWithPassword(const std::filesystem::path& path, const QString& pa
     FillLockTable();
 }
 
-void DRUI::btnOpenUnLockSlot() {
+void MainWindow::onUnlockFileClicked() {
     const QString path = Browse(false);
     if (!path.isEmpty())
         UnlockItem(WithoutMarkerExtension(path));
 }
 
-void DRUI::btnUnLockSlot() {
+void MainWindow::onUnlockSelectedClicked() {
     if (m_lockSelected)
         UnlockItem(QString::fromStdU16String(m_selectedLock.path));
 }
 
-void DRUI::UnlockItem(const QString& path) {
+void MainWindow::UnlockItem(const QString& path) {
     ui::CUnLockUI dialog;
     ui::PlaceDialog(*this, dialog);
     dialog.SetupUnlock();
     ui::RunModal(dialog);
-    if (dialog.Cancelled() != 0)
+    if (dialog.WasCancelled())
         return;
     auto item = ToPath(path);
     const int variant = m_facade.IsProtected(item) ? kUnprotectRoot : kUnlockItem;
@@ -114,24 +117,24 @@ void DRUI::UnlockItem(const QString& path) {
     FillLockTable();
 }
 
-void DRUI::btnRefreshLockSlot() {
+void MainWindow::onRefreshLocksClicked() {
     m_facade.ReloadLockFiles();
     FillLockTable();
 }
 
-void DRUI::LockTableDoubleClick(int, int) {
-    btnUnLockSlot();
+void MainWindow::onLockTableDoubleClicked(int, int) {
+    onUnlockSelectedClicked();
 }
 
-void DRUI::LockTableItemPress(int row, int column) {
+void MainWindow::onLockTablePressed(int row, int column) {
     SelectLockRecord(m_lockTable->item(row, column));
 }
 
-void DRUI::LockTableItemChange() {
+void MainWindow::onLockTableCurrentChanged() {
     SelectLockRecord(m_lockTable->currentItem());
 }
 
-void DRUI::SelectLockRecord(const QTableWidgetItem* item) {
+void MainWindow::SelectLockRecord(const QTableWidgetItem* item) {
     if (!item)
         return;
     m_lockSelected = true;

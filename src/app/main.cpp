@@ -1,7 +1,7 @@
 #include "app/drivepath.h"
-#include "app/drui.h"
 #include "app/instancechannel.h"
 #include "app/loghandler.h"
+#include "app/mainwindow.h"
 #include "dialogs/texts.h"
 #include "platform/fs.h"
 #include "platform/userdirs.h"
@@ -38,9 +38,10 @@ int main(int argc, char* argv[]) {
     const bool full = QApplication::arguments().mid(1).contains("--full");
     const QString drivePath =
         sr::app::DrivePathFromExecutableFolder(QApplication::applicationDirPath());
-    sr::app::DRUI window;
+    sr::app::MainWindow window;
     sr::app::CInstanceChannel channel(window);
-    window.SetWindowMode(full ? 3 : 2, drivePath);
+    window.SetWindowMode(
+        full ? sr::app::MainWindow::Mode::Full : sr::app::MainWindow::Mode::DrivePanel, drivePath);
     window.show();
     QApplication::exec();
     return 0;

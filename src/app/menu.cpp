@@ -1,6 +1,6 @@
 // The header's menu: help, support and the language switch.
-#include "app/drui.h"
 #include "app/links.h"
+#include "app/mainwindow.h"
 #include "dialogs/texts.h"
 #include "support/language.h"
 
@@ -11,7 +11,7 @@
 
 namespace sr::app {
 
-QMenu* DRUI::BuildMenu(QPushButton* button) {
+QMenu* MainWindow::BuildMenu(QPushButton* button) {
     auto* menu = new QMenu(button);
     menu->setObjectName("mainMenu");
     menu->addAction(QIcon(":/image/help.png"), ui::Text("MainWnd/Help"))->setData("Help");
@@ -28,25 +28,25 @@ QMenu* DRUI::BuildMenu(QPushButton* button) {
             languages->setDefaultAction(action);
         }
     }
-    connect(menu, &QMenu::triggered, this, &DRUI::SetMenuStatus);
+    connect(menu, &QMenu::triggered, this, &MainWindow::onMenuAction);
     button->setMenu(menu);
     return menu;
 }
 
-void DRUI::SetMenuStatus(QAction* action) {
+void MainWindow::onMenuAction(QAction* action) {
     const QString word = action->data().toString();
     if (word == "Help") {
         QDesktopServices::openUrl(HelpPage(ui::Language().GetLanguage()));
     } else if (word == "Support") {
-        btnSupportSlot();
+        openSupportPage();
     } else if (word != "Language") {
         ui::Language().SetLanguage(word.toStdString());
         ui::UseQtTranslations(word.toStdString());
-        SetWindowMode(3, QString()); // rebuilt with the new language's texts
+        SetWindowMode(Mode::Full, QString()); // rebuilt with the new language's texts
     }
 }
 
-void DRUI::btnSupportSlot() {
+void MainWindow::openSupportPage() {
     QDesktopServices::openUrl(SupportPage());
 }
 

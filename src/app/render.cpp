@@ -2,7 +2,7 @@
 // each language named on the command line:
 //   strongroom-render OUTDIR [LANGUAGE...]     (default: English French)
 // Files are named LANGUAGE-WHAT.png. Run it with QT_QPA_PLATFORM=offscreen.
-#include "app/drui.h"
+#include "app/mainwindow.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/passwordui.h"
 #include "dialogs/successui.h"
@@ -68,24 +68,25 @@ bool Save(QWidget& widget, const QString& folder, const QString& language, const
 bool RenderAll(const QString& folder, const QString& language, sr::COperation& facade) {
     bool ok = true;
 
-    sr::app::DRUI protect(facade);
-    protect.SetWindowMode(2, kExampleDrive); // no password file there: protect panel
+    sr::app::MainWindow protect(facade);
+    protect.SetWindowMode(sr::app::MainWindow::Mode::DrivePanel,
+                          kExampleDrive); // no password file there: protect panel
     ok &= Save(protect, folder, language, "protect-panel");
 
-    sr::app::DRUI unlock(facade);
-    unlock.SetWindowMode(1, kExampleDrive);
+    sr::app::MainWindow unlock(facade);
+    unlock.SetWindowMode(sr::app::MainWindow::Mode::UnlockPanel, kExampleDrive);
     ok &= Save(unlock, folder, language, "unlock-panel");
 
     SampleDisks disks;
-    sr::app::DRUI full(facade);
+    sr::app::MainWindow full(facade);
     full.UseDiskFacts(&disks);
-    full.SetWindowMode(3, kExampleDrive);
+    full.SetWindowMode(sr::app::MainWindow::Mode::Full, kExampleDrive);
     ok &= Save(full, folder, language, "lock-page");
-    full.btnProUSBSlot();
+    full.showDrivePage();
     ok &= Save(full, folder, language, "drive-page");
-    full.btnGuiseSlot();
+    full.showDisguisePage();
     ok &= Save(full, folder, language, "disguise-page");
-    full.btnHistorySlot();
+    full.showHistoryPage();
     ok &= Save(full, folder, language, "history-page");
 
     sr::ui::CPasswordUI lock;

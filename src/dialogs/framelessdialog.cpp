@@ -1,6 +1,5 @@
 #include "dialogs/framelessdialog.h"
 
-
 namespace sr::ui {
 
 CFramelessDialog::CFramelessDialog(QSize size, QWidget* parent) : QDialog(parent) {
@@ -23,7 +22,5 @@ void CFramelessDialog::mousePressEvent(QMouseEvent* event) {
 void CFramelessDialog::mouseMoveEvent(QMouseEvent* event) {
     m_drag.Move(*this, event);
 }
-
-void CFramelessDialog::paintEvent(QPaintEvent*) {}
 
 } // namespace sr::ui

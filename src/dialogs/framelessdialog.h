@@ -21,7 +21,6 @@ class CFramelessDialog : public QDialog {
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
   private:
     WindowDrag m_drag;

@@ -72,8 +72,8 @@ CMessageBox::CMessageBox(QWidget* parent) : CFramelessDialog(QSize(kWidth, kHeig
     m_ok->setObjectName("okButton");
     m_ok->setDefault(true);
     SetFirstControl(m_ok);
-    connect(m_ok, &QPushButton::clicked, this, &CMessageBox::btnSlotOK);
-    connect(m_cancel, &QPushButton::clicked, this, &CMessageBox::btnSlotNO);
+    connect(m_ok, &QPushButton::clicked, this, &CMessageBox::onOkClicked);
+    connect(m_cancel, &QPushButton::clicked, this, &CMessageBox::onCancelClicked);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -113,12 +113,12 @@ QString CMessageBox::Text() const {
     return m_message->text();
 }
 
-void CMessageBox::btnSlotOK() {
+void CMessageBox::onOkClicked() {
     m_result = 0;
     close();
 }
 
-void CMessageBox::btnSlotNO() {
+void CMessageBox::onCancelClicked() {
     m_result = 1;
     close();
 }

@@ -23,8 +23,8 @@ class CMessageBox : public CFramelessDialog {
     QString Text() const;
 
   public slots:
-    void btnSlotOK();
-    void btnSlotNO();
+    void onOkClicked();
+    void onCancelClicked();
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -47,11 +47,11 @@ void CPasswordDialog::ShowMessage(const char* key) {
 
 void CPasswordDialog::Accept() {
     close();
-    m_cancelled = 0;
+    m_cancelled = false;
 }
 
 void CPasswordDialog::closeEvent(QCloseEvent* event) {
-    m_cancelled = 1;
+    m_cancelled = true;
     event->accept();
 }
 

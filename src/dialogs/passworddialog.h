@@ -13,8 +13,8 @@ class CPasswordDialog : public CFramelessDialog {
     Q_OBJECT
 
   public:
-    // 0 only after a successful OK; 1 after Cancel, Escape or closing the window.
-    int Cancelled() const { return m_cancelled; }
+    // False only after a successful OK; true after Cancel, Escape or closing the window.
+    bool WasCancelled() const { return m_cancelled; }
     QString Password() const;
 
   protected:
@@ -29,7 +29,7 @@ class CPasswordDialog : public CFramelessDialog {
     QLineEdit* m_password = nullptr;
 
   private:
-    int m_cancelled = 1;
+    bool m_cancelled = true;
 };
 
 } // namespace sr::ui

@@ -63,11 +63,11 @@ void CPasswordUI::Setup(const char* captionKey, int choiceWidth, const char* okK
     ok->setObjectName("okButton");
     ok->setDefault(true);
     SetFirstControl(m_password);
-    connect(ok, &QPushButton::clicked, this, &CPasswordUI::btnOperSlot);
-    connect(cancel, &QPushButton::clicked, this, &CPasswordUI::btnCloseSlot);
+    connect(ok, &QPushButton::clicked, this, &CPasswordUI::onConfirmClicked);
+    connect(cancel, &QPushButton::clicked, this, &CPasswordUI::onCloseClicked);
 }
 
-void CPasswordUI::btnOperSlot() {
+void CPasswordUI::onConfirmClicked() {
     if (m_password->text().isEmpty())
         return ShowMessage("Messages/MSG0101");
     if (m_confirmation->text().isEmpty())
@@ -78,7 +78,7 @@ void CPasswordUI::btnOperSlot() {
     Accept();
 }
 
-void CPasswordUI::btnCloseSlot() {
+void CPasswordUI::onCloseClicked() {
     close();
 }
 

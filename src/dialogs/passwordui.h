@@ -29,8 +29,8 @@ class CPasswordUI : public CPasswordDialog {
     unsigned ChosenCode() const { return m_code; }
 
   public slots:
-    void btnOperSlot();
-    void btnCloseSlot();
+    void onConfirmClicked();
+    void onCloseClicked();
 
   private:
     void Setup(const char* captionKey, int choiceWidth, const char* okKey,

@@ -38,7 +38,7 @@ CSuccessUI::CSuccessUI(QWidget* parent) : CFramelessDialog(QSize(600, 250), pare
     ok->setObjectName("okButton");
     ok->setDefault(true);
     SetFirstControl(ok);
-    connect(ok, &QPushButton::clicked, this, &CSuccessUI::btnCloseSlot);
+    connect(ok, &QPushButton::clicked, this, &CSuccessUI::onCloseClicked);
     connect(open, &QPushButton::clicked, this, &CSuccessUI::btnOpenFolder);
 
     auto* layout = new QVBoxLayout(this);
@@ -63,7 +63,7 @@ QString CSuccessUI::FolderToOpen() const {
     return info.isDir() ? m_path : info.absolutePath();
 }
 
-void CSuccessUI::btnCloseSlot() {
+void CSuccessUI::onCloseClicked() {
     close();
 }
 

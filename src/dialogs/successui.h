@@ -21,7 +21,7 @@ class CSuccessUI : public CFramelessDialog {
     QString FolderToOpen() const;
 
   public slots:
-    void btnCloseSlot();
+    void onCloseClicked();
     void btnOpenFolder();
 
   protected:

@@ -27,17 +27,17 @@ void CUnLockUI::Setup(const char* okKey) {
     ok->setObjectName("okButton");
     ok->setDefault(true);
     SetFirstControl(m_password);
-    connect(ok, &QPushButton::clicked, this, &CUnLockUI::btnRegisterSlot);
-    connect(cancel, &QPushButton::clicked, this, &CUnLockUI::btnCloseSlot);
+    connect(ok, &QPushButton::clicked, this, &CUnLockUI::onConfirmClicked);
+    connect(cancel, &QPushButton::clicked, this, &CUnLockUI::onCloseClicked);
 }
 
-void CUnLockUI::btnRegisterSlot() {
+void CUnLockUI::onConfirmClicked() {
     if (m_password->text().isEmpty())
         return ShowMessage("Messages/MSG0101");
     Accept();
 }
 
-void CUnLockUI::btnCloseSlot() {
+void CUnLockUI::onCloseClicked() {
     close();
 }
 

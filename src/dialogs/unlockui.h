@@ -16,8 +16,8 @@ class CUnLockUI : public CPasswordDialog {
     void SetupRestore();
 
   public slots:
-    void btnRegisterSlot();
-    void btnCloseSlot();
+    void onConfirmClicked();
+    void onCloseClicked();
 
   private:
     void Setup(const char* okKey);

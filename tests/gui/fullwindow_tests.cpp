@@ -1,6 +1,6 @@
 // The full window's pages, dialogs and menu, under the offscreen platform.
-#include "app/drui.h"
 #include "app/links.h"
+#include "app/mainwindow.h"
 #include "dialogs/passwordui.h"
 #include "dialogs/texts.h"
 #include "dialogs/unlockui.h"
@@ -107,7 +107,7 @@ class FullWindowTest : public QObject {
         const auto file = world.drive() / "a.txt";
         WriteText(file, "alpha");
         Window w(world);
-        w.window.SetWindowMode(3, {});
+        w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
         w.window.show();
         const bool onSystem = platform::IsOnSystemVolume(file);
 
@@ -123,9 +123,9 @@ class FullWindowTest : public QObject {
         QCOMPARE(locks->rowCount(), 1);
         QCOMPARE(CellText(locks, 0, 0), Q(file));
         QCOMPARE(CellText(locks, 0, 3), Message("MainWnd/Locked"));
-        w.window.btnHistorySlot(); // the history is read when it is shown
+        w.window.showHistoryPage(); // the history is read when it is shown
         QCOMPARE(Table(w, "historyTable")->rowCount(), 1);
-        w.window.btnLockFileSlot();
+        w.window.showLockPage();
 
         recorder.dialogs.clear();
         if (doubleClick) {
@@ -139,7 +139,7 @@ class FullWindowTest : public QObject {
         QCOMPARE(recorder.dialogs[1].path, Q(file));
         QCOMPARE(ReadText(file), std::string("alpha"));
         QCOMPARE(locks->rowCount(), 0);
-        w.window.btnHistorySlot();
+        w.window.showHistoryPage();
         QCOMPARE(Table(w, "historyTable")->rowCount(), 2);
     }
 
@@ -148,7 +148,7 @@ class FullWindowTest : public QObject {
         WriteText(world.drive() / "a.txt", "a");
         QCOMPARE(world.Run(kLockWithMarker, world.drive() / "a.txt", u"pw"), 0);
         Window w(world);
-        w.window.SetWindowMode(3, {});
+        w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
         QCOMPARE(Table(w, "lockTable")->rowCount(), 1);
         DialogRecorder recorder;
         w.Click("unlockButton");
@@ -172,7 +172,7 @@ class FullWindowTest : public QObject {
             SKIP_UNLESS_CI("the temporary folder is not on the system's volume here");
         const auto before = Manifest(world.drive());
         Window w(world);
-        w.window.SetWindowMode(3, {});
+        w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
         DialogRecorder recorder;
         recorder.choose = step == "browser" ? QString() : Q(file);
         recorder.declineQuestions = step == "question";
@@ -200,7 +200,7 @@ class FullWindowTest : public QObject {
         WriteText(folder / "inside.txt", "x");
         QCOMPARE(world.Run(choice, folder, u"pw"), 0);
         Window w(world);
-        w.window.SetWindowMode(3, {});
+        w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
         DialogRecorder recorder;
         recorder.choose = Q(world.drive() / chosen.toStdString());
         w.Click("openUnlockButton");
@@ -215,7 +215,7 @@ class FullWindowTest : public QObject {
         const auto folder = world.drive() / "docs";
         WriteText(folder / "a.txt", "a");
         Window w(world);
-        w.window.SetWindowMode(3, {});
+        w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
         w.window.show();
         DialogRecorder recorder;
         recorder.choose = Q(folder);
@@ -230,10 +230,10 @@ class FullWindowTest : public QObject {
         QCOMPARE(CellText(disguised, 0, 0), Q(folder));
         QCOMPARE(CellText(disguised, 0, 1), Message("MainWnd/GuiseType4"));
         QCOMPARE(CellText(disguised, 0, 3), Message("MainWnd/DisguiseValid"));
-        w.window.btnHistorySlot();
+        w.window.showHistoryPage();
         w.Click("disguiseHistoryButton");
         QCOMPARE(Table(w, "historyTable")->rowCount(), 1);
-        w.window.btnGuiseSlot();
+        w.window.showDisguisePage();
 
         recorder.dialogs.clear();
         ClickRow(disguised, 0);
@@ -242,7 +242,7 @@ class FullWindowTest : public QObject {
         QCOMPARE(recorder.dialogs[1].text, Message("Messages/MSG0108").replace("%s", Q(folder)));
         QCOMPARE(ReadText(folder / "a.txt"), std::string("a"));
         QCOMPARE(disguised->rowCount(), 0);
-        w.window.btnHistorySlot();
+        w.window.showHistoryPage();
         w.Click("disguiseHistoryButton");
         QCOMPARE(Table(w, "historyTable")->rowCount(), 2);
     }
@@ -252,7 +252,7 @@ class FullWindowTest : public QObject {
         WriteText(world.drive() / "a.txt", "a");
         QCOMPARE(world.Run(kLockHidden, world.drive() / "a.txt", u"right"), 0);
         Window w(world);
-        w.window.SetWindowMode(3, {});
+        w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
         w.window.show();
         DialogRecorder recorder;
         recorder.password = "wrong";
@@ -297,17 +297,17 @@ class FullWindowTest : public QObject {
         auto fields = dialog.findChildren<QLineEdit*>();
         fields[0]->setText(first);
         fields[1]->setText(second);
-        dialog.btnOperSlot();
+        dialog.onConfirmClicked();
         if (key.isEmpty()) {
             QVERIFY(recorder.dialogs.empty());
-            QCOMPARE(dialog.Cancelled(), 0);
+            QVERIFY(!dialog.WasCancelled());
             QCOMPARE(dialog.Password(), first);
         } else {
             QCOMPARE(recorder.dialogs.size(), size_t(1));
             QCOMPARE(recorder.dialogs[0].text, Message(key.toUtf8().constData()));
             QCOMPARE(recorder.dialogs[0].position, QPoint(80 + 600 / 8, 40 + 250 / 4));
             QVERIFY(dialog.isVisible());
-            QCOMPARE(dialog.Cancelled(), 1);
+            QVERIFY(dialog.WasCancelled());
         }
         ui::UseLanguage(nullptr);
     }
@@ -345,8 +345,8 @@ class FullWindowTest : public QObject {
             combo->setCurrentIndex(i);
             for (QLineEdit* field : dialog.findChildren<QLineEdit*>())
                 field->setText("pw");
-            dialog.btnOperSlot();
-            QCOMPARE(dialog.Cancelled(), 0);
+            dialog.onConfirmClicked();
+            QVERIFY(!dialog.WasCancelled());
             QCOMPARE(dialog.ChosenCode(), codes[i]);
         }
         ui::UseLanguage(nullptr);
@@ -362,26 +362,26 @@ class FullWindowTest : public QObject {
             dialog.show();
             dialog.findChild<QLineEdit*>()->setText("typed");
             if (way == 0)
-                dialog.btnCloseSlot();
+                dialog.onCloseClicked();
             else if (way == 1)
                 QTest::keyClick(&dialog, Qt::Key_Escape);
             else
                 dialog.close();
             QVERIFY(!dialog.isVisible());
-            QCOMPARE(dialog.Cancelled(), 1);
+            QVERIFY(dialog.WasCancelled());
         }
         ui::CUnLockUI empty;
         empty.SetupRestore();
-        empty.btnRegisterSlot();
+        empty.onConfirmClicked();
         QCOMPARE(recorder.dialogs.size(), size_t(1));
         QCOMPARE(recorder.dialogs[0].text, Message("Messages/MSG0101"));
-        QCOMPARE(empty.Cancelled(), 1);
+        QVERIFY(empty.WasCancelled());
 
         ui::CUnLockUI space; // a password of one space is a password
         space.SetupUnlock();
         space.findChild<QLineEdit*>()->setText(" ");
-        space.btnRegisterSlot();
-        QCOMPARE(space.Cancelled(), 0);
+        space.onConfirmClicked();
+        QVERIFY(!space.WasCancelled());
         QCOMPARE(space.Password(), QString(" "));
         ui::UseLanguage(nullptr);
     }
@@ -401,8 +401,8 @@ class FullWindowTest : public QObject {
             linefile::AppendLine(world.recordsFolder / "EncryptHistory.ini",
                                  recordlines::FormatLockLine(
                                      {type.toStdU16String(), u"/media/usb/x", u"2026-12-12"}));
-        w.window.SetWindowMode(3, {});
-        w.window.btnHistorySlot();
+        w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
+        w.window.showHistoryPage();
         auto* history = Table(w, "historyTable");
         QCOMPARE(history->rowCount(), 6);
         int row = 0;
@@ -418,7 +418,7 @@ class FullWindowTest : public QObject {
     void languageSwitchRebuildsTheWindow() {
         World world;
         Window w(world);
-        w.window.SetWindowMode(3, {});
+        w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
         for (const char* language : {"French", "French"}) { // the current one rebuilds too
             auto* before = w.window.findChild<QWidget*>("fullWindow");
             auto* menu = w.window.findChild<QMenu*>("languageMenu");
@@ -427,7 +427,7 @@ class FullWindowTest : public QObject {
                 if (action->data().toString() == language)
                     choice = action;
             QVERIFY(choice);
-            w.window.SetMenuStatus(choice);
+            w.window.onMenuAction(choice);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             auto* after = w.window.findChild<QWidget*>("fullWindow");
             QVERIFY(after && after != before);
@@ -456,7 +456,7 @@ class FullWindowTest : public QObject {
         facts.volumes.push_back(unmounted);
         Window w(world);
         w.window.UseDiskFacts(&facts);
-        w.window.SetWindowMode(3, {});
+        w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
         auto* tree = w.window.findChild<QTreeWidget*>("driveTree");
         auto* button = w.window.findChild<QPushButton*>("protectDriveButton");
         QCOMPARE(tree->topLevelItemCount(), 1);
@@ -482,7 +482,7 @@ class FullWindowTest : public QObject {
             QCOMPARE(button->styleSheet().contains("rgb(48,81,109)"), row.item == disk->child(0));
             DialogRecorder recorder;
             recorder.cancelPassword = true;
-            w.window.btnUSBSlot();
+            w.window.onProtectSelectedDriveClicked();
             QCOMPARE(recorder.Kinds(), row.dialogs);
             if (row.item == disk->child(2))
                 QCOMPARE(recorder.dialogs[0].text, Message("Messages/MSG0140"));
@@ -509,12 +509,12 @@ class FullWindowTest : public QObject {
         FakeDiskFacts none;
         Window w(world);
         w.window.UseDiskFacts(&none);
-        w.window.SetWindowMode(3, {});
+        w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
         QCOMPARE(w.window.findChild<QTreeWidget*>("driveTree")->topLevelItemCount(), 0);
         QVERIFY(!w.window.findChild<QTreeWidget*>("driveTree")->currentItem());
         QVERIFY(!w.window.findChild<QPushButton*>("protectDriveButton")->isEnabled());
         DialogRecorder recorder;
-        w.window.btnUSBSlot();
+        w.window.onProtectSelectedDriveClicked();
         QVERIFY(recorder.dialogs.empty());
     }
 
@@ -532,7 +532,7 @@ class FullWindowTest : public QObject {
         FakeDiskFacts facts = OneStick(Q(world.drive()).toStdString());
         Window w(world);
         w.window.UseDiskFacts(&facts);
-        w.window.SetWindowMode(3, {});
+        w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
         auto* tree = w.window.findChild<QTreeWidget*>("driveTree");
         QTreeWidgetItem* partition = tree->topLevelItem(0)->child(0);
         tree->setCurrentItem(partition);
@@ -577,7 +577,7 @@ class FullWindowTest : public QObject {
         FakeDiskFacts facts = OneStick(mount.string());
         Window w(world);
         w.window.UseDiskFacts(&facts);
-        w.window.SetWindowMode(3, {});
+        w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
         auto* tree = w.window.findChild<QTreeWidget*>("driveTree");
         QTreeWidgetItem* partition = tree->topLevelItem(0)->child(0);
         tree->setCurrentItem(partition);
@@ -614,12 +614,12 @@ class FullWindowTest : public QObject {
 
         World world;
         Window w(world);
-        w.window.SetWindowMode(3, {});
+        w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler("file", &catcher, "open");
         for (QAction* action : w.window.findChild<QMenu*>("mainMenu")->actions())
             if (action->data() == "Help" || action->data() == "Support")
-                w.window.SetMenuStatus(action);
+                w.window.onMenuAction(action);
         QDesktopServices::unsetUrlHandler("file");
         QCOMPARE(catcher.urls.size(), 2);
         QCOMPARE(catcher.urls[0], app::HelpPage(world.language->GetLanguage()));

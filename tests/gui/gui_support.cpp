@@ -47,12 +47,12 @@ DialogRecorder::DialogRecorder() {
         if (auto* box = qobject_cast<ui::CMessageBox*>(&dialog)) {
             shown.kind = box->IsQuestion() ? "question" : "information";
             shown.text = box->Text();
-            box->IsQuestion() && declineQuestions ? box->btnSlotNO() : box->btnSlotOK();
+            box->IsQuestion() && declineQuestions ? box->onCancelClicked() : box->onOkClicked();
         } else if (auto* success = qobject_cast<ui::CSuccessUI*>(&dialog)) {
             shown.kind = "success";
             shown.text = success->Text();
             shown.path = success->Path();
-            success->btnCloseSlot();
+            success->onCloseClicked();
         } else if (auto* browser = qobject_cast<ui::CItemBrowser*>(&dialog)) {
             shown.kind = "browser";
             shown.text = browser->fileMode() == QFileDialog::Directory ? "folders" : "items";

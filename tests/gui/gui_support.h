@@ -2,7 +2,7 @@
 // every dialog through the modal hook, so nothing waits for a person.
 #pragma once
 
-#include "app/drui.h"
+#include "app/mainwindow.h"
 #include "core/temp_drive.h"
 
 #include <QEvent>
@@ -13,11 +13,11 @@
 
 // A case this machine cannot run is skipped; under CI=true nothing may be skipped,
 // so it fails.
-#define SKIP_UNLESS_CI(reason)                                                                    \
-    do {                                                                                          \
-        if (qEnvironmentVariable("CI") == "true")                                                 \
-            QFAIL(reason);                                                                        \
-        QSKIP(reason);                                                                            \
+#define SKIP_UNLESS_CI(reason)                                                                     \
+    do {                                                                                           \
+        if (qEnvironmentVariable("CI") == "true")                                                  \
+            QFAIL(reason);                                                                         \
+        QSKIP(reason);                                                                             \
     } while (false)
 
 namespace sr::test {
@@ -60,7 +60,7 @@ struct Window {
     void Click(const char* buttonName);
     QString Caption();
 
-    app::DRUI window;
+    app::MainWindow window;
 };
 
 QString Message(const char* key);

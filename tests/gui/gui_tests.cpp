@@ -1,9 +1,9 @@
 // The window, its compact panels and the dialogs, under the offscreen platform.
 // Dialogs are answered through the modal hook, so nothing waits for a person.
 #include "app/drivepath.h"
-#include "app/drui.h"
 #include "app/instancechannel.h"
 #include "app/loghandler.h"
+#include "app/mainwindow.h"
 #include "core/temp_drive.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/modal.h"
@@ -57,21 +57,21 @@ class GuiTest : public QObject {
         World world;
         Window w(world);
         const QString drive = Q(world.drive()) + "/";
-        w.window.SetWindowMode(2, drive);
+        w.window.SetWindowMode(app::MainWindow::Mode::DrivePanel, drive);
         QCOMPARE(w.window.size(), QSize(600, 350));
         QVERIFY(w.window.findChild<QWidget*>("protectPanel"));
         QCOMPARE(w.window.DrivePath(), drive);
 
         QCOMPARE(world.Run(kProtectRoot, world.drive(), u"pw"), 0);
-        w.window.SetWindowMode(2, drive);
+        w.window.SetWindowMode(app::MainWindow::Mode::DrivePanel, drive);
         QCOMPARE(w.window.size(), QSize(600, 300));
         QVERIFY(w.window.findChild<QWidget*>("unlockPanel"));
 
         // Mode 1 is the unlock panel whatever the drive holds; mode 3 keeps the size.
         World empty;
-        w.window.SetWindowMode(1, Q(empty.drive()));
+        w.window.SetWindowMode(app::MainWindow::Mode::UnlockPanel, Q(empty.drive()));
         QCOMPARE(w.window.size(), QSize(600, 300));
-        w.window.SetWindowMode(3, Q(empty.drive()));
+        w.window.SetWindowMode(app::MainWindow::Mode::Full, Q(empty.drive()));
         QCOMPARE(w.window.size(), QSize(600, 300));
         QVERIFY(w.window.findChild<QWidget*>("fullWindow"));
     }
@@ -107,7 +107,9 @@ class GuiTest : public QObject {
         WriteText(world.drive() / "a.txt", "a");
         const auto before = test::Manifest(world.drive());
         Window w(world);
-        w.window.SetWindowMode(protectPanel ? 2 : 1, Q(world.drive()));
+        w.window.SetWindowMode(protectPanel ? app::MainWindow::Mode::DrivePanel
+                                            : app::MainWindow::Mode::UnlockPanel,
+                               Q(world.drive()));
         w.window.show();
         DialogRecorder recorder;
         w.Type(first, second);
@@ -122,7 +124,7 @@ class GuiTest : public QObject {
         World world;
         WriteText(world.drive() / "a.txt", "a");
         Window w(world);
-        w.window.SetWindowMode(2, Q(world.drive()) + "/");
+        w.window.SetWindowMode(app::MainWindow::Mode::DrivePanel, Q(world.drive()) + "/");
         w.window.show();
         DialogRecorder recorder;
         w.Type("pässword", "pässword");
@@ -138,7 +140,7 @@ class GuiTest : public QObject {
     void protectFailureKeepsThePanel() {
         World world(1, platform::DriveType::CdRom); // a drive type that is never protected
         Window w(world);
-        w.window.SetWindowMode(2, Q(world.drive()));
+        w.window.SetWindowMode(app::MainWindow::Mode::DrivePanel, Q(world.drive()));
         w.window.show();
         DialogRecorder recorder;
         w.Type("pw", "pw");
@@ -155,7 +157,7 @@ class GuiTest : public QObject {
         WriteText(world.drive() / "a.txt", "a");
         QCOMPARE(world.Run(kProtectRoot, world.drive(), u"right"), 0);
         Window w(world);
-        w.window.SetWindowMode(2, Q(world.drive()) + "/");
+        w.window.SetWindowMode(app::MainWindow::Mode::DrivePanel, Q(world.drive()) + "/");
         w.window.show();
         DialogRecorder recorder;
         w.Type("wrong");
@@ -176,7 +178,7 @@ class GuiTest : public QObject {
         QCOMPARE(world.Run(kProtectRoot, world.drive(), u"pw"), 0);
         QVERIFY(!vault::WriteMoveList(world.drive(), {"a.txt", "gone.txt"}));
         Window w(world);
-        w.window.SetWindowMode(2, Q(world.drive()) + "/");
+        w.window.SetWindowMode(app::MainWindow::Mode::DrivePanel, Q(world.drive()) + "/");
         w.window.show();
         DialogRecorder recorder;
         w.Type("pw");
@@ -208,7 +210,7 @@ class GuiTest : public QObject {
 
         Window w(world);
         const QString drivePath = QDir::toNativeSeparators(Q(drive) + "/");
-        w.window.SetWindowMode(2, drivePath);
+        w.window.SetWindowMode(app::MainWindow::Mode::DrivePanel, drivePath);
         QVERIFY(w.Caption().endsWith(":" + drivePath));
         w.window.show();
         DialogRecorder recorder;
@@ -230,7 +232,7 @@ class GuiTest : public QObject {
         WriteText(world.drive() / "a.txt", "a");
         const auto before = test::Manifest(world.drive());
         Window w(world);
-        w.window.SetWindowMode(2, Q(world.drive()));
+        w.window.SetWindowMode(app::MainWindow::Mode::DrivePanel, Q(world.drive()));
         w.window.show();
         w.Type("pw", "pw");
         w.window.findChild<QPushButton*>("cancelButton")->click();
@@ -241,7 +243,7 @@ class GuiTest : public QObject {
     void dialogsOpenAThirdIntoTheWindow() {
         World world;
         Window w(world);
-        w.window.SetWindowMode(1, Q(world.drive()));
+        w.window.SetWindowMode(app::MainWindow::Mode::UnlockPanel, Q(world.drive()));
         w.window.move(90, 60);
         w.window.show();
         DialogRecorder recorder;
@@ -263,7 +265,7 @@ class GuiTest : public QObject {
         };
         {
             Window w(world);
-            w.window.SetWindowMode(2, Q(world.drive()) + "/");
+            w.window.SetWindowMode(app::MainWindow::Mode::DrivePanel, Q(world.drive()) + "/");
             focusAfterShow(w.window);
             QCOMPARE(QApplication::focusWidget(), w.Field(0));
             QTest::keyClicks(w.Field(0), "pw");
@@ -280,7 +282,7 @@ class GuiTest : public QObject {
         }
         {
             Window w(world);
-            w.window.SetWindowMode(2, Q(world.drive()) + "/");
+            w.window.SetWindowMode(app::MainWindow::Mode::DrivePanel, Q(world.drive()) + "/");
             focusAfterShow(w.window);
             QVERIFY(w.window.findChild<QWidget*>("unlockPanel"));
             QCOMPARE(QApplication::focusWidget(), w.Field(0));
@@ -302,7 +304,7 @@ class GuiTest : public QObject {
         QCOMPARE(QApplication::focusWidget(), fields[1]);
         QTest::keyClicks(fields[1], "pw");
         QTest::keyClick(fields[1], Qt::Key_Return);
-        QCOMPARE(setPassword.Cancelled(), 0);
+        QVERIFY(!setPassword.WasCancelled());
         QCOMPARE(setPassword.findChild<QLabel*>("targetPath")->toolTip(),
                  Q(world.drive() / "a.txt"));
 
@@ -312,7 +314,7 @@ class GuiTest : public QObject {
         QCOMPARE(QApplication::focusWidget(), enterPassword.findChild<QLineEdit*>());
         QTest::keyClicks(QApplication::focusWidget(), "pw");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(enterPassword.Cancelled(), 0);
+        QVERIFY(!enterPassword.WasCancelled());
 
         for (const bool question : {false, true}) {
             ui::CMessageBox box;
@@ -357,7 +359,7 @@ class GuiTest : public QObject {
     void escapeIsSwallowed() {
         World world;
         Window w(world);
-        w.window.SetWindowMode(1, Q(world.drive()));
+        w.window.SetWindowMode(app::MainWindow::Mode::UnlockPanel, Q(world.drive()));
         w.window.show();
         QTest::keyClick(&w.window, Qt::Key_Escape);
         QVERIFY(w.window.isVisible());
@@ -366,7 +368,7 @@ class GuiTest : public QObject {
     void onlyALeftDragMovesTheWindow() {
         World world;
         Window w(world);
-        w.window.SetWindowMode(1, Q(world.drive()));
+        w.window.SetWindowMode(app::MainWindow::Mode::UnlockPanel, Q(world.drive()));
         w.window.move(100, 100);
         w.window.show();
         const QPoint start = w.window.pos();
@@ -397,9 +399,9 @@ class GuiTest : public QObject {
             c.question ? box.SetQuestion("q") : box.SetInformation("i");
             box.show();
             if (c.button == 0)
-                box.btnSlotOK();
+                box.onOkClicked();
             else if (c.button == 1)
-                box.btnSlotNO();
+                box.onCancelClicked();
             else
                 SendMouse(box, QEvent::MouseButtonPress, box.mapToGlobal(QPoint(50, 50)),
                           Qt::RightButton, Qt::RightButton);
@@ -514,14 +516,14 @@ class GuiTest : public QObject {
         DialogRecorder recorder;
         {
             Window w(world);
-            w.window.SetWindowMode(2, Q(world.drive()) + "/");
+            w.window.SetWindowMode(app::MainWindow::Mode::DrivePanel, Q(world.drive()) + "/");
             w.window.show();
             w.Type(password, password);
             w.Click("confirmButton");
         }
         for (const QString& typed : {"x" + password, password}) {
             Window w(world);
-            w.window.SetWindowMode(2, Q(world.drive()) + "/");
+            w.window.SetWindowMode(app::MainWindow::Mode::DrivePanel, Q(world.drive()) + "/");
             w.window.show();
             w.Type(typed);
             w.Click("confirmButton");

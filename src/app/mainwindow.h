@@ -26,49 +26,51 @@ class DiskFacts;
 
 namespace sr::app {
 
-class DRUI : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 
   public:
-    explicit DRUI(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    explicit MainWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
     // A window whose operations run through `facade` (tests hand their own).
-    explicit DRUI(COperation& facade, QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    explicit MainWindow(COperation& facade, QWidget* parent = nullptr, Qt::WindowFlags flags = {});
 
-    // Mode 1: the unlock panel. Mode 2: the unlock panel when `drivePath` holds a
-    // password file, else the protect panel. Any other mode: the full window.
-    void SetWindowMode(int mode, const QString& drivePath);
+    enum class Mode {
+        UnlockPanel, // the compact unlock panel
+        DrivePanel,  // the unlock panel when the drive is protected, else the protect panel
+        Full,        // the full window
+    };
+    void SetWindowMode(Mode mode, const QString& drivePath);
     QString DrivePath() const { return m_drivePath; }
     // The disks the drive tree lists: the system's (null) or recorded ones (tests).
     void UseDiskFacts(platform::DiskFacts* facts);
 
   public slots:
-    void SetMenuStatus(QAction* action);
-    void btnLockFileSlot();
-    void btnProUSBSlot();
-    void btnGuiseSlot();
-    void btnHistorySlot();
-    void btnMinSlot();
-    void btnCloseSlot();
-    void btnLockSlot();
-    void btnOpenUnLockSlot();
-    void btnUnLockSlot();
-    void btnRefreshLockSlot();
-    void btnDisguiseSlot();
-    void btnNonDisguiseSlot();
-    void btnRefreshDisguiseSlot();
-    void btnLockHistorySlot();
-    void btnDisguiseHistorySlot();
-    void btnShortCutUnLockSlot();
-    void btnProUSBExtLockSlot();
-    void btnSupportSlot();
-    void btnMenButtonSlot();
-    void LockTableDoubleClick(int row, int column);
-    void LockTableItemPress(int row, int column);
-    void LockTableItemChange();
-    void GuiseTableDoubleClick(int row, int column);
-    void GuiseTableItemPress(int row, int column);
-    void GuiseTableItemChange();
-    void btnUSBSlot();
+    void onMenuAction(QAction* action);
+    void showLockPage();
+    void showDrivePage();
+    void showDisguisePage();
+    void showHistoryPage();
+    void onMinimiseClicked();
+    void onCloseClicked();
+    void onLockClicked();
+    void onUnlockFileClicked();
+    void onUnlockSelectedClicked();
+    void onRefreshLocksClicked();
+    void onDisguiseClicked();
+    void onRestoreClicked();
+    void onRefreshDisguisesClicked();
+    void showLockHistory();
+    void showDisguiseHistory();
+    void onUnlockDriveClicked();
+    void onProtectClicked();
+    void openSupportPage();
+    void onLockTableDoubleClicked(int row, int column);
+    void onLockTablePressed(int row, int column);
+    void onLockTableCurrentChanged();
+    void onDisguiseTableDoubleClicked(int row, int column);
+    void onDisguiseTablePressed(int row, int column);
+    void onDisguiseTableCurrentChanged();
+    void onProtectSelectedDriveClicked();
     void FillDriveTree();
     // The protect button follows the current item, by click or by keyboard.
     void CurrentDriveChanged(QTreeWidgetItem* item);
@@ -78,14 +80,13 @@ class DRUI : public QMainWindow {
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
     void SetCompactSize(int height);
     QWidget* BuildUnlockPanel();
     QWidget* BuildProtectPanel();
-    QWidget* BuildPanel(int bodyHeight, QWidget*& body, void (DRUI::*confirmSlot)());
+    QWidget* BuildPanel(int bodyHeight, QWidget*& body, void (MainWindow::*confirmSlot)());
     // Tab from the password fields to the buttons, and Enter in a field confirms.
     void UseKeyboard(QWidget& panel);
     QWidget* BuildFullWindow();

@@ -1,4 +1,4 @@
-#include "app/drui.h"
+#include "app/mainwindow.h"
 
 #include "app/drivepath.h"
 #include "dialogs/itembrowser.h"
@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -25,11 +24,12 @@ constexpr QSize kFullSize(1050, 660);
 constexpr int kCompactWidth = 600;
 } // namespace
 
-DRUI::DRUI(QWidget* parent, Qt::WindowFlags flags) : DRUI(COperation::Instance(), parent, flags) {}
+MainWindow::MainWindow(QWidget* parent, Qt::WindowFlags flags)
+    : MainWindow(COperation::Instance(), parent, flags) {}
 
-DRUI::DRUI(COperation& facade, QWidget* parent, Qt::WindowFlags flags)
+MainWindow::MainWindow(COperation& facade, QWidget* parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags), m_facade(facade) {
-    setObjectName("DRUIClass");
+    setObjectName("mainWindow");
     auto* central = new QWidget(this);
     central->setObjectName("centralWidget");
     central->setStyleSheet(ui::kLightAreaStyle);
@@ -45,7 +45,7 @@ DRUI::DRUI(COperation& facade, QWidget* parent, Qt::WindowFlags flags)
     outer->addLayout(m_content);
 }
 
-void DRUI::SetWindowMode(int mode, const QString& drivePath) {
+void MainWindow::SetWindowMode(Mode mode, const QString& drivePath) {
     // The previous content goes; the one built below takes its place.
     for (QWidget** content : {&m_unlockPanel, &m_protectPanel, &m_fullWindow}) {
         if (*content) {
@@ -57,9 +57,9 @@ void DRUI::SetWindowMode(int mode, const QString& drivePath) {
     m_password = m_confirmPassword = nullptr;
 
     QWidget* built = nullptr;
-    if (mode == 1 || mode == 2) {
+    if (mode != Mode::Full) {
         m_drivePath = drivePath;
-        if (mode == 1 || m_facade.IsProtected(ToPath(drivePath))) {
+        if (mode == Mode::UnlockPanel || m_facade.IsProtected(ToPath(drivePath))) {
             SetCompactSize(300);
             built = m_unlockPanel = BuildUnlockPanel();
         } else {
@@ -77,10 +77,10 @@ void DRUI::SetWindowMode(int mode, const QString& drivePath) {
     if (m_password)
         m_password->setFocus(Qt::OtherFocusReason);
     else
-        btnLockFileSlot();
+        showLockPage();
 }
 
-void DRUI::SetCompactSize(int height) {
+void MainWindow::SetCompactSize(int height) {
     const bool visible = isVisible();
     setFixedSize(kCompactWidth, height);
     ui::MakeFrameless(*this, Qt::Window); // new flags hide a shown window
@@ -88,29 +88,29 @@ void DRUI::SetCompactSize(int height) {
         show();
 }
 
-void DRUI::ShowMessage(const QString& text) {
+void MainWindow::ShowMessage(const QString& text) {
     ui::CMessageBox box;
     ui::PlaceDialog(*this, box);
     box.SetInformation(text);
     ui::RunModal(box);
 }
 
-void DRUI::ShowDone(const char* key) {
+void MainWindow::ShowDone(const char* key) {
     const std::string warning = m_facade.GetWarningMessage();
     ShowMessage(ui::Text(key) +
                 (warning.empty() ? QString() : "\n\n" + QString::fromStdString(warning)));
 }
 
-void DRUI::ShowWarning() {
+void MainWindow::ShowWarning() {
     if (!m_facade.GetWarningMessage().empty())
         ShowMessage(QString::fromStdString(m_facade.GetWarningMessage()));
 }
 
-void DRUI::ShowFailure(const char* key) {
+void MainWindow::ShowFailure(const char* key) {
     ShowMessage(ui::Text(key) + QString::fromStdString(m_facade.GetErrorMessage()));
 }
 
-bool DRUI::AskQuestion(const QString& text) {
+bool MainWindow::AskQuestion(const QString& text) {
     ui::CMessageBox box;
     ui::PlaceDialog(*this, box);
     box.SetQuestion(text);
@@ -118,7 +118,7 @@ bool DRUI::AskQuestion(const QString& text) {
     return box.GetResult() == 0;
 }
 
-void DRUI::ShowSuccess(const char* formatKey, const QString& path) {
+void MainWindow::ShowSuccess(const char* formatKey, const QString& path) {
     // The format's line breaks are expanded before the path goes in, so a
     // backslash-n inside a Windows path stays as it is.
     const QString shown = QDir::toNativeSeparators(path);
@@ -131,46 +131,40 @@ void DRUI::ShowSuccess(const char* formatKey, const QString& path) {
     ShowWarning();
 }
 
-QString DRUI::Browse(bool foldersOnly) {
+QString MainWindow::Browse(bool foldersOnly) {
     ui::CItemBrowser browser(foldersOnly);
     ui::RunModal(browser);
     return browser.Chosen();
 }
 
-void DRUI::btnMinSlot() {
+void MainWindow::onMinimiseClicked() {
     showMinimized();
 }
 
-void DRUI::btnCloseSlot() {
+void MainWindow::onCloseClicked() {
     close();
 }
 
-void DRUI::btnMenButtonSlot() {}
-
-void DRUI::mousePressEvent(QMouseEvent* event) {
+void MainWindow::mousePressEvent(QMouseEvent* event) {
     m_drag.Press(*this, event);
 }
 
-void DRUI::mouseMoveEvent(QMouseEvent* event) {
+void MainWindow::mouseMoveEvent(QMouseEvent* event) {
     m_drag.Move(*this, event);
 }
 
-void DRUI::keyPressEvent(QKeyEvent* event) {
+void MainWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape)
         return; // neither closes nor hides the window
     QMainWindow::keyPressEvent(event);
 }
 
-void DRUI::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     ui::Activate(*this);
 }
 
-void DRUI::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-}
-
-void DRUI::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
     QApplication::quit();
 }
