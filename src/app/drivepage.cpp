@@ -160,7 +160,7 @@ void MainWindow::onProtectSelectedDriveClicked() {
         ShowMessage(ui::Text("Messages/MSG0140"));
         return;
     }
-    CFileTypeRegistrar().RegisterFileType(LockIconPath());
+    RegisterMarkerType();
     ui::CPasswordUI dialog;
     ui::PlaceDialog(*this, dialog);
     dialog.SetWholeDrive(FromPath(*root));

@@ -64,9 +64,7 @@ void MainWindow::onLockClicked() {
         return;
     if (platform::IsOnSystemVolume(ToPath(path)) && !AskQuestion(ui::Text("Messages/MSG0121")))
         return;
-    // Markers show the lock icon however the lock below ends; a failed
-    // registration only leaves them looking like any file.
-    CFileTypeRegistrar().RegisterFileType(LockIconPath());
+    RegisterMarkerType();
     ui::CPasswordUI dialog;
     ui::PlaceDialog(*this, dialog);
     dialog.SetTargetPath(path);

@@ -156,11 +156,18 @@ int main(int argc, char* argv[]) {
     // pictures run no operation.
     sr::CRecordManager records(copy / "records", language);
     const std::u16string drive = kExampleDrive.toStdU16String();
-    records.AddLockRecord(drive + u"Taxes 2026", sr::kLockWithMarker);
-    records.AddLockHistory(drive + u"Taxes 2026", sr::kLockWithMarker);
-    records.AddLockRecord(drive + u"Letters", sr::kLockHidden);
-    records.AddLockHistory(drive + u"Letters", sr::kLockHidden);
-    records.AddLockHistory(drive + u"Old photos", sr::kUnlockItem);
+    const std::error_code written[] = {
+        records.AddLockRecord(drive + u"Taxes 2026", sr::kLockWithMarker),
+        records.AddLockHistory(drive + u"Taxes 2026", sr::kLockWithMarker),
+        records.AddLockRecord(drive + u"Letters", sr::kLockHidden),
+        records.AddLockHistory(drive + u"Letters", sr::kLockHidden),
+        records.AddLockHistory(drive + u"Old photos", sr::kUnlockItem)};
+    for (const auto& ec : written) {
+        if (ec) {
+            std::cerr << "cannot write the example records: " << ec.message() << '\n';
+            return 1;
+        }
+    }
     const auto volumes = sr::platform::SystemVolumeTable();
     sr::EngineEnvironment environment{volumes.get(), &records, &language, copy, {}};
     sr::COperation facade(environment);

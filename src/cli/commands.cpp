@@ -83,8 +83,7 @@ int Unprotect(const Path& root, const CommonOptions& options) {
 }
 
 int Lock(const Path& item, bool withMarker, const CommonOptions& options) {
-    // A marker looks the same in the file manager however it was made.
-    CFileTypeRegistrar().RegisterFileType(LockIconPath());
+    RegisterMarkerType();
     return Run(&COperation::Lock, fs::ResolvePath(item), PasswordKind::New,
                withMarker ? kLockWithMarker : kLockHidden, "Messages/MSG0105", "Messages/MSG0104",
                false, options);

@@ -74,11 +74,12 @@ std::error_code DisguiseEngine::Disguise(const Path& folder, const std::u16strin
     if (auto ec = m_env.records->AddDisguiseRecord(*key, newName, digest, code)) {
         // A line that reached the file but not the disk would name a folder that is
         // not disguised: the file is written again from the records read before.
-        m_env.records->SaveDisguiseRecords();
+        (void)m_env.records->SaveDisguiseRecords();
         return ec;
     }
     if (auto ec = fs::RenameNoReplace(folder, text::PathFromUtf16(newName))) {
-        m_env.records->AddDisguiseRecord(*key, newName, digest, kRestore);
+        // Left in place, the record is dropped by the next restore (see above).
+        (void)m_env.records->AddDisguiseRecord(*key, newName, digest, kRestore);
         return ec;
     }
     // The folder is disguised: what fails from here on is a warning.

@@ -121,8 +121,9 @@ std::filesystem::path COperation::DropStaleRecords(const std::filesystem::path& 
         if (relative.empty() || *relative.begin() == "..")
             continue;
         const auto driveRoot = m_env.volumes->DriveRootOf(path);
+        // A record that cannot be dropped now is dropped at the next look.
         if (driveRoot && !vault::ShowsLocked(*driveRoot, path))
-            m_env.records->AddLockRecord(record.path, kUnlockItem);
+            (void)m_env.records->AddLockRecord(record.path, kUnlockItem);
     }
     return resolved;
 }

@@ -65,7 +65,7 @@ Path Canonical(const Path& path) {
 // that cannot come back stays in the vault, guarded by its password line.
 void UndoMoves(const Path& root, const std::vector<Path>& moved) {
     for (auto it = moved.rbegin(); it != moved.rend(); ++it)
-        fs::RenameNoReplace(root / vault::VaultPath() / *it, root / *it);
+        (void)fs::RenameNoReplace(root / vault::VaultPath() / *it, root / *it);
 }
 
 // "a", "b": the names as the message lists them.
@@ -207,7 +207,7 @@ std::error_code LockEngine::CheckRecord(const std::u16string& key, const Path& d
         return {};
     if (vault::ShowsLocked(driveRoot, text::PathFromUtf16(*recorded)))
         return MakeError(kAlreadyLocked);
-    m_env.records->AddLockRecord(*recorded, kUnlockItem);
+    (void)m_env.records->AddLockRecord(*recorded, kUnlockItem); // out of date: dropped, or later
     return {};
 }
 
@@ -279,11 +279,11 @@ std::error_code LockEngine::Lock(const Path& item, const std::u16string& passwor
     if (auto ec = vault::AppendPasswordEntry(*root / m_passwordFilePath, *lineKey, verifier)) {
         // A line that reached the file but not the disk would name an item that is
         // not locked: the file is written again from the lines read before.
-        vault::RewritePasswordFile(*root, drive->second);
+        (void)vault::RewritePasswordFile(*root, drive->second);
         return ec;
     }
     if (auto ec = fs::RenameNoReplace(item, target)) {
-        vault::RewritePasswordFile(*root, drive->second);
+        (void)vault::RewritePasswordFile(*root, drive->second);
         return MoveError(ec);
     }
     drive->second[*lineKey] = verifier;
@@ -322,8 +322,8 @@ std::error_code LockEngine::Unlock(const Path& item, const std::u16string& passw
     // not in the vault, this run finishes it.
     const bool movedBack = !inVault && !keys.empty() && fs::Exists(item, false);
     if (!inVault && !movedBack) {
-        if (recorded) // the drive says nothing is locked here
-            m_env.records->AddLockRecord(*recorded, kUnlockItem);
+        if (recorded) // the drive says nothing is locked here: dropped, or at the next look
+            (void)m_env.records->AddLockRecord(*recorded, kUnlockItem);
         return MakeError(kNoVault);
     }
     if (keys.empty() || !PasswordOpens(map.at(keys.front()), password, OldDigest::Prefix))

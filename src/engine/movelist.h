@@ -16,6 +16,6 @@ namespace sr::vault {
 // not a single plain name is skipped: the file comes from the drive.
 std::vector<Path> ReadMoveList(const Path& root);
 // Stores the names and flushes them before the first move.
-std::error_code WriteMoveList(const Path& root, const std::vector<Path>& names);
+[[nodiscard]] std::error_code WriteMoveList(const Path& root, const std::vector<Path>& names);
 
 } // namespace sr::vault

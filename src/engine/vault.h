@@ -29,10 +29,10 @@ std::u16string DriveKey(const Path& root);
 // Builds the vault tree under `root`; an existing tree and its password file stay
 // as they are. Fails when a folder of the tree or the password file cannot be made;
 // the .hidden list that cannot be written never fails it, and goes to `warnings`.
-std::error_code CreateVault(const Path& root, Warnings* warnings = nullptr);
+[[nodiscard]] std::error_code CreateVault(const Path& root, Warnings* warnings = nullptr);
 // Refuses a vault whose folders are links, files or mount points: each existing
 // vault folder must be a real folder on the root's own file system.
-std::error_code CheckVaultFolders(const Path& root);
+[[nodiscard]] std::error_code CheckVaultFolders(const Path& root);
 // Removes the vault tree (password file, move list, folders, the recycler's
 // desktop.ini); folders that still hold something stay. Fails when anything else
 // is left; the .hidden list that cannot be written goes to `warnings`.
@@ -60,7 +60,7 @@ bool ShowsLocked(const Path& driveRoot, const Path& path);
 // After an unlock: removes `folder` and each folder above it, up to and including
 // the vault's "local" folder, for as long as they are empty. An empty folder left
 // there would keep the drive reading as protected, so a failure is reported.
-std::error_code RemoveEmptiedFolders(const Path& root, const Path& folder);
+[[nodiscard]] std::error_code RemoveEmptiedFolders(const Path& root, const Path& folder);
 
 // Lines are split at their last ";" (verifiers and digests never hold one), so a
 // key that holds ";" reads back whole; a line without one is skipped. In the map
@@ -75,9 +75,9 @@ std::vector<std::u16string> FormatPasswordFile(const PasswordMap& map);
 // The same read from a file; a file that cannot be read holds no line.
 std::vector<PasswordLine> ReadPasswordLines(const Path& file);
 void ReadPasswordFile(const Path& file, PasswordMap& map);
-std::error_code AppendPasswordEntry(const Path& file, const std::u16string& key,
-                                    const std::u16string& digest);
-std::error_code RewritePasswordFile(const Path& root, const PasswordMap& map);
+[[nodiscard]] std::error_code AppendPasswordEntry(const Path& file, const std::u16string& key,
+                                                  const std::u16string& digest);
+[[nodiscard]] std::error_code RewritePasswordFile(const Path& root, const PasswordMap& map);
 // Finishes or drops the temporary twin of an interrupted rewrite.
 void RepairInterruptedRewrite(const Path& root);
 

@@ -59,17 +59,17 @@ std::error_code RemoveEmptyDirectory(const Path& path);
 std::error_code DeleteFile(const Path& path);
 
 // Moves `from` to `to`; fails when anything exists at `to`. Never copies.
-std::error_code RenameNoReplace(const Path& from, const Path& to);
+[[nodiscard]] std::error_code RenameNoReplace(const Path& from, const Path& to);
 // Moves `from` over `to`, replacing an existing file atomically.
-std::error_code RenameReplace(const Path& from, const Path& to);
+[[nodiscard]] std::error_code RenameReplace(const Path& from, const Path& to);
 // Copies the content, the modification time and (on Linux) the permission bits.
 // Flushes nothing: a caller that copies many files flushes them once with FlushFiles.
-std::error_code CopyFile(const Path& from, const Path& to, bool replace);
+[[nodiscard]] std::error_code CopyFile(const Path& from, const Path& to, bool replace);
 // Makes the files' content durable in as few flush requests as the system allows,
 // however many files there are: on Linux a syncfs of the file system that holds them
 // and an fsync of one; on Windows, where flushing a whole volume needs
 // administrator rights, one flush per file.
-std::error_code FlushFiles(const std::vector<Path>& files);
+[[nodiscard]] std::error_code FlushFiles(const std::vector<Path>& files);
 
 // One folder level: names and kinds, hidden entries included, no "." or "..",
 // in the order the system returns them.
@@ -79,22 +79,23 @@ std::error_code SetAttributes(const Path& path, std::uint32_t attributes);
 std::error_code GetAttributes(const Path& path, std::uint32_t& attributes);
 std::error_code MakeOwnerWritable(const Path& path);
 
-std::error_code ReadFile(const Path& path, std::string& bytes);
+[[nodiscard]] std::error_code ReadFile(const Path& path, std::string& bytes);
 // Appends `bytes` (with `prefixIfEmpty` first when the file is new or empty) and
 // flushes the file to disk before returning.
-std::error_code AppendToFile(const Path& path, std::string_view bytes,
-                             std::string_view prefixIfEmpty = {});
+[[nodiscard]] std::error_code AppendToFile(const Path& path, std::string_view bytes,
+                                           std::string_view prefixIfEmpty = {});
 // Creates or truncates `path`, writes `bytes` and flushes the file to disk.
-std::error_code WriteFileFlushed(const Path& path, std::string_view bytes);
+[[nodiscard]] std::error_code WriteFileFlushed(const Path& path, std::string_view bytes);
 // Cuts a file back to its first `size` bytes and flushes it to disk.
-std::error_code TruncateFileFlushed(const Path& path, std::uint64_t size);
+[[nodiscard]] std::error_code TruncateFileFlushed(const Path& path, std::uint64_t size);
 // Creates an empty file unless something already exists there (never truncates).
-std::error_code CreateEmptyFileIfMissing(const Path& path);
+[[nodiscard]] std::error_code CreateEmptyFileIfMissing(const Path& path);
 // Flushes a folder's entries to disk (a no-op where the system has no such call).
 std::error_code SyncDirectory(const Path& path);
 // Replaces a file's whole content so that a crash leaves the old or the new one:
 // `bytes` go to `twin`, which is flushed, renamed over `file`, and the folder flushed.
-std::error_code ReplaceFileFlushed(const Path& file, const Path& twin, std::string_view bytes);
+[[nodiscard]] std::error_code ReplaceFileFlushed(const Path& file, const Path& twin,
+                                                 std::string_view bytes);
 
 // Linux file managers hide the names listed in a folder's ".hidden" file: adds
 // `path`'s name there (`listed`) or takes it out again, leaving the file's other

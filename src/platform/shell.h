@@ -21,6 +21,6 @@ struct FileClass {
 // Linux: the user's shared-mime-info package (only when missing), icon and desktop
 // entry (every time) under the XDG data folder. Then the desktop is asked to
 // refresh without waiting. The first failing step's error is returned.
-std::error_code RegisterFileClass(const FileClass& fileClass);
+[[nodiscard]] std::error_code RegisterFileClass(const FileClass& fileClass);
 
 } // namespace sr::platform

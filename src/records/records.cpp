@@ -106,7 +106,7 @@ void CRecordManager::FinishRewrites(const char* recordStem, const char* historyS
         const auto ini = FilePath(stem, ".ini");
         const auto tmp = FilePath(stem, ".tmp");
         if (fs::Exists(tmp) && !fs::Exists(ini))
-            fs::RenameNoReplace(tmp, ini);
+            (void)fs::RenameNoReplace(tmp, ini); // or again at the next reload
         if (fs::Exists(tmp))
             fs::DeleteFile(tmp);
     }

@@ -47,14 +47,15 @@ class CRecordManager {
     std::error_code ReadLockFile(int kind);
     std::error_code ReadDisguiseFile(int kind);
 
-    std::error_code AddLockRecord(const std::u16string& path, int code);
-    std::error_code AddLockHistory(const std::u16string& path, int code);
-    std::error_code AddDisguiseRecord(const std::u16string& path,
-                                      const std::u16string& disguisedPath,
-                                      const std::u16string& passwordDigest, int code);
-    std::error_code AddDisguiseHistory(const std::u16string& path,
-                                       const std::u16string& disguisedPath,
-                                       const std::u16string& passwordDigest, int code);
+    [[nodiscard]] std::error_code AddLockRecord(const std::u16string& path, int code);
+    [[nodiscard]] std::error_code AddLockHistory(const std::u16string& path, int code);
+    [[nodiscard]] std::error_code AddDisguiseRecord(const std::u16string& path,
+                                                    const std::u16string& disguisedPath,
+                                                    const std::u16string& passwordDigest, int code);
+    [[nodiscard]] std::error_code AddDisguiseHistory(const std::u16string& path,
+                                                     const std::u16string& disguisedPath,
+                                                     const std::u16string& passwordDigest,
+                                                     int code);
 
     bool IsLocked(const std::u16string& path) const;
     // The path of the lock record that matches `path` (without regard to case).
@@ -67,8 +68,8 @@ class CRecordManager {
     int GetLockRecords(int kind, std::vector<LockRecord>& out);
     int GetDisguiseRecords(int kind, std::vector<DisguiseRecord>& out);
 
-    std::error_code SaveLockRecords();
-    std::error_code SaveDisguiseRecords();
+    [[nodiscard]] std::error_code SaveLockRecords();
+    [[nodiscard]] std::error_code SaveDisguiseRecords();
 
     const std::filesystem::path& Folder() const { return m_folder; }
 

@@ -29,4 +29,8 @@ std::filesystem::path LockIconPath() {
     return platform::ExecutableFolder() / "Lock.ico";
 }
 
+void RegisterMarkerType() {
+    (void)CFileTypeRegistrar().RegisterFileType(LockIconPath());
+}
+
 } // namespace sr

@@ -13,8 +13,7 @@ class CFileTypeRegistrar {
     // command-line tool opens the window like a lock from the window).
     CFileTypeRegistrar();
     // Registers the class with the given icon; 0 or the failing step's error code.
-    // Callers go on whatever it returns: a marker then only looks like any file.
-    int RegisterFileType(const std::filesystem::path& iconPath);
+    [[nodiscard]] int RegisterFileType(const std::filesystem::path& iconPath);
 
   private:
     std::filesystem::path m_executable;
@@ -22,5 +21,10 @@ class CFileTypeRegistrar {
 
 // The icon beside the executable that registrations name.
 std::filesystem::path LockIconPath();
+
+// Registers the marker type with the lock icon before a lock, so a marker looks the
+// same in the file manager however it was made. A lock goes on whatever this
+// gives: a marker of an unregistered type only looks like any file.
+void RegisterMarkerType();
 
 } // namespace sr

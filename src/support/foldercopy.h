@@ -14,8 +14,8 @@ namespace sr {
 // keeps its own file. The twins are flushed with one request, however many there
 // are. A file that cannot be copied (a full drive) or a folder that cannot be made
 // stops the copy and leaves the destination as it was. Returns the first failure.
-std::error_code CopyFolder(const std::filesystem::path& source,
-                           const std::filesystem::path& destination,
-                           const std::filesystem::path& skip = {});
+[[nodiscard]] std::error_code CopyFolder(const std::filesystem::path& source,
+                                         const std::filesystem::path& destination,
+                                         const std::filesystem::path& skip = {});
 
 } // namespace sr

@@ -16,12 +16,14 @@ std::vector<std::u16string> ParseLines(std::string_view bytes);
 std::string FormatLines(const std::vector<std::u16string>& lines);
 
 // Appends one line and flushes it to disk.
-std::error_code AppendLine(const std::filesystem::path& file, std::u16string_view line);
+[[nodiscard]] std::error_code AppendLine(const std::filesystem::path& file,
+                                         std::u16string_view line);
 // Reads every line, as ParseLines does.
 std::error_code ReadLines(const std::filesystem::path& file, std::vector<std::u16string>& lines);
 // Replaces the file's content: the whole list goes to `twin`, which is flushed and
 // then renamed over `file`, so there is never a moment without the file.
-std::error_code RewriteLines(const std::filesystem::path& file, const std::filesystem::path& twin,
-                             const std::vector<std::u16string>& lines);
+[[nodiscard]] std::error_code RewriteLines(const std::filesystem::path& file,
+                                           const std::filesystem::path& twin,
+                                           const std::vector<std::u16string>& lines);
 
 } // namespace sr::linefile

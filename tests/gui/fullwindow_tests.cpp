@@ -398,9 +398,10 @@ class FullWindowTest : public QObject {
             {Message("MainWnd/LockType1"), ":/image/lock_status.png"},
         };
         for (const auto& [type, icon] : entries)
-            linefile::AppendLine(world.recordsFolder / "EncryptHistory.ini",
-                                 recordlines::FormatLockLine(
-                                     {type.toStdU16String(), u"/media/usb/x", u"2026-12-12"}));
+            QVERIFY(!linefile::AppendLine(
+                world.recordsFolder / "EncryptHistory.ini",
+                recordlines::FormatLockLine(
+                    {type.toStdU16String(), u"/media/usb/x", u"2026-12-12"})));
         w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
         w.window.showHistoryPage();
         auto* history = Table(w, "historyTable");
