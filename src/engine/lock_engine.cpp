@@ -505,7 +505,8 @@ void LockEngine::DressRoot(const Path& root) {
         }
         dressed.push_back(placed);
         if (file.onRoot == vault::kDesktopIni) {
-            fs::SetAttributes(placed, fs::AttrHidden | fs::AttrSystem);
+            m_warnings.Note(WarningStep::DriveFiles,
+                            fs::SetAttributes(placed, fs::AttrHidden | fs::AttrSystem));
             m_warnings.Note(WarningStep::DriveFiles, fs::ListAsHidden(placed, true));
         }
     }
