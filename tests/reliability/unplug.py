@@ -30,6 +30,10 @@ class Figures:
     def failed(self):
         return any(self.counts[k] for k in self.FAULTS)
 
+    def failed_sweep(self):
+        """Also a failure: no write was cut, so nothing was checked."""
+        return self.counts["points"] == 0 or self.failed()
+
     def line(self):
         return ", ".join("%d %s" % (self.counts[k], k) for k in self.KEYS)
 
