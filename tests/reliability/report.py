@@ -115,10 +115,7 @@ it: ...") instead of reporting success.
 
 
 def fuzz_report_ready(path, commit):
-    """The fuzzers' report at `path`, written from the same commit as this run (a
-    commit with uncommitted changes matches no other run's)."""
-    if commit.endswith("uncommitted changes"):
-        return False
+    """The fuzzers' report at `path`, written from the same commit as this run."""
     try:
         with open(path) as f:
             return ("commit %s;" % commit) in f.read()
@@ -155,6 +152,8 @@ def fuzz_section(fuzz_report, commit, long):
     """The fuzzers' part of the document and what in it failed."""
     if not fuzz_report:
         return ["Not run with this report (`--fuzz-report` was not given)."], []
+    if commit.endswith("uncommitted changes"):
+        return [], ["a run with uncommitted changes cannot name the fuzzers' run of its code"]
     if not wait_for_fuzz_report(fuzz_report, commit):
         return [], ["no report of the fuzzers for commit %s came to `%s`" % (commit, fuzz_report)]
     with open(fuzz_report) as f:
@@ -181,7 +180,7 @@ def write(path, harness, command, fuzz_report=None):
                utc(os.path.getmtime(harness.tool.cli)), machine(), versions(),
                "Goals left out: %s. " % ", ".join(map(str, left_out)) if left_out else "",
                "Every goal passed." if not failed else
-               "%d goal lines failed." % failed),
+               "%d checks failed." % failed),
            "", "| Part | Duration | Tool runs |", "|---|---|---|"]
     for title, seconds, runs, _ in harness.parts:
         out.append("| %s | %.0f s | %d |" % (title, seconds, runs))
