@@ -106,7 +106,7 @@ std::error_code DisguiseEngine::Restore(const Path& folder, const std::u16string
     if (digest.empty())
         return MakeError(kWrongPassword);
     const Path disguisedPath = text::PathFromUtf16(disguised);
-    if (fs::Exists(disguisedPath, false)) {
+    if (fs::EntryExists(disguisedPath)) {
         const Path target = MakeUniquePath(folder);
         if (auto ec = fs::RenameNoReplace(disguisedPath, target))
             return ec;

@@ -80,7 +80,7 @@ std::string QuotedNames(const std::vector<Path>& names) {
 std::vector<Path> MissingFromRoot(const Path& root, const std::set<Path>& names) {
     std::vector<Path> missing;
     for (const auto& name : names) {
-        if (!fs::Exists(root / name, false))
+        if (!fs::EntryExists(root / name))
             missing.push_back(name);
     }
     return missing;
@@ -246,7 +246,7 @@ std::error_code LockEngine::Lock(const Path& item, const std::u16string& passwor
     }
     if (auto ec = vault::CheckVaultFolders(*root))
         return ec;
-    if (!fs::Exists(item, false))
+    if (!fs::EntryExists(item))
         return PlatformError(platform::ErrorFileNotFound());
     const Path local = *root / vault::VaultPath();
     if (!fs::Exists(local) && !fs::CanWrite(*root))
@@ -255,7 +255,7 @@ std::error_code LockEngine::Lock(const Path& item, const std::u16string& passwor
     // The marker's name is tried before anything moves: a name the drive cannot
     // extend by ".kvlt" is refused, instead of an item locked without a trace at
     // its place. The marker itself is made once the item is in the vault.
-    if (code == kLockWithMarker && !fs::Exists(Marker(item), false)) {
+    if (code == kLockWithMarker && !fs::EntryExists(Marker(item))) {
         if (fs::CreateEmptyFileIfMissing(Marker(item)))
             return MakeError(kNoMarker);
         fs::DeleteFile(Marker(item));
@@ -267,7 +267,7 @@ std::error_code LockEngine::Lock(const Path& item, const std::u16string& passwor
     const Path target = local / relative;
     if (auto ec = fs::CreateDirectories(target.parent_path()))
         return ec;
-    if (fs::Exists(target, false))
+    if (fs::EntryExists(target))
         return MakeError(kTargetExists);
 
     // The password line goes first: an item in the vault without its line could
@@ -314,13 +314,13 @@ std::error_code LockEngine::Unlock(const Path& item, const std::u16string& passw
     if (relative.empty() || relative == ".")
         return NotProtectedWhole(map.size());
     const Path stored = *root / vault::VaultPath() / relative;
-    const bool inVault = fs::Exists(stored, false);
+    const bool inVault = fs::EntryExists(stored);
     const auto keys = KeysNaming(map, *root, item);
     const auto recorded = m_env.records->FindLocked(*key);
     // An unlock stopped after moving the item back left its password line (and
     // maybe its record and emptied vault folders): with the item at its place and
     // not in the vault, this run finishes it.
-    const bool movedBack = !inVault && !keys.empty() && fs::Exists(item, false);
+    const bool movedBack = !inVault && !keys.empty() && fs::EntryExists(item);
     if (!inVault && !movedBack) {
         if (recorded) // the drive says nothing is locked here: dropped, or at the next look
             (void)m_env.records->AddLockRecord(*recorded, kUnlockItem);
@@ -424,8 +424,8 @@ std::error_code LockEngine::Protect(const Path& root, const std::u16string& pass
     // What this protect creates is removed again when it fails, so a failed
     // protect never leaves the root "protected" with a password nobody set.
     const Path passwordFile = root / m_passwordFilePath;
-    const bool createdTree = !fs::Exists(root / vault::kRecyclerName, false);
-    const bool createdPasswordFile = !fs::Exists(passwordFile, false);
+    const bool createdTree = !fs::EntryExists(root / vault::kRecyclerName);
+    const bool createdPasswordFile = !fs::EntryExists(passwordFile);
     auto undo = [&](std::error_code ec) {
         if (fs::Exists(local) && !IsEmptyFolder(local))
             return ec; // entries that could not come back keep their password and list
@@ -495,7 +495,7 @@ void LockEngine::DressRoot(const Path& root) {
     std::vector<Path> dressed;
     for (const auto& file : vault::kDressing) {
         const Path placed = root / file.onRoot;
-        if (!fs::Exists(program / file.source) || fs::Exists(placed, false))
+        if (!fs::Exists(program / file.source) || fs::EntryExists(placed))
             continue;
         // A copy cut short (a full drive) is not the program's own and would stay.
         if (auto ec = fs::CopyFile(program / file.source, placed, false)) {
@@ -521,7 +521,7 @@ void LockEngine::DressRoot(const Path& root) {
     if (fs::IsDirectory(source) && fs::ResolvePath(source) != fs::ResolvePath(carried)) {
         // A user's folder of that name that could not move keeps its files.
         std::error_code ec;
-        if (fs::Exists(carried, false) && !vault::IsProgramCopy(carried))
+        if (fs::EntryExists(carried) && !vault::IsProgramCopy(carried))
             ec = std::make_error_code(std::errc::file_exists);
         else if (!(ec = fs::CreateDirectories(carried)))
             ec = CopyFolder(source, carried, vault::kProgramFolderName);
@@ -538,7 +538,7 @@ std::error_code LockEngine::Unprotect(const Path& root, const std::u16string& pa
     if (vault::VaultHoldsNothing(root)) {
         // Not protected. What a protect stopped before its password line, or an
         // unprotect stopped after its last move, left behind goes.
-        if (!fs::Exists(root / vault::kRecyclerName, false))
+        if (!fs::EntryExists(root / vault::kRecyclerName))
             return MakeError(kNoVault);
         const auto listed = vault::ReadMoveList(root);
         m_missing = MissingFromRoot(root, {listed.begin(), listed.end()});
@@ -587,7 +587,7 @@ std::error_code LockEngine::Unprotect(const Path& root, const std::u16string& pa
         fs::DeleteFile(root / vault::MoveListTwinPath());
     }
     // The .hidden list never blocks an unprotect.
-    if (!fs::Exists(root / vault::kDesktopIni, false))
+    if (!fs::EntryExists(root / vault::kDesktopIni))
         m_warnings.Note(WarningStep::DriveFiles,
                         fs::ListAsHidden(root / vault::kDesktopIni, false));
     std::size_t back = 0;
@@ -599,7 +599,7 @@ std::error_code LockEngine::Unprotect(const Path& root, const std::u16string& pa
         auto ec = fs::RenameNoReplace(source, target);
         if (IsAlreadyExists(ec))
             ec = fs::RenameNoReplace(source, MakeUniquePath(target));
-        if (ec && !fs::Exists(source, false)) {
+        if (ec && !fs::EntryExists(source)) {
             expected.insert(entry.name); // gone from the vault since it was listed
             continue;
         }

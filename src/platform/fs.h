@@ -36,9 +36,11 @@ Path ResolvePath(const Path& path);
 // the operation itself tells).
 bool CanWrite(const Path& folder);
 
-// True when something exists at `path`. With followFinalLink false a dangling or
-// any symbolic link counts as existing itself.
-bool Exists(const Path& path, bool followFinalLink = true);
+// True when something exists at `path`, a symbolic link followed to its target.
+bool Exists(const Path& path);
+// True when there is an entry at `path` itself: a symbolic link, dangling or not,
+// counts as one.
+bool EntryExists(const Path& path);
 bool IsDirectory(const Path& path);
 // True for a real folder (not a link to one) on the same device as `sameDeviceAs`.
 bool IsRealDirectoryOn(const Path& path, const Path& sameDeviceAs);

@@ -48,7 +48,7 @@ std::error_code ListAsHidden(const Path& path, bool listed) {
     const Path folder = path.parent_path();
     const Path file = folder / ".hidden";
     // Only a plain file is read or replaced: a link could lead off the drive.
-    const bool exists = Exists(file, false);
+    const bool exists = EntryExists(file);
     if (exists && !IsRegularFile(file))
         return {};
     std::string content;

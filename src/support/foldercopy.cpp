@@ -97,7 +97,7 @@ std::error_code CopyFolder(const std::filesystem::path& source,
     }
     std::error_code first;
     for (const auto& change : changes) {
-        if (fs::Exists(change.to, false))
+        if (fs::EntryExists(change.to))
             fs::MakeOwnerWritable(change.to); // Windows replaces no read-only file
         if (auto ec = fs::RenameReplace(change.twin, change.to)) {
             fs::DeleteFile(change.twin);

@@ -33,7 +33,7 @@ std::string FormatSize(std::int64_t bytes, std::string_view decimalMark) {
 
 std::filesystem::path MakeUniquePath(const std::filesystem::path& path) {
     // A dangling link counts as taken: a rename onto it would fail.
-    if (!fs::Exists(path, false))
+    if (!fs::EntryExists(path))
         return path;
     // The extension starts at the last dot of the name, as the Windows path splitter
     // sees it: "my.data" numbers as "my(1).data".
@@ -48,7 +48,7 @@ std::filesystem::path MakeUniquePath(const std::filesystem::path& path) {
         const std::string number = "(" + std::to_string(n) + ")";
         const auto candidate =
             path.parent_path() / (stem + String(number.begin(), number.end()) + extension);
-        if (!fs::Exists(candidate, false))
+        if (!fs::EntryExists(candidate))
             return candidate;
     }
 }

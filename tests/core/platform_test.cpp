@@ -131,11 +131,11 @@ TEST(HiddenList, ListingAndTakingOutGiveTheUsersFileBackByteForByte) {
         EXPECT_EQ(ReadText(hidden), listed);
         ASSERT_FALSE(fs::ListAsHidden(temp.path() / "RECYCLER.BIN1", false));
         ASSERT_FALSE(fs::ListAsHidden(temp.path() / "desktop.ini", false));
-        EXPECT_EQ(fs::Exists(hidden, false), after.has_value()) << listed;
+        EXPECT_EQ(fs::EntryExists(hidden), after.has_value()) << listed;
         if (after) {
             EXPECT_EQ(ReadText(hidden), *after);
         }
-        EXPECT_FALSE(fs::Exists(temp.path() / ".hidden.strongroom", false));
+        EXPECT_FALSE(fs::EntryExists(temp.path() / ".hidden.strongroom"));
     }
 
     // A link in its place is neither followed nor replaced.

@@ -46,7 +46,7 @@ TEST(Protect, RoundTripBringsBackEveryByte) {
     EXPECT_EQ(ReadText(root / ".hidden"), "dot\nRECYCLER.BIN1\ndesktop.ini");
 #endif
     EXPECT_TRUE(vault::IsDriveProtected(root, root));
-    EXPECT_FALSE(fs::Exists(root / vault::MoveListPath(), false));
+    EXPECT_FALSE(fs::EntryExists(root / vault::MoveListPath()));
     EXPECT_TRUE(world.records().IsLocked(*text::PathToUtf16(root)));
 
     EXPECT_EQ(world.Run(4, root, u"wrong"), 86);

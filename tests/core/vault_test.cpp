@@ -155,7 +155,7 @@ TEST(MoveList, KeepsEveryNameAndSkipsWhatIsNotOne) {
 #endif
     ASSERT_FALSE(vault::WriteMoveList(root, names));
     EXPECT_EQ(vault::ReadMoveList(root), names);
-    EXPECT_FALSE(fs::Exists(root / vault::MoveListTwinPath(), false));
+    EXPECT_FALSE(fs::EntryExists(root / vault::MoveListTwinPath()));
 
     // UTF-16LE after a byte-order mark, as every vault file, so that the other
     // system reads the same names; a list in the system's own form, as earlier

@@ -81,9 +81,14 @@ EntryKind KindOf(int dirFd, const dirent& entry) {
 
 } // namespace
 
-bool Exists(const Path& path, bool followFinalLink) {
+bool Exists(const Path& path) {
     struct stat st;
-    return (followFinalLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) == 0;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool EntryExists(const Path& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 bool CanWrite(const Path& folder) {
@@ -153,9 +158,9 @@ std::error_code RenameNoReplace(const Path& from, const Path& to) {
     // open to other programs, which the single-instance rule does not cover.
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
         return LastError();
-    if (!Exists(from, false))
+    if (!EntryExists(from))
         return {ENOENT, std::system_category()};
-    if (Exists(to, false))
+    if (EntryExists(to))
         return {EEXIST, std::system_category()};
     return ::rename(from.c_str(), to.c_str()) == 0 ? Ok() : LastError();
 }
@@ -294,7 +299,7 @@ std::error_code ReadFile(const Path& path, std::string& bytes) {
 
 std::error_code AppendToFile(const Path& path, std::string_view bytes,
                              std::string_view prefixIfEmpty) {
-    const bool existed = Exists(path, false);
+    const bool existed = EntryExists(path);
     Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (fd.fd < 0)
         return LastError();

@@ -122,9 +122,12 @@ bool CanWrite(const Path&) {
     return true;
 }
 
-bool Exists(const Path& path, bool followFinalLink) {
-    return (followFinalLink ? FollowedAttributes(path) : ::GetFileAttributesW(X(path).c_str())) !=
-           INVALID_FILE_ATTRIBUTES;
+bool Exists(const Path& path) {
+    return FollowedAttributes(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool EntryExists(const Path& path) {
+    return ::GetFileAttributesW(X(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool IsDirectory(const Path& path) {
