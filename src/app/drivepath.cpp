@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <cstring>
 
 namespace sr::app {
 
@@ -20,7 +21,9 @@ QString DrivePathFromExecutableFolder(const QString& folder) {
 }
 
 QString WithoutMarkerExtension(const QString& path) {
-    return FromPath(vault::WithoutMarkerExtension(ToPath(path)));
+    // The path keeps its own separators: only the extension goes.
+    static const auto kLength = static_cast<qsizetype>(std::strlen(vault::kMarkerExtension));
+    return vault::HasMarkerExtension(ToPath(path)) ? path.chopped(kLength) : path;
 }
 
 std::filesystem::path ToPath(const QString& path) {

@@ -33,18 +33,25 @@ const Path& MoveListTwinPath() {
     return path;
 }
 
-Path WithoutMarkerExtension(const Path& path) {
+bool HasMarkerExtension(const Path& path) {
     const auto& name = path.native();
     const std::string_view extension = kMarkerExtension;
     if (name.size() < extension.size())
-        return path;
+        return false;
     const auto tail = name.size() - extension.size();
     for (std::size_t i = 0; i < extension.size(); ++i) {
         const auto c = name[tail + i];
         if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != extension[i])
-            return path;
+            return false;
     }
-    return Path(name.substr(0, tail));
+    return true;
+}
+
+Path WithoutMarkerExtension(const Path& path) {
+    const auto& name = path.native();
+    return HasMarkerExtension(path)
+               ? Path(name.substr(0, name.size() - std::string_view(kMarkerExtension).size()))
+               : path;
 }
 
 } // namespace sr::vault

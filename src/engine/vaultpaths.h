@@ -31,8 +31,10 @@ const Path& MoveListTwinPath();
 // The folder that holds the password file ("com8..." container).
 Path ContainerPath();
 
-// The item a path names when it is given by its marker: a trailing ".kvlt" (in
-// any letter case) is dropped, and nothing else.
+// True when `path` ends in ".kvlt" (in any letter case): it names a marker.
+bool HasMarkerExtension(const Path& path);
+// The item a path names when it is given by its marker: a trailing ".kvlt" is
+// dropped, and nothing else.
 Path WithoutMarkerExtension(const Path& path);
 
 } // namespace sr::vault
