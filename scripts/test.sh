@@ -35,7 +35,7 @@ echo "== Every target under AddressSanitizer and UndefinedBehaviorSanitizer, war
 cmake --preset debug >/dev/null
 cmake --build --preset debug
 # The cross-system check needs a drive the other system wrote: the Wine test runs it.
-build/debug/bin/core_tests --gtest_brief=1 --gtest_filter=-CrossSystem.* 2>&1 |
+build/debug/bin/core_tests --gtest_brief=1 --gtest_filter='-CrossSystem.*' 2>&1 |
   tee build/core-tests-debug.log
 no_skips build/core-tests-debug.log
 # The window's and the tool's tests (the longer sweeps run once, above), each of them.
