@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each: 20 seconds each by
-# default, 10 million executions each with --long. Prints, per target, what
+# Builds the libFuzzer targets with clang and runs them side by side: 20 seconds
+# each by default, 10 million executions each with --long. Prints, per target, what
 # libFuzzer itself reported: executions and their rate, the crashes and leaks it
 # found (the inputs it saved for them, counted) and the corpus size; --report FILE
 # also writes them as a Markdown table with the commit. Exit 77 without clang
@@ -35,15 +35,13 @@ limit=(-max_total_time=20)
 # NAME LOG: a figure of libFuzzer's final statistics.
 stat() { sed -n "s/^stat::$1: *\([0-9]*\).*/\1/p" "$2" | tail -1; }
 
-failed=0
-rows=()
-for target in password_file record_lines ini_reader; do
-  corpus=$BUILD/corpus-$target
-  artifacts=$BUILD/artifacts-$target
-  log=$BUILD/fuzz_$target.log
+# TARGET: runs one fuzzer and leaves its summary line, its table row and whether
+# it failed in $BUILD/result-TARGET.
+run_target() {
+  local target=$1 corpus=$BUILD/corpus-$1 artifacts=$BUILD/artifacts-$1 log=$BUILD/fuzz_$1.log
+  local status=0 runs rate crashes leaks corpus_size bad=0
   rm -rf "$artifacts"
   mkdir -p "$corpus" "$artifacts"
-  status=0
   "$BUILD/fuzz_$target" "${limit[@]}" -max_len=4096 -print_final_stats=1 \
     -artifact_prefix="$artifacts/" "$corpus" 2>"$log" || status=$?
   runs=$(stat number_of_executed_units "$log")
@@ -52,12 +50,38 @@ for target in password_file record_lines ini_reader; do
   leaks=$(find "$artifacts" -name 'leak-*' | wc -l)
   # libFuzzer's closing line: "#N DONE cov: ... corp: INPUTS/SIZE ...".
   corpus_size=$(sed -n 's/^#[0-9]*[[:space:]]*DONE .* corp: \([0-9]*\/[0-9]*[a-zA-Z]*\).*/\1/p' "$log" | tail -1)
-  echo "goal 7: fuzz_$target: ${runs:-no} executions at ${rate:-no} a second, $crashes crashes," \
-       "$leaks leaks, corpus ${corpus_size:-not reported}"
-  rows+=("| fuzz_$target | ${runs:-none reported} | ${rate:-none reported} | $crashes | $leaks | ${corpus_size:-none reported} |")
   if [ $status -ne 0 ] || [ "$crashes" -ne 0 ] || [ "$leaks" -ne 0 ] || [ -z "$runs" ] ||
      [ -z "$corpus_size" ]; then
-    tail -40 "$log"
+    bad=1
+  fi
+  {
+    echo "goal 7: fuzz_$target: ${runs:-no} executions at ${rate:-no} a second, $crashes crashes," \
+         "$leaks leaks, corpus ${corpus_size:-not reported}"
+    echo "| fuzz_$target | ${runs:-none reported} | ${rate:-none reported} | $crashes | $leaks | ${corpus_size:-none reported} |"
+    echo "$bad"
+  } >"$BUILD/result-$target"
+}
+
+# The targets run side by side, so a long run takes the time of the slowest one
+# on a machine with cores to spare; each rate is then measured while sharing.
+targets=(password_file record_lines ini_reader)
+for target in "${targets[@]}"; do
+  rm -f "$BUILD/result-$target"
+  run_target "$target" &
+done
+wait
+failed=0
+rows=()
+for target in "${targets[@]}"; do
+  if [ ! -f "$BUILD/result-$target" ]; then
+    echo "goal 7: fuzz_$target left no result"
+    failed=1
+    continue
+  fi
+  sed -n 1p "$BUILD/result-$target"
+  rows+=("$(sed -n 2p "$BUILD/result-$target")")
+  if [ "$(sed -n 3p "$BUILD/result-$target")" != 0 ]; then
+    tail -40 "$BUILD/fuzz_$target.log"
     failed=1
   fi
 done
