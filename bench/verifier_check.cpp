@@ -1,7 +1,7 @@
 // One password check as the program makes it: a verifier of the program's fixed
 // cost, checked against the right password. Prints the median seconds of N checks.
 //   verifier_check N
-#include "engine/verifier.h"
+#include "passwords/verifier.h"
 
 #include <algorithm>
 #include <chrono>

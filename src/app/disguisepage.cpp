@@ -4,13 +4,14 @@
 #include "app/mainwindow.h"
 #include "app/recordtypes.h"
 #include "app/tables.h"
+#include "application/actions.h"
+#include "application/facade.h"
 #include "dialogs/busy.h"
 #include "dialogs/modal.h"
 #include "dialogs/passwordui.h"
 #include "dialogs/texts.h"
 #include "dialogs/unlockui.h"
-#include "engine/facade.h"
-#include "engine/operation.h"
+#include "operation/operation.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -39,19 +40,8 @@ QWidget* MainWindow::BuildDisguisePage() {
 
 void MainWindow::FillDisguiseTable() {
     m_facade.RefreshDisguiseRecords();
-    const auto& records = m_facade.DisguiseRecords();
-    m_disguiseTable->setRowCount(static_cast<int>(records.size()));
-    const QIcon disguised(":/image/disguise_status.png");
-    const QString status = ui::Text("MainWnd/DisguiseValid");
-    int row = 0;
-    for (const auto& record : records) {
-        const auto data = QVariant::fromValue(record);
-        m_disguiseTable->setItem(row, 0, Cell(record.path, data, disguised));
-        m_disguiseTable->setItem(row, 1, CentredCell(QString::fromStdU16String(record.type), data));
-        m_disguiseTable->setItem(row, 2, CentredCell(QString::fromStdU16String(record.time), data));
-        m_disguiseTable->setItem(row, 3, CentredCell(status, data));
-        ++row;
-    }
+    FillRecordTable(*m_disguiseTable, m_facade.DisguiseRecords(),
+                    QIcon(":/image/disguise_status.png"), ui::Text("MainWnd/DisguiseValid"));
 }
 
 void MainWindow::onDisguiseClicked() {
@@ -66,21 +56,22 @@ void MainWindow::onDisguiseClicked() {
     if (dialog.WasCancelled() || dialog.Password().isEmpty())
         return;
     auto folder = ToPath(path);
+    const auto texts = TextsOf(Action::Disguise);
     if (ui::WhileBusy([&] {
             return m_facade.Disguise(folder, dialog.Password().toStdU16String(),
-                                     static_cast<int>(dialog.ChosenCode()));
+                                     dialog.ChosenCode());
         })) {
-        ShowFailure("Messages/MSG0109");
+        ShowFailure(texts.failure);
         return;
     }
-    ShowDone("Messages/MSG0110");
+    ShowDone(texts.success);
     FillDisguiseTable();
 }
 
 void MainWindow::onRestoreClicked() {
-    if (!m_disguiseSelected)
+    if (!m_selectedDisguise)
         return;
-    const QString path = QString::fromStdU16String(m_selectedDisguise.path);
+    const QString path = QString::fromStdU16String(m_selectedDisguise->path);
     ui::CUnLockUI dialog;
     ui::PlaceDialog(*this, dialog);
     dialog.SetupRestore();
@@ -88,13 +79,14 @@ void MainWindow::onRestoreClicked() {
     if (dialog.WasCancelled())
         return;
     auto folder = ToPath(path);
+    const auto texts = TextsOf(Action::Restore);
     if (ui::WhileBusy([&] {
             return m_facade.Undisguise(folder, dialog.Password().toStdU16String(), kRestore);
         })) {
-        ShowFailure("Messages/MSG0112");
+        ShowFailure(texts.failure);
         return;
     }
-    ShowSuccess("Messages/MSG0108", path);
+    ShowSuccess(texts.success, path);
     FillDisguiseTable();
 }
 
@@ -108,18 +100,13 @@ void MainWindow::onDisguiseTableDoubleClicked(int, int) {
 }
 
 void MainWindow::onDisguiseTablePressed(int row, int column) {
-    SelectDisguiseRecord(m_disguiseTable->item(row, column));
+    if (auto record = RecordOfCell<DisguiseRecord>(m_disguiseTable->item(row, column)))
+        m_selectedDisguise = std::move(record);
 }
 
 void MainWindow::onDisguiseTableCurrentChanged() {
-    SelectDisguiseRecord(m_disguiseTable->currentItem());
-}
-
-void MainWindow::SelectDisguiseRecord(const QTableWidgetItem* item) {
-    if (!item)
-        return;
-    m_disguiseSelected = true;
-    m_selectedDisguise = item->data(Qt::UserRole).value<DisguiseRecord>();
+    if (auto record = RecordOfCell<DisguiseRecord>(m_disguiseTable->currentItem()))
+        m_selectedDisguise = std::move(record);
 }
 
 } // namespace sr::app

@@ -3,13 +3,12 @@
 #include "app/drivepath.h"
 #include "app/mainwindow.h"
 #include "app/recordtypes.h"
+#include "application/disklist.h"
 #include "dialogs/modal.h"
 #include "dialogs/passwordui.h"
 #include "dialogs/styles.h"
 #include "dialogs/texts.h"
-#include "drives/disk_enumerator.h"
-#include "engine/operation.h"
-#include "support/filetype.h"
+#include "operation/operation.h"
 #include "support/formats.h"
 #include "support/language.h"
 
@@ -114,28 +113,23 @@ void MainWindow::FillDriveTree() {
     const QFont font("Arial", 11);
     const QIcon diskIcon(":/image/disk.png");
     const QIcon driveIcon(":/image/drive.png");
-    QTreeWidgetItem* disk = nullptr;
     QTreeWidgetItem* current = nullptr;
-    std::uint32_t diskNumber = 0;
-    for (PARTITION_ITEM record; enumerator.GetNextItem(record);) {
-        if (!enumerator.IsRemovableDisk(record.diskNumber))
-            continue;
-        if (!disk || record.diskNumber != diskNumber) {
-            diskNumber = record.diskNumber;
-            disk = new QTreeWidgetItem(m_driveTree, {DiskName(diskNumber)});
-            disk->setIcon(0, diskIcon);
-            disk->setFont(0, font);
+    for (const Disk& listed : ListDisks(enumerator, false)) {
+        auto* disk = new QTreeWidgetItem(m_driveTree, {DiskName(listed.number)});
+        disk->setIcon(0, diskIcon);
+        disk->setFont(0, font);
+        for (const PARTITION_ITEM& record : listed.entries) {
+            auto* partition = new QTreeWidgetItem(
+                disk, {RootText(record), QString::fromStdU16String(record.fileSystem),
+                       QString::fromStdString(
+                           FormatSize(record.totalBytes, ui::Language().DecimalMark()))});
+            partition->setIcon(0, driveIcon);
+            partition->setFont(0, font);
+            partition->setData(0, Qt::UserRole, QVariant::fromValue(record));
+            // The first partition that can be protected is the current one.
+            if (!current || (!DriveRootOf(RecordOf(current)) && DriveRootOf(record)))
+                current = partition;
         }
-        auto* partition = new QTreeWidgetItem(
-            disk,
-            {RootText(record), QString::fromStdU16String(record.fileSystem),
-             QString::fromStdString(FormatSize(record.totalBytes, ui::Language().DecimalMark()))});
-        partition->setIcon(0, driveIcon);
-        partition->setFont(0, font);
-        partition->setData(0, Qt::UserRole, QVariant::fromValue(record));
-        // The first partition that can be protected is the current one.
-        if (!current || (!DriveRootOf(RecordOf(current)) && DriveRootOf(record)))
-            current = partition;
     }
     m_driveTree->expandAll();
     m_driveTree->setCurrentItem(current);
@@ -160,7 +154,6 @@ void MainWindow::onProtectSelectedDriveClicked() {
         ShowMessage(ui::Text("Messages/MSG0140"));
         return;
     }
-    RegisterMarkerType();
     ui::CPasswordUI dialog;
     ui::PlaceDialog(*this, dialog);
     dialog.SetWholeDrive(FromPath(*root));

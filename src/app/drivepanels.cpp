@@ -2,15 +2,16 @@
 // a new password.
 #include "app/drivepath.h"
 #include "app/mainwindow.h"
+#include "application/actions.h"
+#include "application/facade.h"
 #include "dialogs/busy.h"
 #include "dialogs/modal.h"
 #include "dialogs/styles.h"
 #include "dialogs/successui.h"
 #include "dialogs/texts.h"
 #include "dialogs/widgets.h"
-#include "engine/errors.h"
-#include "engine/facade.h"
-#include "engine/operation.h"
+#include "operation/codes.h"
+#include "operation/operation.h"
 #include "support/language.h"
 
 #include <QDir>
@@ -107,18 +108,17 @@ void MainWindow::UseKeyboard(QWidget& panel) {
 }
 
 void MainWindow::onUnlockDriveClicked() {
-    const QString password = m_password->text();
-    if (password.isEmpty()) {
-        ShowMessage(ui::Text("Messages/MSG0101"));
+    const std::u16string password = m_password->text().toStdU16String();
+    if (const char* problem = PasswordProblem(password)) {
+        ShowMessage(ui::Text(problem));
         return;
     }
     const QString drive = WithoutMarkerExtension(m_drivePath);
     auto path = ToPath(drive);
-    const int variant = m_facade.IsProtected(path) ? kUnprotectRoot : kUnlockItem;
-    const auto result =
-        ui::WhileBusy([&] { return m_facade.Unlock(path, password.toStdU16String(), variant); });
+    const auto texts = TextsOf(Action::Unlock);
+    const auto result = ui::WhileBusy([&] { return m_facade.Unlock(path, password); });
     if (result) {
-        ShowFailure("Messages/MSG0107");
+        ShowFailure(texts.failure);
         // Entries the drive lost in a cut are named; everything else is back and
         // the drive is no longer protected, so the panel has nothing left to do.
         if (result == MakeError(kEntriesMissing))
@@ -128,32 +128,24 @@ void MainWindow::onUnlockDriveClicked() {
         m_password->setFocus(Qt::OtherFocusReason);
         return;
     }
-    ShowSuccess("Messages/MSG0103", drive);
+    ShowSuccess(texts.success, drive);
     close();
 }
 
 void MainWindow::onProtectClicked() {
-    const QString password = m_password->text();
-    const QString confirmation = m_confirmPassword->text();
-    if (password.isEmpty()) {
-        ShowMessage(ui::Text("Messages/MSG0101"));
-        return;
-    }
-    if (confirmation.isEmpty()) {
-        ShowMessage(ui::Text("Messages/MSG0102"));
-        return;
-    }
-    if (password != confirmation) {
-        ShowMessage(ui::Text("Messages/MSG0113"));
+    const std::u16string password = m_password->text().toStdU16String();
+    if (const char* problem =
+            NewPasswordProblem(password, m_confirmPassword->text().toStdU16String())) {
+        ShowMessage(ui::Text(problem));
         return;
     }
     auto path = ToPath(m_drivePath);
-    if (ui::WhileBusy(
-            [&] { return m_facade.Lock(path, password.toStdU16String(), kProtectRoot); })) {
-        ShowFailure("Messages/MSG0104");
+    const auto texts = TextsOf(Action::Protect);
+    if (ui::WhileBusy([&] { return m_facade.Lock(path, password, kProtectRoot); })) {
+        ShowFailure(texts.failure);
         return;
     }
-    ShowDone("Messages/MSG0105");
+    ShowDone(texts.success);
     close();
 }
 

@@ -1,8 +1,8 @@
 // The history page: the lock history or the disguise history in one table.
 #include "app/mainwindow.h"
 #include "app/tables.h"
+#include "application/facade.h"
 #include "dialogs/texts.h"
-#include "engine/facade.h"
 
 #include <QPushButton>
 #include <QTableWidget>

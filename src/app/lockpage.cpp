@@ -4,15 +4,15 @@
 #include "app/mainwindow.h"
 #include "app/recordtypes.h"
 #include "app/tables.h"
+#include "application/actions.h"
+#include "application/facade.h"
 #include "dialogs/busy.h"
 #include "dialogs/modal.h"
 #include "dialogs/passwordui.h"
 #include "dialogs/texts.h"
 #include "dialogs/unlockui.h"
-#include "engine/facade.h"
-#include "engine/operation.h"
+#include "operation/operation.h"
 #include "platform/volumes.h"
-#include "support/filetype.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -43,19 +43,8 @@ QWidget* MainWindow::BuildLockPage() {
 
 void MainWindow::FillLockTable() {
     m_facade.RefreshLockRecords();
-    const auto& records = m_facade.LockRecords();
-    m_lockTable->setRowCount(static_cast<int>(records.size()));
-    const QIcon locked(":/image/lock_status.png");
-    const QString status = ui::Text("MainWnd/Locked");
-    int row = 0;
-    for (const auto& record : records) {
-        const auto data = QVariant::fromValue(record);
-        m_lockTable->setItem(row, 0, Cell(record.path, data, locked));
-        m_lockTable->setItem(row, 1, CentredCell(QString::fromStdU16String(record.type), data));
-        m_lockTable->setItem(row, 2, CentredCell(QString::fromStdU16String(record.time), data));
-        m_lockTable->setItem(row, 3, CentredCell(status, data));
-        ++row;
-    }
+    FillRecordTable(*m_lockTable, m_facade.LockRecords(), QIcon(":/image/lock_status.png"),
+                    ui::Text("MainWnd/Locked"));
 }
 
 void MainWindow::onLockClicked() {
@@ -64,25 +53,29 @@ void MainWindow::onLockClicked() {
         return;
     if (platform::IsOnSystemVolume(ToPath(path)) && !AskQuestion(ui::Text("Messages/MSG0121")))
         return;
-    RegisterMarkerType();
     ui::CPasswordUI dialog;
     ui::PlaceDialog(*this, dialog);
-    dialog.SetTargetPath(path);
+    // A drive root is offered only the protection of the whole drive.
+    if (m_facade.IsDriveRoot(ToPath(path)))
+        dialog.SetWholeDrive(path);
+    else
+        dialog.SetTargetPath(path);
     dialog.SetupLock();
     ui::RunModal(dialog);
     if (dialog.WasCancelled() || dialog.Password().isEmpty())
         return;
-    LockWithPassword(ToPath(path), dialog.Password(), static_cast<int>(dialog.ChosenCode()));
+    LockWithPassword(ToPath(path), dialog.Password(), dialog.ChosenCode());
 }
 
 void MainWindow::LockWithPassword(const std::filesystem::path& path, const QString& password,
-                                  int code) {
+                                  OperationCode code) {
     auto item = path;
+    const auto texts = TextsOf(Action::Lock);
     if (ui::WhileBusy([&] { return m_facade.Lock(item, password.toStdU16String(), code); })) {
-        ShowFailure("Messages/MSG0104");
+        ShowFailure(texts.failure);
         return;
     }
-    ShowDone("Messages/MSG0105");
+    ShowDone(texts.success);
     FillLockTable();
 }
 
@@ -93,8 +86,8 @@ void MainWindow::onUnlockFileClicked() {
 }
 
 void MainWindow::onUnlockSelectedClicked() {
-    if (m_lockSelected)
-        UnlockItem(QString::fromStdU16String(m_selectedLock.path));
+    if (m_selectedLock)
+        UnlockItem(QString::fromStdU16String(m_selectedLock->path));
 }
 
 void MainWindow::UnlockItem(const QString& path) {
@@ -105,13 +98,12 @@ void MainWindow::UnlockItem(const QString& path) {
     if (dialog.WasCancelled())
         return;
     auto item = ToPath(path);
-    const int variant = m_facade.IsProtected(item) ? kUnprotectRoot : kUnlockItem;
-    if (ui::WhileBusy(
-            [&] { return m_facade.Unlock(item, dialog.Password().toStdU16String(), variant); })) {
-        ShowFailure("Messages/MSG0107");
+    const auto texts = TextsOf(Action::Unlock);
+    if (ui::WhileBusy([&] { return m_facade.Unlock(item, dialog.Password().toStdU16String()); })) {
+        ShowFailure(texts.failure);
         return;
     }
-    ShowSuccess("Messages/MSG0103", path);
+    ShowSuccess(texts.success, path);
     FillLockTable();
 }
 
@@ -125,18 +117,13 @@ void MainWindow::onLockTableDoubleClicked(int, int) {
 }
 
 void MainWindow::onLockTablePressed(int row, int column) {
-    SelectLockRecord(m_lockTable->item(row, column));
+    if (auto record = RecordOfCell<LockRecord>(m_lockTable->item(row, column)))
+        m_selectedLock = std::move(record);
 }
 
 void MainWindow::onLockTableCurrentChanged() {
-    SelectLockRecord(m_lockTable->currentItem());
-}
-
-void MainWindow::SelectLockRecord(const QTableWidgetItem* item) {
-    if (!item)
-        return;
-    m_lockSelected = true;
-    m_selectedLock = item->data(Qt::UserRole).value<LockRecord>();
+    if (auto record = RecordOfCell<LockRecord>(m_lockTable->currentItem()))
+        m_selectedLock = std::move(record);
 }
 
 } // namespace sr::app

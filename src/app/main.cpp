@@ -2,6 +2,8 @@
 #include "app/instancechannel.h"
 #include "app/loghandler.h"
 #include "app/mainwindow.h"
+#include "application/environment.h"
+#include "application/facade.h"
 #include "dialogs/texts.h"
 #include "platform/fs.h"
 #include "platform/userdirs.h"
@@ -38,7 +40,8 @@ int main(int argc, char* argv[]) {
     const bool full = QApplication::arguments().mid(1).contains("--full");
     const QString drivePath =
         sr::app::DrivePathFromExecutableFolder(QApplication::applicationDirPath());
-    sr::app::MainWindow window;
+    sr::COperation facade(sr::DefaultEnvironment());
+    sr::app::MainWindow window(facade);
     sr::app::CInstanceChannel channel(window);
     window.SetWindowMode(
         full ? sr::app::MainWindow::Mode::Full : sr::app::MainWindow::Mode::DrivePanel, drivePath);

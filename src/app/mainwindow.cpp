@@ -1,13 +1,13 @@
 #include "app/mainwindow.h"
 
 #include "app/drivepath.h"
+#include "application/facade.h"
 #include "dialogs/itembrowser.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/modal.h"
 #include "dialogs/styles.h"
 #include "dialogs/successui.h"
 #include "dialogs/texts.h"
-#include "engine/facade.h"
 #include "support/language.h"
 
 #include <QApplication>
@@ -23,9 +23,6 @@ namespace {
 constexpr QSize kFullSize(1050, 660);
 constexpr int kCompactWidth = 600;
 } // namespace
-
-MainWindow::MainWindow(QWidget* parent, Qt::WindowFlags flags)
-    : MainWindow(COperation::Instance(), parent, flags) {}
 
 MainWindow::MainWindow(COperation& facade, QWidget* parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags), m_facade(facade) {

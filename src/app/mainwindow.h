@@ -6,6 +6,7 @@
 #include "records/records.h"
 
 #include <QMainWindow>
+#include <optional>
 
 class QAction;
 class QLineEdit;
@@ -30,8 +31,7 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
   public:
-    explicit MainWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
-    // A window whose operations run through `facade` (tests hand their own).
+    // A window whose operations run through `facade`.
     explicit MainWindow(COperation& facade, QWidget* parent = nullptr, Qt::WindowFlags flags = {});
 
     enum class Mode {
@@ -101,11 +101,10 @@ class MainWindow : public QMainWindow {
 
     void FillLockTable();
     void FillDisguiseTable();
-    void SelectLockRecord(const QTableWidgetItem* item);
-    void SelectDisguiseRecord(const QTableWidgetItem* item);
     // Locks or protects with the password the user set, says how it went and
     // refills the lock table and history.
-    void LockWithPassword(const std::filesystem::path& path, const QString& password, int code);
+    void LockWithPassword(const std::filesystem::path& path, const QString& password,
+                          OperationCode code);
     // Asks for the item's password and unlocks it, as the lock page does.
     void UnlockItem(const QString& path);
     // The path chosen in the browser; empty when cancelled.
@@ -138,10 +137,8 @@ class MainWindow : public QMainWindow {
     QTableWidget* m_lockTable = nullptr;
     QTableWidget* m_disguiseTable = nullptr;
     QTableWidget* m_historyTable = nullptr;
-    LockRecord m_selectedLock;
-    bool m_lockSelected = false;
-    DisguiseRecord m_selectedDisguise;
-    bool m_disguiseSelected = false;
+    std::optional<LockRecord> m_selectedLock;
+    std::optional<DisguiseRecord> m_selectedDisguise;
     platform::DiskFacts* m_diskFacts = nullptr;
     QTreeWidget* m_driveTree = nullptr;
     QPushButton* m_protectDriveButton = nullptr;

@@ -3,13 +3,13 @@
 //   strongroom-render OUTDIR [LANGUAGE...]     (default: English French)
 // Files are named LANGUAGE-WHAT.png. Run it with QT_QPA_PLATFORM=offscreen.
 #include "app/mainwindow.h"
+#include "application/facade.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/passwordui.h"
 #include "dialogs/successui.h"
 #include "dialogs/texts.h"
 #include "dialogs/unlockui.h"
-#include "engine/facade.h"
-#include "engine/operation.h"
+#include "operation/operation.h"
 #include "platform/disks.h"
 #include "platform/userdirs.h"
 #include "platform/volumes.h"

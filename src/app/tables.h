@@ -3,14 +3,15 @@
 
 #include <QIcon>
 #include <QString>
+#include <QTableWidget>
 #include <QVariant>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class QPushButton;
-class QTableWidget;
-class QTableWidgetItem;
 class QVBoxLayout;
 class QWidget;
 
@@ -23,6 +24,30 @@ QTableWidget* RecordTable(std::initializer_list<std::pair<const char*, int>> col
 // One cell in Calibri 10, carrying `record` as its user data.
 QTableWidgetItem* Cell(const std::u16string& text, const QVariant& record, const QIcon& icon = {});
 QTableWidgetItem* CentredCell(const QString& text, const QVariant& record);
+
+// One row a record: its path with `icon`, its type, its time and `status`; every
+// cell carries the record.
+template <typename Record>
+void FillRecordTable(QTableWidget& table, const std::vector<Record>& records, const QIcon& icon,
+                     const QString& status) {
+    table.setRowCount(static_cast<int>(records.size()));
+    int row = 0;
+    for (const auto& record : records) {
+        const auto data = QVariant::fromValue(record);
+        table.setItem(row, 0, Cell(record.path, data, icon));
+        table.setItem(row, 1, CentredCell(QString::fromStdU16String(record.type), data));
+        table.setItem(row, 2, CentredCell(QString::fromStdU16String(record.time), data));
+        table.setItem(row, 3, CentredCell(status, data));
+        ++row;
+    }
+}
+
+// The record a cell carries; nothing for no cell.
+template <typename Record> std::optional<Record> RecordOfCell(const QTableWidgetItem* item) {
+    if (!item)
+        return std::nullopt;
+    return item->data(Qt::UserRole).value<Record>();
+}
 
 // A page: a row of buttons above its table.
 QWidget* Page(const char* name, std::initializer_list<QPushButton*> buttons, QTableWidget* table);

@@ -1,17 +1,13 @@
-#include "cli/commands.h"
-
+#include "application/facade.h"
 #include "cli/output.h"
-#include "cli/password_prompt.h"
-#include "disguise/disguise_engine.h"
-#include "engine/facade.h"
+#include "cli/tool.h"
 #include "engine/vaultpaths.h"
 #include "platform/fs.h"
-#include "support/filetype.h"
 #include "support/language.h"
 #include "support/text.h"
 
-#include <iostream>
 #include <map>
+#include <ostream>
 #include <type_traits>
 
 namespace sr::cli {
@@ -28,131 +24,140 @@ std::string Display(const std::u16string& value) {
     return text::Utf16ToUtf8Lossy(value);
 }
 
-using FacadeCall = std::error_code (COperation::*)(Path&, const std::u16string&, int);
+using FacadeMethod = std::error_code (COperation::*)(Path&, const std::u16string&, OperationCode);
 
-// Runs one operation and reports it with the language's success or failure text.
-int Run(FacadeCall call, Path path, PasswordKind kind, int code, const char* successKey,
-        const char* failureKey, bool successNamesPath, const CommonOptions& options) {
+// The facade's `method` with one operation code.
+auto Calling(COperation& facade, FacadeMethod method, OperationCode code) {
+    return [&facade, method, code](Path& path, const std::u16string& password) {
+        return (facade.*method)(path, password, code);
+    };
+}
+
+} // namespace
+
+Tool::Tool(COperation& facade, const CLanguageManager& language, Console console,
+           platform::DiskFacts* disks)
+    : m_facade(facade), m_language(language), m_console(std::move(console)), m_disks(disks) {}
+
+// Runs one operation and reports it with the action's success or failure text.
+template <typename Call>
+int Tool::Run(Call call, Path path, PasswordKind kind, Action action,
+              const CommonOptions& options) {
     const auto password = AskPassword(kind, options.passwordFromStdin);
     if (!password)
         return kExitUsage;
-    auto& facade = COperation::Instance();
-    if ((facade.*call)(path, *password, code)) {
-        PrintError(Text(failureKey) + facade.GetErrorMessage());
+    const OutcomeTexts texts = TextsOf(action);
+    if (call(path, *password)) {
+        PrintError(Text(texts.failure) + m_facade.GetErrorMessage());
         return kExitFailure;
     }
-    const std::string success = Text(successKey);
-    std::cout << (successNamesPath ? FormatMessage(success, Display(path)) : success) << '\n';
+    const std::string success = Text(texts.success);
+    m_console.out << (texts.successNamesPath ? FormatMessage(success, Display(path)) : success)
+                  << '\n';
     // Done, but a step after the move failed: said, with a status of its own.
-    if (!facade.GetWarningMessage().empty()) {
-        PrintError(facade.GetWarningMessage());
+    if (!m_facade.GetWarningMessage().empty()) {
+        PrintError(m_facade.GetWarningMessage());
         return kExitWarning;
     }
     return kExitSuccess;
 }
 
-template <typename Record> void PrintList(const std::vector<Record>& list, bool json) {
+template <typename Record> void Tool::PrintList(const std::vector<Record>& list, bool json) {
     constexpr bool kDisguise = std::is_same_v<Record, DisguiseRecord>;
+    auto& out = m_console.out;
     if (!json) {
         for (const auto& r : list)
-            std::cout << Display(r.time) << "  " << Display(r.type) << "  " << Display(r.path)
-                      << '\n';
+            out << Display(r.time) << "  " << Display(r.type) << "  " << Display(r.path) << '\n';
         return;
     }
-    std::cout << '[';
+    out << '[';
     for (std::size_t i = 0; i < list.size(); ++i) {
-        std::cout << (i ? "," : "") << "{\"path\":" << JsonString(Display(list[i].path));
+        out << (i ? "," : "") << "{\"path\":" << JsonString(Display(list[i].path));
         if constexpr (kDisguise)
-            std::cout << ",\"disguisedPath\":" << JsonString(Display(list[i].disguisedPath));
-        std::cout << ",\"type\":" << JsonString(Display(list[i].type))
-                  << ",\"time\":" << JsonString(Display(list[i].time)) << '}';
+            out << ",\"disguisedPath\":" << JsonString(Display(list[i].disguisedPath));
+        out << ",\"type\":" << JsonString(Display(list[i].type))
+            << ",\"time\":" << JsonString(Display(list[i].time)) << '}';
     }
-    std::cout << ']';
+    out << ']';
 }
 
-} // namespace
-
-int Protect(const Path& root, const CommonOptions& options) {
-    return Run(&COperation::Lock, fs::ResolvePath(root), PasswordKind::New, kProtectRoot,
-               "Messages/MSG0105", "Messages/MSG0104", false, options);
+int Tool::Protect(const Path& root, const CommonOptions& options) {
+    return Run(Calling(m_facade, &COperation::Lock, kProtectRoot), fs::ResolvePath(root),
+               PasswordKind::New, Action::Protect, options);
 }
 
-int Unprotect(const Path& root, const CommonOptions& options) {
-    return Run(&COperation::Unlock, fs::ResolvePath(root), PasswordKind::Existing, kUnprotectRoot,
-               "Messages/MSG0103", "Messages/MSG0107", true, options);
+int Tool::Unprotect(const Path& root, const CommonOptions& options) {
+    return Run(Calling(m_facade, &COperation::Unlock, kUnprotectRoot), fs::ResolvePath(root),
+               PasswordKind::Existing, Action::Unlock, options);
 }
 
-int Lock(const Path& item, bool withMarker, const CommonOptions& options) {
-    RegisterMarkerType();
-    return Run(&COperation::Lock, fs::ResolvePath(item), PasswordKind::New,
-               withMarker ? kLockWithMarker : kLockHidden, "Messages/MSG0105", "Messages/MSG0104",
-               false, options);
+int Tool::Lock(const Path& item, bool withMarker, const CommonOptions& options) {
+    return Run(Calling(m_facade, &COperation::Lock, withMarker ? kLockWithMarker : kLockHidden),
+               fs::ResolvePath(item), PasswordKind::New, Action::Lock, options);
 }
 
-int Unlock(const Path& item, const CommonOptions& options) {
+int Tool::Unlock(const Path& item, const CommonOptions& options) {
     // A marker file names its item, as when the window is opened on one.
-    const Path path = fs::ResolvePath(vault::WithoutMarkerExtension(item));
-    // A protected root is unlocked whole, anything else as a single item.
-    const int code = COperation::Instance().IsProtected(path) ? kUnprotectRoot : kUnlockItem;
-    return Run(&COperation::Unlock, path, PasswordKind::Existing, code, "Messages/MSG0103",
-               "Messages/MSG0107", true, options);
+    return Run(
+        [this](Path& p, const std::u16string& password) { return m_facade.Unlock(p, password); },
+        fs::ResolvePath(vault::WithoutMarkerExtension(item)), PasswordKind::Existing,
+        Action::Unlock, options);
 }
 
-int Disguise(const Path& folder, const std::string& as, const CommonOptions& options) {
-    static const std::map<std::string, int> kCodes = {
+int Tool::Disguise(const Path& folder, const std::string& as, const CommonOptions& options) {
+    static const std::map<std::string, OperationCode> kCodes = {
         {"recycle-bin", kDisguiseRecycleBin},
         {"printers", kDisguisePrinters},
         {"network-connections", kDisguiseNetworkConnections},
         {"network-places", kDisguiseNetworkPlaces}};
-    return Run(&COperation::Disguise, fs::ResolvePath(folder), PasswordKind::New, kCodes.at(as),
-               "Messages/MSG0110", "Messages/MSG0109", false, options);
+    return Run(Calling(m_facade, &COperation::Disguise, kCodes.at(as)), fs::ResolvePath(folder),
+               PasswordKind::New, Action::Disguise, options);
 }
 
-int Restore(const Path& folder, const CommonOptions& options) {
-    return Run(&COperation::Undisguise, fs::ResolvePath(folder), PasswordKind::Existing, kRestore,
-               "Messages/MSG0108", "Messages/MSG0112", true, options);
+int Tool::Restore(const Path& folder, const CommonOptions& options) {
+    return Run(Calling(m_facade, &COperation::Undisguise, kRestore), fs::ResolvePath(folder),
+               PasswordKind::Existing, Action::Restore, options);
 }
 
-int Status(const std::optional<Path>& root, const CommonOptions& options) {
-    auto& facade = COperation::Instance();
+int Tool::Status(const std::optional<Path>& root, const CommonOptions& options) {
+    auto& out = m_console.out;
     // The drive decides: records of the root that it does not show as locked go.
-    const auto resolved = root ? std::optional(facade.DropStaleRecords(*root)) : std::nullopt;
-    facade.RefreshLockRecords();
-    facade.RefreshDisguiseRecords();
-    const bool isProtected = resolved && facade.IsProtected(*resolved);
+    const auto resolved = root ? std::optional(m_facade.DropStaleRecords(*root)) : std::nullopt;
+    m_facade.RefreshLockRecords();
+    m_facade.RefreshDisguiseRecords();
+    const bool isProtected = resolved && m_facade.IsProtected(*resolved);
     if (options.json) {
-        std::cout << '{';
+        out << '{';
         if (resolved)
-            std::cout << "\"root\":" << JsonString(Display(*resolved))
-                      << ",\"protected\":" << (isProtected ? "true" : "false") << ',';
-        std::cout << "\"locked\":";
-        PrintList(facade.LockRecords(), true);
-        std::cout << ",\"disguised\":";
-        PrintList(facade.DisguiseRecords(), true);
-        std::cout << "}\n";
+            out << "\"root\":" << JsonString(Display(*resolved))
+                << ",\"protected\":" << (isProtected ? "true" : "false") << ',';
+        out << "\"locked\":";
+        PrintList(m_facade.LockRecords(), true);
+        out << ",\"disguised\":";
+        PrintList(m_facade.DisguiseRecords(), true);
+        out << "}\n";
         return kExitSuccess;
     }
     if (resolved)
-        std::cout << Display(*resolved) << ": " << (isProtected ? "protected" : "not protected")
-                  << "\n\n";
-    std::cout << Text("MainWnd/Locked") << ":\n";
-    PrintList(facade.LockRecords(), false);
-    std::cout << '\n' << Text("MainWnd/DisguiseValid") << ":\n";
-    PrintList(facade.DisguiseRecords(), false);
+        out << Display(*resolved) << ": " << (isProtected ? "protected" : "not protected")
+            << "\n\n";
+    out << Text("MainWnd/Locked") << ":\n";
+    PrintList(m_facade.LockRecords(), false);
+    out << '\n' << Text("MainWnd/DisguiseValid") << ":\n";
+    PrintList(m_facade.DisguiseRecords(), false);
     return kExitSuccess;
 }
 
-int History(bool disguise, const CommonOptions& options) {
-    auto& facade = COperation::Instance();
+int Tool::History(bool disguise, const CommonOptions& options) {
     if (disguise) {
-        facade.RefreshDisguiseHistory();
-        PrintList(facade.DisguiseHistory(), options.json);
+        m_facade.RefreshDisguiseHistory();
+        PrintList(m_facade.DisguiseHistory(), options.json);
     } else {
-        facade.RefreshLockHistory();
-        PrintList(facade.LockHistory(), options.json);
+        m_facade.RefreshLockHistory();
+        PrintList(m_facade.LockHistory(), options.json);
     }
     if (options.json)
-        std::cout << '\n';
+        m_console.out << '\n';
     return kExitSuccess;
 }
 

@@ -1,84 +1,20 @@
 // strongroom-cli: protect, unlock, lock and disguise from the command line, with
 // the same engine, texts and record files as the window.
-#include "cli/commands.h"
+#include "application/environment.h"
+#include "application/facade.h"
+#include "cli/tool.h"
+#include "platform/console.h"
 #include "support/text.h"
 
-#include <CLI/CLI.hpp>
+#include <iostream>
 
 namespace {
 
 int RunTool(int argc, char** argv) {
-    using namespace sr::cli;
-    CLI::App app{"Strongroom hides the contents of a drive behind a password. Nothing is "
-                 "enciphered: anyone with access to the raw drive can read the data.",
-                 "strongroom-cli"};
-    app.set_version_flag("--version", std::string("strongroom-cli ") + STRONGROOM_VERSION);
-    app.require_subcommand(1);
-    // The tool's own options (--password-stdin) are taken after the command too.
-    app.fallthrough();
-
-    CommonOptions options;
-    app.add_flag("--password-stdin", options.passwordFromStdin,
-                 "Read the password as one line from standard input");
-
-    std::string root, item, folder, as;
-    std::optional<std::string> statusRoot;
-    bool noMarker = false;
-    bool disguiseHistory = false;
-    bool allDrives = false;
-
-    auto* protect = app.add_subcommand("protect", "Move a drive's top level into its vault");
-    protect->add_option("ROOT", root, "Drive root or folder to protect")->required();
-    auto* unprotect = app.add_subcommand("unprotect", "Bring a protected drive's content back");
-    unprotect->add_option("ROOT", root, "Protected drive root or folder")->required();
-    auto* lock = app.add_subcommand("lock", "Lock one file or folder into its drive's vault");
-    lock->add_option("PATH", item, "File or folder to lock")->required();
-    lock->add_flag("--no-marker", noMarker, "Leave no marker file in the item's place");
-    auto* unlock = app.add_subcommand("unlock", "Unlock a locked item or a protected drive");
-    unlock->add_option("PATH", item, "Locked item or protected root")->required();
-    auto* disguise = app.add_subcommand("disguise", "Disguise a folder as a system object");
-    disguise->add_option("FOLDER", folder, "Folder to disguise")->required();
-    disguise->add_option("--as", as, "System object to show")
-        ->required()
-        ->check(
-            CLI::IsMember({"recycle-bin", "printers", "network-connections", "network-places"}));
-    auto* restore = app.add_subcommand("restore", "Restore a disguised folder");
-    restore->add_option("FOLDER", folder, "Folder as it was named before disguising")->required();
-    auto* status = app.add_subcommand("status", "Show locked and disguised items");
-    status->add_option("ROOT", statusRoot, "Also tell whether this root is protected");
-    status->add_flag("--json", options.json, "Machine-readable output");
-    auto* history = app.add_subcommand("history", "Show the lock or disguise history");
-    history->add_flag("--disguise", disguiseHistory, "The disguise history");
-    history->add_flag("--json", options.json, "Machine-readable output");
-    auto* drives = app.add_subcommand("drives", "List the disks with their partitions");
-    drives->add_flag("--all", allDrives, "Include disks that are not removable");
-    drives->add_flag("--json", options.json, "Machine-readable output");
-
-    const auto P = [](const std::string& utf8) { return sr::text::PathFromUtf8(utf8); };
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        const int status = app.exit(e);
-        return status == 0 ? kExitSuccess : kExitUsage;
-    }
-
-    if (*protect)
-        return Protect(P(root), options);
-    if (*unprotect)
-        return Unprotect(P(root), options);
-    if (*lock)
-        return Lock(P(item), !noMarker, options);
-    if (*unlock)
-        return Unlock(P(item), options);
-    if (*disguise)
-        return Disguise(P(folder), as, options);
-    if (*restore)
-        return Restore(P(folder), options);
-    if (*status)
-        return Status(statusRoot ? std::optional(P(*statusRoot)) : std::nullopt, options);
-    if (*drives)
-        return Drives(allDrives, options);
-    return History(disguiseHistory, options);
+    sr::COperation facade(sr::DefaultEnvironment());
+    sr::cli::Tool tool(facade, *sr::DefaultEnvironment().language,
+                       {std::cout, std::cerr, &sr::platform::ReadSecretLine});
+    return sr::cli::RunCommandLine(argc, argv, tool);
 }
 
 } // namespace

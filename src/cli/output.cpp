@@ -1,19 +1,8 @@
 #include "cli/output.h"
 
-#include "support/language.h"
-
 #include <cstdio>
-#include <iostream>
 
 namespace sr::cli {
-
-std::string Text(const char* key) {
-    return ExpandLineBreaks(CLanguageManager::GetInstance()->GetString(key));
-}
-
-void PrintError(const std::string& message) {
-    std::cerr << message << '\n';
-}
 
 std::string JsonString(const std::string& value) {
     std::string out = "\"";

@@ -1,44 +1,46 @@
-#include "cli/password_prompt.h"
-
-#include "cli/output.h"
-#include "platform/console.h"
+// Asking for a password on the terminal, or reading one line for scripts.
+#include "cli/tool.h"
 #include "platform/errors.h"
+#include "support/language.h"
 #include "support/text.h"
 
-#include <iostream>
+#include <ostream>
 
 namespace sr::cli {
 
-namespace {
-
-std::optional<std::string> Ask(const char* promptKey, bool fromStdin) {
-    if (!fromStdin)
-        std::cerr << Text(promptKey) << ' ' << std::flush;
-    return platform::ReadSecretLine();
+std::string Tool::Text(const char* key) const {
+    return ExpandLineBreaks(m_language.GetString(key));
 }
 
-} // namespace
+void Tool::PrintError(const std::string& message) {
+    m_console.err << message << '\n';
+}
 
-std::optional<std::u16string> AskPassword(PasswordKind kind, bool fromStdin) {
-    const auto first = Ask("MainWnd/InputPassword", fromStdin);
-    if (!first || first->empty()) {
-        PrintError(Text("Messages/MSG0101"));
+std::optional<std::u16string> Tool::Ask(const char* promptKey, bool fromStdin) {
+    if (!fromStdin)
+        m_console.err << Text(promptKey) << ' ' << std::flush;
+    auto line = text::Utf8ToUtf16(m_console.readSecretLine().value_or(""));
+    if (!line)
+        PrintError(platform::ErrorText(platform::ErrorIllegalByteSequence()));
+    return line;
+}
+
+std::optional<std::u16string> Tool::AskPassword(PasswordKind kind, bool fromStdin) {
+    const auto password = Ask("MainWnd/InputPassword", fromStdin);
+    if (!password)
+        return std::nullopt;
+    const char* problem = PasswordProblem(*password);
+    // Typed at a terminal, a new password is typed twice; a script gives it once.
+    if (!problem && kind == PasswordKind::New && !fromStdin) {
+        const auto confirmation = Ask("MainWnd/ComfirmPassword", fromStdin);
+        if (!confirmation)
+            return std::nullopt;
+        problem = NewPasswordProblem(*password, *confirmation);
+    }
+    if (problem) {
+        PrintError(Text(problem));
         return std::nullopt;
     }
-    if (kind == PasswordKind::New && !fromStdin) {
-        const auto second = Ask("MainWnd/ComfirmPassword", fromStdin);
-        if (!second || second->empty()) {
-            PrintError(Text("Messages/MSG0102"));
-            return std::nullopt;
-        }
-        if (*second != *first) {
-            PrintError(Text("Messages/MSG0113"));
-            return std::nullopt;
-        }
-    }
-    auto password = text::Utf8ToUtf16(*first);
-    if (!password)
-        PrintError(platform::ErrorText(platform::ErrorIllegalByteSequence()));
     return password;
 }
 

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace sr::ui {
@@ -43,6 +44,20 @@ void CPasswordDialog::ShowMessage(const char* key) {
     box.move(x() + width() / 8, y() + height() / 4);
     box.SetInformation(Text(key));
     RunModal(box);
+}
+
+void CPasswordDialog::AddButtons(const char* okKey, const QRect& ok, const QRect& cancel) {
+    auto* okButton = DarkButton(m_buttonBar, Text(okKey), ok, Calibri(13, true));
+    auto* cancelButton = DarkButton(m_buttonBar, Text("MainWnd/Cancel"), cancel, Calibri(13, true));
+    okButton->setObjectName("okButton");
+    okButton->setDefault(true);
+    SetFirstControl(m_password);
+    connect(okButton, &QPushButton::clicked, this, &CPasswordDialog::onConfirmClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &CPasswordDialog::onCloseClicked);
+}
+
+void CPasswordDialog::onCloseClicked() {
+    close();
 }
 
 void CPasswordDialog::Accept() {

@@ -17,10 +17,18 @@ class CPasswordDialog : public CFramelessDialog {
     bool WasCancelled() const { return m_cancelled; }
     QString Password() const;
 
+  public slots:
+    // Checks what was typed: accepted, or a message and the dialog stays.
+    virtual void onConfirmClicked() = 0;
+    void onCloseClicked();
+
   protected:
     explicit CPasswordDialog(QWidget* parent, Qt::WindowFlags flags);
     // Shows a validation message a little into the dialog, which stays open.
     void ShowMessage(const char* key);
+    // OK and Cancel in the button bar at the given places: OK is the default and
+    // confirms, Cancel closes; the password field has the focus first.
+    void AddButtons(const char* okKey, const QRect& ok, const QRect& cancel);
     void Accept();
     void closeEvent(QCloseEvent* event) override;
 

@@ -1,15 +1,14 @@
 #include "dialogs/passwordui.h"
 
+#include "application/actions.h"
 #include "dialogs/styles.h"
 #include "dialogs/texts.h"
 #include "dialogs/widgets.h"
-#include "engine/operation.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <algorithm>
 
 namespace sr::ui {
@@ -17,7 +16,7 @@ namespace sr::ui {
 CPasswordUI::CPasswordUI(QWidget* parent, Qt::WindowFlags flags) : CPasswordDialog(parent, flags) {}
 
 void CPasswordUI::SetupLock() {
-    if (!m_wholeDrive && m_targetPath.size() > 3)
+    if (!m_wholeDrive)
         Setup("MainWnd/LockType", 200, "MainWnd/Lock",
               {{"MainWnd/LockNoHid", kLockWithMarker}, {"MainWnd/LockHid", kLockHidden}});
     else
@@ -33,7 +32,7 @@ void CPasswordUI::SetupDisguise() {
 }
 
 void CPasswordUI::Setup(const char* captionKey, int choiceWidth, const char* okKey,
-                        const std::vector<std::pair<const char*, unsigned>>& choices) {
+                        const std::vector<std::pair<const char*, OperationCode>>& choices) {
     // A long path loses its middle, and shows whole as the tool tip.
     const QString shown = QDir::toNativeSeparators(m_targetPath);
     auto* target = BodyLabel(m_body, QString(), {0, 0, 560, 28});
@@ -57,29 +56,15 @@ void CPasswordUI::Setup(const char* captionKey, int choiceWidth, const char* okK
         widest = std::max(widest, m_choice->fontMetrics().horizontalAdvance(m_choice->itemText(i)));
     m_choice->resize(std::clamp(widest + 40, choiceWidth, 360), m_choice->height());
 
-    auto* ok = DarkButton(m_buttonBar, Text(okKey), {200, 2, 100, 35}, Calibri(13, true));
-    auto* cancel =
-        DarkButton(m_buttonBar, Text("MainWnd/Cancel"), {310, 2, 100, 35}, Calibri(13, true));
-    ok->setObjectName("okButton");
-    ok->setDefault(true);
-    SetFirstControl(m_password);
-    connect(ok, &QPushButton::clicked, this, &CPasswordUI::onConfirmClicked);
-    connect(cancel, &QPushButton::clicked, this, &CPasswordUI::onCloseClicked);
+    AddButtons(okKey, {200, 2, 100, 35}, {310, 2, 100, 35});
 }
 
 void CPasswordUI::onConfirmClicked() {
-    if (m_password->text().isEmpty())
-        return ShowMessage("Messages/MSG0101");
-    if (m_confirmation->text().isEmpty())
-        return ShowMessage("Messages/MSG0102");
-    if (m_password->text() != m_confirmation->text())
-        return ShowMessage("Messages/MSG0113");
-    m_code = m_choice->currentData().toUInt();
+    if (const char* problem = NewPasswordProblem(m_password->text().toStdU16String(),
+                                                 m_confirmation->text().toStdU16String()))
+        return ShowMessage(problem);
+    m_code = static_cast<OperationCode>(m_choice->currentData().toInt());
     Accept();
-}
-
-void CPasswordUI::onCloseClicked() {
-    close();
 }
 
 } // namespace sr::ui

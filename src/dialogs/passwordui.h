@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dialogs/passworddialog.h"
+#include "operation/codes.h"
 
 class QComboBox;
 
@@ -14,11 +15,9 @@ class CPasswordUI : public CPasswordDialog {
   public:
     explicit CPasswordUI(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
 
-    // The item to lock or the folder to disguise, named at the top of the dialog;
-    // a path of three characters or fewer (a drive root) is offered only the
-    // whole-drive protection.
+    // The item to lock or the folder to disguise, named at the top of the dialog.
     void SetTargetPath(const QString& path) { m_targetPath = path; }
-    // The partition's drive root, offered only the whole-drive protection.
+    // A drive root, offered only the whole-drive protection.
     void SetWholeDrive(const QString& root) {
         m_targetPath = root;
         m_wholeDrive = true;
@@ -26,21 +25,20 @@ class CPasswordUI : public CPasswordDialog {
     void SetupLock();
     void SetupDisguise();
     // The operation code of the chosen entry, set by a successful OK.
-    unsigned ChosenCode() const { return m_code; }
+    OperationCode ChosenCode() const { return m_code; }
 
   public slots:
-    void onConfirmClicked();
-    void onCloseClicked();
+    void onConfirmClicked() override;
 
   private:
     void Setup(const char* captionKey, int choiceWidth, const char* okKey,
-               const std::vector<std::pair<const char*, unsigned>>& choices);
+               const std::vector<std::pair<const char*, OperationCode>>& choices);
 
     QString m_targetPath;
     bool m_wholeDrive = false;
     QLineEdit* m_confirmation = nullptr;
     QComboBox* m_choice = nullptr;
-    unsigned m_code = 0;
+    OperationCode m_code = kLockWithMarker;
 };
 
 } // namespace sr::ui

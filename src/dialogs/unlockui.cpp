@@ -1,11 +1,11 @@
 #include "dialogs/unlockui.h"
 
+#include "application/actions.h"
 #include "dialogs/texts.h"
 #include "dialogs/widgets.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace sr::ui {
 
@@ -21,24 +21,13 @@ void CUnLockUI::SetupRestore() {
 
 void CUnLockUI::Setup(const char* okKey) {
     m_password = PasswordRow(m_body, Text("MainWnd/InputPassword"), 40);
-    auto* ok = DarkButton(m_buttonBar, Text(okKey), {170, 2, 120, 40}, Calibri(13, true));
-    auto* cancel =
-        DarkButton(m_buttonBar, Text("MainWnd/Cancel"), {340, 2, 120, 40}, Calibri(13, true));
-    ok->setObjectName("okButton");
-    ok->setDefault(true);
-    SetFirstControl(m_password);
-    connect(ok, &QPushButton::clicked, this, &CUnLockUI::onConfirmClicked);
-    connect(cancel, &QPushButton::clicked, this, &CUnLockUI::onCloseClicked);
+    AddButtons(okKey, {170, 2, 120, 40}, {340, 2, 120, 40});
 }
 
 void CUnLockUI::onConfirmClicked() {
-    if (m_password->text().isEmpty())
-        return ShowMessage("Messages/MSG0101");
+    if (const char* problem = PasswordProblem(m_password->text().toStdU16String()))
+        return ShowMessage(problem);
     Accept();
-}
-
-void CUnLockUI::onCloseClicked() {
-    close();
 }
 
 } // namespace sr::ui

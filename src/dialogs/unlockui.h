@@ -16,8 +16,7 @@ class CUnLockUI : public CPasswordDialog {
     void SetupRestore();
 
   public slots:
-    void onConfirmClicked();
-    void onCloseClicked();
+    void onConfirmClicked() override;
 
   private:
     void Setup(const char* okKey);

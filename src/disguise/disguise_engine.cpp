@@ -1,6 +1,6 @@
 #include "disguise/disguise_engine.h"
 
-#include "engine/verifier.h"
+#include "passwords/verifier.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "records/records.h"
@@ -19,7 +19,7 @@ std::error_code PlatformError(int code) {
 
 } // namespace
 
-std::u16string_view DisguiseEngine::Suffix(int code) {
+std::u16string_view DisguiseEngine::Suffix(OperationCode code) {
     switch (code) {
     case kDisguiseRecycleBin:
         return u".{645FF040-5081-101B-9F08-00AA002F954E}";
@@ -35,7 +35,7 @@ std::u16string_view DisguiseEngine::Suffix(int code) {
 }
 
 std::error_code DisguiseEngine::Execute(std::filesystem::path& path, const std::u16string& password,
-                                        int code) {
+                                        OperationCode code) {
     DropTrailingSeparator(path);
     std::error_code result;
     if (code >= kDisguiseRecycleBin && code <= kDisguiseNetworkPlaces)
@@ -52,7 +52,7 @@ std::string DisguiseEngine::GetWarningMessage() const {
 }
 
 std::error_code DisguiseEngine::Disguise(const Path& folder, const std::u16string& password,
-                                         int code) {
+                                         OperationCode code) {
     // The five-field record lines cannot hold a ";" or a line break faithfully.
     const auto key = text::PathToUtf16(folder);
     if (!key || key->find_first_of(u";\r\n") != std::u16string::npos)

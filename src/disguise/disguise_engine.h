@@ -2,9 +2,9 @@
 // the file manager shows a system object in its place, and renames it back.
 #pragma once
 
-#include "engine/errors.h"
-#include "engine/operation.h"
-#include "engine/warnings.h"
+#include "operation/codes.h"
+#include "operation/operation.h"
+#include "operation/warnings.h"
 
 namespace sr {
 
@@ -14,16 +14,16 @@ class DisguiseEngine final : public IOperation {
 
     std::error_code Initialize() override { return {}; }
     std::error_code Execute(std::filesystem::path& path, const std::u16string& password,
-                            int code) override;
+                            OperationCode code) override;
     std::string GetErrorMessage() const override { return m_errorText; }
     std::string GetWarningMessage() const override;
 
     // The suffix of a disguise code (5 to 8); empty for any other code.
-    static std::u16string_view Suffix(int code);
+    static std::u16string_view Suffix(OperationCode code);
 
   private:
     std::error_code Disguise(const std::filesystem::path& folder, const std::u16string& password,
-                             int code);
+                             OperationCode code);
     std::error_code Restore(const std::filesystem::path& folder, const std::u16string& password);
 
     const EngineEnvironment& m_env;

@@ -3,7 +3,7 @@
 #include "engine/linekeys.h"
 #include "engine/movelist.h"
 #include "engine/rootentries.h"
-#include "engine/verifier.h"
+#include "passwords/verifier.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/places.h"
@@ -158,7 +158,7 @@ void LockEngine::LoadPasswords(const Path& path) {
 }
 
 std::error_code LockEngine::Execute(std::filesystem::path& path, const std::u16string& password,
-                                    int code) {
+                                    OperationCode code) {
     DropTrailingSeparator(path);
     LoadPasswords(path);
     std::error_code result;
@@ -211,45 +211,56 @@ std::error_code LockEngine::CheckRecord(const std::u16string& key, const Path& d
     return {};
 }
 
-std::error_code LockEngine::Lock(const Path& item, const std::u16string& password, int code) {
-    const auto key = StorableText(item);
-    if (!key)
+std::error_code LockEngine::Locate(const Path& item, std::u16string& key, Path& root) const {
+    const auto storable = StorableText(item);
+    if (!storable)
         return MakeError(kUnstorablePath);
-    const auto root = m_env.volumes->DriveRootOf(item);
-    if (!root)
+    const auto driveRoot = m_env.volumes->DriveRootOf(item);
+    if (!driveRoot)
         return MakeError(kNoVault);
-    if (auto ec = CheckRecord(*key, *root))
+    key = *storable;
+    root = *driveRoot;
+    return {};
+}
+
+std::error_code LockEngine::Lock(const Path& item, const std::u16string& password,
+                                 OperationCode code) {
+    std::u16string key;
+    Path root;
+    if (auto ec = Locate(item, key, root))
+        return ec;
+    if (auto ec = CheckRecord(key, root))
         return ec;
     // The drive must be one whose passwords are kept before anything moves, so an
     // item never sits in the vault without its password line.
-    const auto drive = m_passwords.find(vault::DriveKey(*root));
+    const auto drive = m_passwords.find(vault::DriveKey(root));
     if (drive == m_passwords.end())
         return MakeError(kNoVault);
-    const Path relative = item.lexically_relative(*root);
+    const Path relative = item.lexically_relative(root);
     if (relative.empty() || relative == ".")
         return MakeError(kTargetExists);
-    const auto lineKey = vault::LineKey(*root, item);
+    const auto lineKey = vault::LineKey(root, item);
     if (!lineKey)
         return MakeError(kUnstorablePath);
-    if (!platform::IsPersonalPlace(item) || !platform::MayHoldVault(*root))
+    if (!platform::IsPersonalPlace(item) || !platform::MayHoldVault(root))
         return MakeError(kUnsafeRoot);
     // An item of a root protected whole is unlocked with it, and one of a folder
     // that is locked would land in that folder in the vault and come back with it:
     // locking it alone would put it behind a password that is not its own.
-    for (Path folder = item.parent_path(); IsUnder(folder, *root) || folder == *root;
+    for (Path folder = item.parent_path(); IsUnder(folder, root) || folder == root;
          folder = folder.parent_path()) {
-        if (vault::IsDriveProtected(folder, *root) ||
-            (folder != *root && NamesExactly(drive->second, *root, folder)))
+        if (vault::IsDriveProtected(folder, root) ||
+            (folder != root && NamesExactly(drive->second, root, folder)))
             return MakeError(kInProtectedRoot);
-        if (folder == *root)
+        if (folder == root)
             break;
     }
-    if (auto ec = vault::CheckVaultFolders(*root))
+    if (auto ec = vault::CheckVaultFolders(root))
         return ec;
     if (!fs::EntryExists(item))
         return PlatformError(platform::ErrorFileNotFound());
-    const Path local = *root / vault::VaultPath();
-    if (!fs::Exists(local) && !fs::CanWrite(*root))
+    const Path local = root / vault::VaultPath();
+    if (!fs::Exists(local) && !fs::CanWrite(root))
         return MakeError(kRootNotWritable);
 
     // The marker's name is tried before anything moves: a name the drive cannot
@@ -261,7 +272,7 @@ std::error_code LockEngine::Lock(const Path& item, const std::u16string& passwor
         fs::DeleteFile(Marker(item));
     }
     if (!fs::Exists(local)) {
-        if (auto ec = vault::CreateVault(*root, &m_warnings))
+        if (auto ec = vault::CreateVault(root, &m_warnings))
             return ec;
     }
     const Path target = local / relative;
@@ -276,14 +287,14 @@ std::error_code LockEngine::Lock(const Path& item, const std::u16string& passwor
     std::u16string verifier;
     if (auto ec = NewVerifier(password, m_env.verifierCost, verifier))
         return ec;
-    if (auto ec = vault::AppendPasswordEntry(*root / m_passwordFilePath, *lineKey, verifier)) {
+    if (auto ec = vault::AppendPasswordEntry(root / m_passwordFilePath, *lineKey, verifier)) {
         // A line that reached the file but not the disk would name an item that is
         // not locked: the file is written again from the lines read before.
-        (void)vault::RewritePasswordFile(*root, drive->second);
+        (void)vault::RewritePasswordFile(root, drive->second);
         return ec;
     }
     if (auto ec = fs::RenameNoReplace(item, target)) {
-        (void)vault::RewritePasswordFile(*root, drive->second);
+        (void)vault::RewritePasswordFile(root, drive->second);
         return MoveError(ec);
     }
     drive->second[*lineKey] = verifier;
@@ -291,9 +302,9 @@ std::error_code LockEngine::Lock(const Path& item, const std::u16string& passwor
     // The item is locked: what fails from here on is a warning.
     if (code == kLockWithMarker)
         m_warnings.Note(WarningStep::DriveFiles, fs::CreateEmptyFileIfMissing(Marker(item)));
-    if (!m_env.records->IsLocked(*key)) {
-        m_warnings.Note(WarningStep::Records, m_env.records->AddLockRecord(*key, code));
-        m_warnings.Note(WarningStep::Records, m_env.records->AddLockHistory(*key, code));
+    if (!m_env.records->IsLocked(key)) {
+        m_warnings.Note(WarningStep::Records, m_env.records->AddLockRecord(key, code));
+        m_warnings.Note(WarningStep::Records, m_env.records->AddLockHistory(key, code));
     }
     m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(item.parent_path()));
     m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(target.parent_path()));
@@ -301,22 +312,20 @@ std::error_code LockEngine::Lock(const Path& item, const std::u16string& passwor
 }
 
 std::error_code LockEngine::Unlock(const Path& item, const std::u16string& password) {
-    const auto key = StorableText(item);
-    if (!key)
-        return MakeError(kUnstorablePath);
-    const auto root = m_env.volumes->DriveRootOf(item);
-    if (!root)
-        return MakeError(kNoVault);
-    if (auto ec = vault::CheckVaultFolders(*root))
+    std::u16string key;
+    Path root;
+    if (auto ec = Locate(item, key, root))
         return ec;
-    const Path relative = item.lexically_relative(*root);
-    auto& map = m_passwords[vault::DriveKey(*root)];
+    if (auto ec = vault::CheckVaultFolders(root))
+        return ec;
+    const Path relative = item.lexically_relative(root);
+    auto& map = m_passwords[vault::DriveKey(root)];
     if (relative.empty() || relative == ".")
         return NotProtectedWhole(map.size());
-    const Path stored = *root / vault::VaultPath() / relative;
+    const Path stored = root / vault::VaultPath() / relative;
     const bool inVault = fs::EntryExists(stored);
-    const auto keys = KeysNaming(map, *root, item);
-    const auto recorded = m_env.records->FindLocked(*key);
+    const auto keys = KeysNaming(map, root, item);
+    const auto recorded = m_env.records->FindLocked(key);
     // An unlock stopped after moving the item back left its password line (and
     // maybe its record and emptied vault folders): with the item at its place and
     // not in the vault, this run finishes it.
@@ -341,19 +350,19 @@ std::error_code LockEngine::Unlock(const Path& item, const std::u16string& passw
     // that this emptied go, so that a vault that holds nothing more reads as
     // absent; where that fails, the password line stays, and the next unlock of the
     // item (found at its place) finishes the job.
-    const auto tidied = vault::RemoveEmptiedFolders(*root, stored.parent_path());
+    const auto tidied = vault::RemoveEmptiedFolders(root, stored.parent_path());
     m_warnings.Note(WarningStep::DriveFiles, tidied);
     // Only our own empty marker is removed, never a user's file of that name.
     if (fs::IsEmptyRegularFile(Marker(item)))
         m_warnings.Note(WarningStep::DriveFiles, fs::DeleteFile(Marker(item)));
     if (recorded) {
         m_warnings.Note(WarningStep::Records, m_env.records->AddLockRecord(*recorded, kUnlockItem));
-        m_warnings.Note(WarningStep::Records, m_env.records->AddLockHistory(*key, kUnlockItem));
+        m_warnings.Note(WarningStep::Records, m_env.records->AddLockHistory(key, kUnlockItem));
     }
     if (!tidied) {
         for (const auto& named : keys)
             map.erase(named);
-        m_warnings.Note(WarningStep::DriveFiles, vault::RewritePasswordFile(*root, map));
+        m_warnings.Note(WarningStep::DriveFiles, vault::RewritePasswordFile(root, map));
     }
     m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(target.parent_path()));
     return {};

@@ -2,10 +2,10 @@
 // Every move is a rename within one volume; nothing is copied or enciphered.
 #pragma once
 
-#include "engine/errors.h"
-#include "engine/operation.h"
 #include "engine/vault.h"
-#include "engine/warnings.h"
+#include "operation/codes.h"
+#include "operation/operation.h"
+#include "operation/warnings.h"
 
 #include <vector>
 
@@ -18,17 +18,20 @@ class LockEngine final : public IOperation {
     // Loads the password tables of every removable, fixed and remote drive.
     std::error_code Initialize() override;
     std::error_code Execute(std::filesystem::path& path, const std::u16string& password,
-                            int code) override;
+                            OperationCode code) override;
     std::string GetErrorMessage() const override { return m_errorText; }
     std::string GetWarningMessage() const override;
 
   private:
     std::error_code Lock(const std::filesystem::path& item, const std::u16string& password,
-                         int code);
+                         OperationCode code);
     std::error_code Unlock(const std::filesystem::path& item, const std::u16string& password);
     std::error_code Protect(const std::filesystem::path& root, const std::u16string& password);
     std::error_code Unprotect(const std::filesystem::path& root, const std::u16string& password);
 
+    // The record key of `item` and its drive root, or why it has none.
+    std::error_code Locate(const std::filesystem::path& item, std::u16string& key,
+                           std::filesystem::path& root) const;
     void LoadPasswords(const std::filesystem::path& path);
     std::error_code CheckRecord(const std::u16string& key, const std::filesystem::path& driveRoot);
     std::error_code NotProtectedWhole(std::size_t lockedItems);

@@ -1,8 +1,8 @@
 #include "engine/ownitems.h"
 
-#include "engine/errors.h"
-#include "engine/operation.h"
 #include "engine/rootentries.h"
+#include "operation/codes.h"
+#include "operation/operation.h"
 #include "platform/fs.h"
 #include "platform/volumes.h"
 
@@ -44,7 +44,7 @@ bool IsInVault(const Path& path, const platform::VolumeTable& volumes) {
     return false;
 }
 
-std::error_code CheckNotOwnItem(const Path& path, int code, const Path& programFolder,
+std::error_code CheckNotOwnItem(const Path& path, OperationCode code, const Path& programFolder,
                                 const platform::VolumeTable& volumes) {
     if (code == kUnlockItem || code == kUnprotectRoot || code == kRestore)
         return {};

@@ -2,6 +2,8 @@
 // Locking the password file or the running program would strand the drive.
 #pragma once
 
+#include "operation/codes.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -21,7 +23,7 @@ bool IsInVault(const std::filesystem::path& path, const platform::VolumeTable& v
 // of a folder that holds the program is refused too, while protecting such a root
 // leaves the program's folder in place. Unlocking and restoring are never refused
 // here.
-std::error_code CheckNotOwnItem(const std::filesystem::path& path, int code,
+std::error_code CheckNotOwnItem(const std::filesystem::path& path, OperationCode code,
                                 const std::filesystem::path& programFolder,
                                 const platform::VolumeTable& volumes);
 

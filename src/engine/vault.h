@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/vaultpaths.h"
-#include "engine/warnings.h"
+#include "operation/warnings.h"
 
 #include <map>
 #include <optional>

@@ -1,5 +1,6 @@
 #include "records/records.h"
 
+#include "operation/codes.h"
 #include "platform/fs.h"
 #include "platform/userdirs.h"
 #include "records/recordlines.h"
@@ -18,7 +19,7 @@ constexpr const char* kLockHistoryFile = "EncryptHistory";
 constexpr const char* kDisguiseRecordFile = "CamouflageRecord";
 constexpr const char* kDisguiseHistoryFile = "CamouflageHistory";
 
-constexpr const char* kLabelKeys[] = {
+constexpr const char* kLabelKeys[kRestore + 1] = {
     "MainWnd/LockType1",  "MainWnd/LockType2",  "MainWnd/LockType3",  "MainWnd/LockType4",
     "MainWnd/LockType5",  "MainWnd/GuiseType1", "MainWnd/GuiseType2", "MainWnd/GuiseType3",
     "MainWnd/GuiseType4", "MainWnd/GuiseType5"};
@@ -92,9 +93,7 @@ std::filesystem::path CRecordManager::FilePath(const char* stem, const char* ext
     return m_folder / (std::string(stem) + extension);
 }
 
-std::u16string CRecordManager::Label(int code) const {
-    if (code < 0 || code > 9)
-        return {};
+std::u16string CRecordManager::Label(OperationCode code) const {
     return text::Utf8ToUtf16(m_language.GetString(kLabelKeys[code])).value_or(u"");
 }
 
@@ -132,14 +131,14 @@ std::error_code CRecordManager::LoadDisguiseFiles() {
     return first ? first : second;
 }
 
-std::error_code CRecordManager::ReadLockFile(int kind) {
+std::error_code CRecordManager::ReadLockFile(RecordKind kind) {
     if (kind != kRecord && kind != kHistory)
         return {};
     return ReadList(FilePath(kind == kRecord ? kLockRecordFile : kLockHistoryFile, ".ini"),
                     kind == kRecord ? m_lockRecords : m_lockHistory, recordlines::ParseLockLine);
 }
 
-std::error_code CRecordManager::ReadDisguiseFile(int kind) {
+std::error_code CRecordManager::ReadDisguiseFile(RecordKind kind) {
     if (kind != kRecord && kind != kHistory)
         return {};
     return ReadList(FilePath(kind == kRecord ? kDisguiseRecordFile : kDisguiseHistoryFile, ".ini"),
@@ -147,8 +146,8 @@ std::error_code CRecordManager::ReadDisguiseFile(int kind) {
                     recordlines::ParseDisguiseLine);
 }
 
-std::error_code CRecordManager::AddLockRecord(const std::u16string& path, int code) {
-    if (code == 3 || code == 4) {
+std::error_code CRecordManager::AddLockRecord(const std::u16string& path, OperationCode code) {
+    if (code == kUnlockItem || code == kUnprotectRoot) {
         RemoveFirst(m_lockRecords, path);
         return SaveLockRecords();
     }
@@ -160,7 +159,7 @@ std::error_code CRecordManager::AddLockRecord(const std::u16string& path, int co
     return {};
 }
 
-std::error_code CRecordManager::AddLockHistory(const std::u16string& path, int code) {
+std::error_code CRecordManager::AddLockHistory(const std::u16string& path, OperationCode code) {
     const LockRecord record{Label(code), path, CurrentTimeText()};
     return linefile::AppendLine(FilePath(kLockHistoryFile, ".ini"),
                                 recordlines::FormatLockLine(record));
@@ -168,8 +167,9 @@ std::error_code CRecordManager::AddLockHistory(const std::u16string& path, int c
 
 std::error_code CRecordManager::AddDisguiseRecord(const std::u16string& path,
                                                   const std::u16string& disguisedPath,
-                                                  const std::u16string& passwordDigest, int code) {
-    if (code == 9) {
+                                                  const std::u16string& passwordDigest,
+                                                  OperationCode code) {
+    if (code == kRestore) {
         RemoveFirst(m_disguiseRecords, path);
         return SaveDisguiseRecords();
     }
@@ -186,7 +186,8 @@ std::error_code CRecordManager::AddDisguiseRecord(const std::u16string& path,
 
 std::error_code CRecordManager::AddDisguiseHistory(const std::u16string& path,
                                                    const std::u16string& disguisedPath,
-                                                   const std::u16string& passwordDigest, int code) {
+                                                   const std::u16string& passwordDigest,
+                                                   OperationCode code) {
     const DisguiseRecord record{Label(code), path, disguisedPath, CurrentTimeText(),
                                 passwordDigest};
     return linefile::AppendLine(FilePath(kDisguiseHistoryFile, ".ini"),
@@ -225,7 +226,7 @@ std::vector<std::u16string> CRecordManager::DisguiseVerifiers(const std::u16stri
     return verifiers;
 }
 
-int CRecordManager::GetLockRecords(int kind, std::vector<LockRecord>& out) {
+int CRecordManager::GetLockRecords(RecordKind kind, std::vector<LockRecord>& out) {
     if (kind == kRecord) {
         out = m_lockRecords;
     } else if (kind == kHistory) {
@@ -235,7 +236,7 @@ int CRecordManager::GetLockRecords(int kind, std::vector<LockRecord>& out) {
     return 0;
 }
 
-int CRecordManager::GetDisguiseRecords(int kind, std::vector<DisguiseRecord>& out) {
+int CRecordManager::GetDisguiseRecords(RecordKind kind, std::vector<DisguiseRecord>& out) {
     if (kind == kRecord) {
         out = m_disguiseRecords;
     } else if (kind == kHistory) {

@@ -1,6 +1,8 @@
 // The per-user record and history files of locked and disguised items.
 #pragma once
 
+#include "operation/codes.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -44,18 +46,19 @@ class CRecordManager {
     std::error_code ReloadRecords();
     std::error_code LoadLockFiles();
     std::error_code LoadDisguiseFiles();
-    std::error_code ReadLockFile(int kind);
-    std::error_code ReadDisguiseFile(int kind);
+    std::error_code ReadLockFile(RecordKind kind);
+    std::error_code ReadDisguiseFile(RecordKind kind);
 
-    [[nodiscard]] std::error_code AddLockRecord(const std::u16string& path, int code);
-    [[nodiscard]] std::error_code AddLockHistory(const std::u16string& path, int code);
+    [[nodiscard]] std::error_code AddLockRecord(const std::u16string& path, OperationCode code);
+    [[nodiscard]] std::error_code AddLockHistory(const std::u16string& path, OperationCode code);
     [[nodiscard]] std::error_code AddDisguiseRecord(const std::u16string& path,
                                                     const std::u16string& disguisedPath,
-                                                    const std::u16string& passwordDigest, int code);
+                                                    const std::u16string& passwordDigest,
+                                                    OperationCode code);
     [[nodiscard]] std::error_code AddDisguiseHistory(const std::u16string& path,
                                                      const std::u16string& disguisedPath,
                                                      const std::u16string& passwordDigest,
-                                                     int code);
+                                                     OperationCode code);
 
     bool IsLocked(const std::u16string& path) const;
     // The path of the lock record that matches `path` (without regard to case).
@@ -65,8 +68,8 @@ class CRecordManager {
     std::vector<std::u16string> DisguiseVerifiers(const std::u16string& path) const;
 
     // A history is read from its file each time it is asked for.
-    int GetLockRecords(int kind, std::vector<LockRecord>& out);
-    int GetDisguiseRecords(int kind, std::vector<DisguiseRecord>& out);
+    int GetLockRecords(RecordKind kind, std::vector<LockRecord>& out);
+    int GetDisguiseRecords(RecordKind kind, std::vector<DisguiseRecord>& out);
 
     [[nodiscard]] std::error_code SaveLockRecords();
     [[nodiscard]] std::error_code SaveDisguiseRecords();
@@ -74,7 +77,7 @@ class CRecordManager {
     const std::filesystem::path& Folder() const { return m_folder; }
 
   private:
-    std::u16string Label(int code) const;
+    std::u16string Label(OperationCode code) const;
     std::filesystem::path FilePath(const char* stem, const char* extension) const;
     void FinishRewrites(const char* recordStem, const char* historyStem);
 

@@ -1,6 +1,6 @@
 #include "core/temp_drive.h"
 #include "engine/vault.h"
-#include "engine/verifier.h"
+#include "passwords/verifier.h"
 #include "support/text.h"
 
 #include <cstdlib>

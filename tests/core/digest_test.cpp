@@ -1,6 +1,6 @@
 // Reference digests derived independently from the written rules by
 // tests/fixtures/digest_reference.py, not by running the code under test.
-#include "engine/digest.h"
+#include "passwords/digest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/platform_codes.h"
 #include "core/temp_drive.h"
 #include "disguise/disguise_engine.h"
-#include "engine/verifier.h"
+#include "passwords/verifier.h"
 #include "platform/fs.h"
 #include "support/text.h"
 

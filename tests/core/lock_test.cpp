@@ -3,7 +3,7 @@
 #include "core/unwritable.h"
 #include "engine/linekeys.h"
 #include "engine/vault.h"
-#include "engine/verifier.h"
+#include "passwords/verifier.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "support/linefile.h"

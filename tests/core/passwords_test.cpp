@@ -1,10 +1,10 @@
 // Passwords that mean what they say: the right one opens, no other does, wherever
 // the drive is mounted; lines written so far still open with their password.
 #include "core/temp_drive.h"
-#include "engine/digest.h"
 #include "engine/linekeys.h"
 #include "engine/vault.h"
-#include "engine/verifier.h"
+#include "passwords/digest.h"
+#include "passwords/verifier.h"
 #include "platform/fs.h"
 #include "support/linefile.h"
 

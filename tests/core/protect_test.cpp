@@ -1,7 +1,7 @@
 #include "core/temp_drive.h"
-#include "engine/digest.h"
 #include "engine/movelist.h"
 #include "engine/vault.h"
+#include "passwords/digest.h"
 #include "platform/fs.h"
 #include "support/linefile.h"
 #include "support/text.h"
@@ -162,7 +162,7 @@ TEST(Protect, NeverMovesTheRunningProgramsFolder) {
         test::kTestVerifierCost};
     COperation facade(env);
     std::filesystem::path path = root;
-    ASSERT_FALSE(facade.Lock(path, u"pw", 2));
+    ASSERT_FALSE(facade.Lock(path, u"pw", kProtectRoot));
     EXPECT_EQ(ReadText(root / "MyTools" / "Strongroom"), "exe");
     EXPECT_FALSE(fs::Exists(root / "data"));
 }

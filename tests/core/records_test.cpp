@@ -64,7 +64,7 @@ TEST(RecordManager, FirstStartAndInterruptedRewrites) {
     EXPECT_EQ(reloaded->DisguiseVerifiers(u"f:\\a"), std::vector<std::u16string>{u"D"});
 
     // Removing a path without an entry still rewrites the file.
-    ASSERT_FALSE(reloaded->AddLockRecord(u"E:\\none", 3));
-    ASSERT_FALSE(reloaded->AddLockRecord(u"E:\\TWIN", 4));
+    ASSERT_FALSE(reloaded->AddLockRecord(u"E:\\none", kUnlockItem));
+    ASSERT_FALSE(reloaded->AddLockRecord(u"E:\\TWIN", kUnprotectRoot));
     EXPECT_EQ(ReadText(folder / "EncryptRecord.ini"), "\xFF\xFE");
 }

@@ -3,8 +3,8 @@
 // category; a path through a link finds its real drive.
 #include "core/temp_drive.h"
 #include "core/unwritable.h"
-#include "engine/errors.h"
 #include "engine/vault.h"
+#include "operation/codes.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
 

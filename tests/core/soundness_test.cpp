@@ -1,10 +1,10 @@
 // Paths on which a person could lose a file, keep one in plain view after a
 // "successful" protect, or strand a drive so the program can no longer open it.
 #include "core/temp_drive.h"
-#include "engine/digest.h"
-#include "engine/errors.h"
 #include "engine/movelist.h"
 #include "engine/vault.h"
+#include "operation/codes.h"
+#include "passwords/digest.h"
 #include "platform/exclusive_lock.h"
 #include "platform/fs.h"
 #include "platform/places.h"
@@ -34,9 +34,10 @@ struct OtherUser {
           env{&world.volumes,      &records, world.language.get(),
               world.programFolder, {},       test::kTestVerifierCost},
           facade(env) {}
-    test::Outcome Run(int code, Path path, const std::u16string& password) {
-        return {code == 3 || code == 4 ? facade.Unlock(path, password, code)
-                                       : facade.Lock(path, password, code)};
+    test::Outcome Run(int number, Path path, const std::u16string& password) {
+        const auto code = static_cast<OperationCode>(number);
+        return {code == kUnlockItem || code == kUnprotectRoot ? facade.Unlock(path, password, code)
+                                                              : facade.Lock(path, password, code)};
     }
     CRecordManager records;
     EngineEnvironment env;
@@ -139,7 +140,7 @@ TEST(Soundness, ProtectRefusesToMoveTheRunningProgramWithAFolder) {
         test::kTestVerifierCost};
     COperation facade(env);
     Path path = root;
-    EXPECT_EQ(facade.Lock(path, u"pw", 2), MakeError(kProgramInside));
+    EXPECT_EQ(facade.Lock(path, u"pw", kProtectRoot), MakeError(kProgramInside));
     EXPECT_EQ(facade.GetErrorMessage(), world.language->GetString("Messages/MSG0130"));
     EXPECT_EQ(Manifest(root), before);
 
@@ -442,9 +443,9 @@ TEST(Soundness, EveryProtectedDriveCarriesTheWholeProgram) {
         test::kTestVerifierCost};
     COperation carried(fromDrive);
     auto path = second;
-    ASSERT_EQ(test::Outcome{carried.Lock(path, u"pw", 2)}, 0);
+    ASSERT_EQ(test::Outcome{carried.Lock(path, u"pw", kProtectRoot)}, 0);
     EXPECT_EQ(ReadText(second / "KestrelVaultExt" / "payload.txt"), "payload");
-    ASSERT_EQ(test::Outcome{carried.Unlock(path, u"pw", 4)}, 0);
+    ASSERT_EQ(test::Outcome{carried.Unlock(path, u"pw", kUnprotectRoot)}, 0);
 
     WriteText(first / "KestrelVaultExt" / "payload.txt", "pay");
     ASSERT_EQ(world.Run(4, first, u"pw"), 0);

@@ -1,6 +1,6 @@
 #include "core/temp_drive.h"
 
-#include "engine/errors.h"
+#include "operation/codes.h"
 #include "platform/fs.h"
 #include "support/text.h"
 
@@ -78,16 +78,17 @@ std::unique_ptr<CRecordManager> World::ReloadRecords() const {
     return std::make_unique<CRecordManager>(recordsFolder, *language);
 }
 
-Outcome World::Run(int code, Path path, const std::u16string& password) {
+Outcome World::Run(int number, Path path, const std::u16string& password) {
+    const auto code = static_cast<OperationCode>(number);
     switch (code) {
-    case 0:
-    case 1:
-    case 2:
+    case kLockWithMarker:
+    case kLockHidden:
+    case kProtectRoot:
         return {m_facade->Lock(path, password, code)};
-    case 3:
-    case 4:
+    case kUnlockItem:
+    case kUnprotectRoot:
         return {m_facade->Unlock(path, password, code)};
-    case 9:
+    case kRestore:
         return {m_facade->Undisguise(path, password, code)};
     default:
         return {m_facade->Disguise(path, password, code)};

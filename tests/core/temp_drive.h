@@ -2,7 +2,7 @@
 // their own records folder and the shipped language files.
 #pragma once
 
-#include "engine/facade.h"
+#include "application/facade.h"
 #include "platform/disks.h"
 #include "platform/volumes.h"
 #include "records/records.h"

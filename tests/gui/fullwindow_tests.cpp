@@ -4,9 +4,9 @@
 #include "dialogs/passwordui.h"
 #include "dialogs/texts.h"
 #include "dialogs/unlockui.h"
-#include "engine/operation.h"
 #include "engine/vault.h"
 #include "gui/gui_support.h"
+#include "operation/operation.h"
 #include "platform/volumes.h"
 #include "records/recordlines.h"
 #include "support/language.h"
@@ -314,15 +314,16 @@ class FullWindowTest : public QObject {
 
     void setPasswordChoices_data() {
         QTest::addColumn<bool>("disguise");
+        QTest::addColumn<bool>("wholeDrive");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QList<unsigned>>("codes");
-        QTest::newRow("folder") << false << "/media/usb/folder"
+        QTest::newRow("folder") << false << false << "/media/usb/folder"
                                 << QStringList{"MainWnd/LockNoHid", "MainWnd/LockHid"}
                                 << QList<unsigned>{0, 1};
-        QTest::newRow("no path") << false << "" << QStringList{"MainWnd/LockPartition"}
-                                 << QList<unsigned>{2};
-        QTest::newRow("disguise") << true << "/media/usb/folder"
+        QTest::newRow("drive root") << false << true << "/media/usb"
+                                    << QStringList{"MainWnd/LockPartition"} << QList<unsigned>{2};
+        QTest::newRow("disguise") << true << false << "/media/usb/folder"
                                   << QStringList{"MainWnd/GuiseOpr1", "MainWnd/GuiseOpr2",
                                                  "MainWnd/GuiseOpr3", "MainWnd/GuiseOpr4"}
                                   << QList<unsigned>{5, 6, 7, 8};
@@ -330,6 +331,7 @@ class FullWindowTest : public QObject {
 
     void setPasswordChoices() {
         QFETCH(bool, disguise);
+        QFETCH(bool, wholeDrive);
         QFETCH(QString, target);
         QFETCH(QStringList, keys);
         QFETCH(QList<unsigned>, codes);
@@ -337,7 +339,7 @@ class FullWindowTest : public QObject {
         ui::UseLanguage(world.language.get());
         for (int i = 0; i < keys.size(); ++i) {
             ui::CPasswordUI dialog;
-            dialog.SetTargetPath(target);
+            wholeDrive ? dialog.SetWholeDrive(target) : dialog.SetTargetPath(target);
             disguise ? dialog.SetupDisguise() : dialog.SetupLock();
             auto* combo = dialog.findChild<QComboBox*>();
             QCOMPARE(combo->count(), keys.size());
@@ -347,7 +349,7 @@ class FullWindowTest : public QObject {
                 field->setText("pw");
             dialog.onConfirmClicked();
             QVERIFY(!dialog.WasCancelled());
-            QCOMPARE(dialog.ChosenCode(), codes[i]);
+            QCOMPARE(unsigned(dialog.ChosenCode()), codes[i]);
         }
         ui::UseLanguage(nullptr);
     }

@@ -12,9 +12,9 @@
 #include "dialogs/texts.h"
 #include "dialogs/unlockui.h"
 #include "engine/movelist.h"
-#include "engine/operation.h"
 #include "engine/vault.h"
 #include "gui/gui_support.h"
+#include "operation/operation.h"
 
 #include <QApplication>
 #include <QDesktopServices>

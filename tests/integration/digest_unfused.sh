@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The digest's arithmetic is never fused into multiply-adds, whatever the flags:
-# compiles src/engine/digest.cpp for a processor with FMA, with contraction asked
+# compiles src/passwords/digest.cpp for a processor with FMA, with contraction asked
 # for, by each compiler given (the GCC family that builds the program for Linux
 # and Windows), and looks for fused instructions in the result.
 #   digest_unfused.sh SOURCE_DIR COMPILER [COMPILER...]
@@ -17,7 +17,7 @@ for compiler in "$@"; do
   objdump=objdump
   case $compiler in *mingw32*) objdump=${compiler%%-g++*}-objdump ;; esac
   if ! "$compiler" -std=gnu++20 -O2 -march=haswell -ffp-contract=fast -I"$SRC/src" \
-       -c "$SRC/src/engine/digest.cpp" -o "$WORK/digest.o"; then
+       -c "$SRC/src/passwords/digest.cpp" -o "$WORK/digest.o"; then
     echo "FAIL: $compiler cannot compile the digest"; failures=$((failures + 1)); continue
   fi
   if ! "$objdump" -d "$WORK/digest.o" >"$WORK/digest.s"; then

@@ -1,7 +1,7 @@
 // The verifier cost of the tool the reliability sweeps run: the cheapest the hash
 // allows. What the sweeps check (nothing lost, torn or left unflushed) does not
 // depend on the cost of a hash.
-#include "engine/verifier.h"
+#include "passwords/verifier.h"
 
 namespace sr {
 

@@ -57,6 +57,16 @@ std::error_code CloseChecked(Fd& file) {
     return ::close(fd) == 0 ? Ok() : LastError();
 }
 
+// Writes `bytes`, then flushes the file to the device and closes it: a write is
+// done only when the device has it.
+std::error_code WriteFlushedAndClose(Fd& file, std::string_view bytes) {
+    if (auto ec = WriteAll(file.fd, bytes))
+        return ec;
+    if (::fsync(file.fd) != 0)
+        return LastError();
+    return CloseChecked(file);
+}
+
 // The entry's kind from the directory itself where the file system reports it,
 // which spares a stat per entry on large folders; otherwise from lstat.
 EntryKind KindOf(int dirFd, const dirent& entry) {
@@ -310,11 +320,7 @@ std::error_code AppendToFile(const Path& path, std::string_view bytes,
         if (auto ec = WriteAll(fd.fd, prefixIfEmpty))
             return ec;
     }
-    if (auto ec = WriteAll(fd.fd, bytes))
-        return ec;
-    if (::fsync(fd.fd) != 0)
-        return LastError();
-    if (auto ec = CloseChecked(fd))
+    if (auto ec = WriteFlushedAndClose(fd, bytes))
         return ec;
     return existed ? Ok() : SyncDirectory(path.parent_path());
 }
@@ -323,20 +329,16 @@ std::error_code WriteFileFlushed(const Path& path, std::string_view bytes) {
     Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (fd.fd < 0)
         return LastError();
-    if (auto ec = WriteAll(fd.fd, bytes))
-        return ec;
-    if (::fsync(fd.fd) != 0)
-        return LastError();
-    return CloseChecked(fd);
+    return WriteFlushedAndClose(fd, bytes);
 }
 
 std::error_code TruncateFileFlushed(const Path& path, std::uint64_t size) {
     Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
     if (fd.fd < 0)
         return LastError();
-    if (::ftruncate(fd.fd, static_cast<off_t>(size)) != 0 || ::fsync(fd.fd) != 0)
+    if (::ftruncate(fd.fd, static_cast<off_t>(size)) != 0)
         return LastError();
-    return CloseChecked(fd);
+    return WriteFlushedAndClose(fd, {});
 }
 
 std::error_code CreateEmptyFileIfMissing(const Path& path) {

@@ -78,6 +78,14 @@ std::error_code FlushAndClose(Handle& file) {
     return file.Close();
 }
 
+// Writes `bytes`, then flushes the file to the device and closes it: a write is
+// done only when the device has it.
+std::error_code WriteFlushedAndClose(Handle& file, std::string_view bytes) {
+    if (auto ec = WriteAll(file.handle, bytes))
+        return ec;
+    return FlushAndClose(file);
+}
+
 // The attributes of what a link or junction leads to; invalid when it leads nowhere.
 DWORD FollowedAttributes(const Path& path) {
     const DWORD own = ::GetFileAttributesW(X(path).c_str());
@@ -303,9 +311,7 @@ std::error_code AppendToFile(const Path& path, std::string_view bytes,
         if (auto ec = WriteAll(file.handle, prefixIfEmpty))
             return ec;
     }
-    if (auto ec = WriteAll(file.handle, bytes))
-        return ec;
-    return FlushAndClose(file);
+    return WriteFlushedAndClose(file, bytes);
 }
 
 std::error_code WriteFileFlushed(const Path& path, std::string_view bytes) {
@@ -316,9 +322,7 @@ std::error_code WriteFileFlushed(const Path& path, std::string_view bytes) {
         return LastError();
     if (!::SetEndOfFile(file.handle))
         return LastError();
-    if (auto ec = WriteAll(file.handle, bytes))
-        return ec;
-    return FlushAndClose(file);
+    return WriteFlushedAndClose(file, bytes);
 }
 
 std::error_code TruncateFileFlushed(const Path& path, std::uint64_t size) {

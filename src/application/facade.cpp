@@ -1,7 +1,6 @@
-#include "engine/facade.h"
+#include "application/facade.h"
 
 #include "disguise/disguise_engine.h"
-#include "engine/errors.h"
 #include "engine/lock_engine.h"
 #include "engine/ownitems.h"
 #include "engine/vault.h"
@@ -10,26 +9,17 @@
 #include "platform/volumes.h"
 #include "support/text.h"
 
+#include <memory>
+
 namespace sr {
 
-COperationFactory& COperationFactory::Instance() {
-    static COperationFactory factory;
-    return factory;
-}
-
-std::unique_ptr<IOperation>
-COperationFactory::CreateOperation(int kind, const EngineEnvironment& environment) const {
-    switch (kind) {
-    case 0:
-        return std::make_unique<LockEngine>(environment);
-    case 1:
-        return std::make_unique<DisguiseEngine>(environment);
-    default:
-        return nullptr;
-    }
-}
-
 namespace {
+
+std::unique_ptr<IOperation> MakeEngine(Engine kind, const EngineEnvironment& environment) {
+    if (kind == Engine::Disguise)
+        return std::make_unique<DisguiseEngine>(environment);
+    return std::make_unique<LockEngine>(environment);
+}
 
 // The locks every change of a drive's vault or of the user's record files is made
 // under, so that copies of the program and the tool running at once take turns:
@@ -53,13 +43,8 @@ std::error_code TakeLocks(const EngineEnvironment& env, const std::filesystem::p
 
 } // namespace
 
-COperation& COperation::Instance() {
-    static COperation facade(DefaultEnvironment());
-    return facade;
-}
-
-std::error_code COperation::Run(int kind, std::filesystem::path& path,
-                                const std::u16string& password, int code) {
+std::error_code COperation::Run(Engine kind, std::filesystem::path& path,
+                                const std::u16string& password, OperationCode code) {
     // Paths are resolved before their drive is looked up: a relative path from a
     // shell whose folder was moved into a vault resolves into it and is refused.
     path = fs::ResolvePath(path);
@@ -69,12 +54,11 @@ std::error_code COperation::Run(int kind, std::filesystem::path& path,
     if (!result)
         result = TakeLocks(m_env, path, locks);
     if (result) {
-        m_errorText =
-            ErrorTextForCode(result, kind == 0 ? Engine::Lock : Engine::Disguise, *m_env.language);
+        m_errorText = ErrorTextForCode(result, kind, *m_env.language);
         return result;
     }
     m_env.records->ReloadRecords();
-    auto engine = COperationFactory::Instance().CreateOperation(kind, m_env);
+    auto engine = MakeEngine(kind, m_env);
     result = engine->Initialize();
     if (!result)
         result = engine->Execute(path, password, code);
@@ -85,26 +69,36 @@ std::error_code COperation::Run(int kind, std::filesystem::path& path,
 }
 
 std::error_code COperation::Lock(std::filesystem::path& path, const std::u16string& password,
-                                 int code) {
-    return Run(0, path, password, code);
+                                 OperationCode code) {
+    if (m_env.registerMarkerType)
+        m_env.registerMarkerType();
+    return Run(Engine::Lock, path, password, code);
 }
 std::error_code COperation::Unlock(std::filesystem::path& path, const std::u16string& password,
-                                   int code) {
-    return Run(0, path, password, code);
+                                   OperationCode code) {
+    return Run(Engine::Lock, path, password, code);
+}
+std::error_code COperation::Unlock(std::filesystem::path& path, const std::u16string& password) {
+    return Unlock(path, password, IsProtected(path) ? kUnprotectRoot : kUnlockItem);
 }
 std::error_code COperation::Disguise(std::filesystem::path& path, const std::u16string& password,
-                                     int code) {
-    return Run(1, path, password, code);
+                                     OperationCode code) {
+    return Run(Engine::Disguise, path, password, code);
 }
 std::error_code COperation::Undisguise(std::filesystem::path& path, const std::u16string& password,
-                                       int code) {
-    return Run(1, path, password, code);
+                                       OperationCode code) {
+    return Run(Engine::Disguise, path, password, code);
 }
 
 bool COperation::IsProtected(const std::filesystem::path& root) const {
     const auto resolved = fs::ResolvePath(root);
     return vault::IsDriveProtected(resolved,
                                    m_env.volumes->DriveRootOf(resolved).value_or(resolved));
+}
+
+bool COperation::IsDriveRoot(const std::filesystem::path& path) const {
+    const auto resolved = fs::ResolvePath(path);
+    return m_env.volumes->DriveRootOf(resolved) == resolved;
 }
 
 std::filesystem::path COperation::DropStaleRecords(const std::filesystem::path& root) {

@@ -1,4 +1,4 @@
-#include "engine/digest.h"
+#include "passwords/digest.h"
 
 // Every stored digest depends on each product and sum being rounded on its own:
 // no compiler setting may fuse them into multiply-adds (as -march=haswell with

@@ -2,34 +2,32 @@
 // executed once, its error text kept for the caller.
 #pragma once
 
-#include "engine/operation.h"
+#include "operation/codes.h"
+#include "operation/operation.h"
 #include "records/records.h"
 
-#include <memory>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace sr {
 
-class COperationFactory {
-  public:
-    static COperationFactory& Instance();
-    // Kind 0 is the lock engine, kind 1 the disguise engine; any other kind gives null.
-    std::unique_ptr<IOperation> CreateOperation(int kind,
-                                                const EngineEnvironment& environment) const;
-};
-
 class COperation {
   public:
-    // The program's facade over the default environment.
-    static COperation& Instance();
     explicit COperation(const EngineEnvironment& environment) : m_env(environment) {}
 
     // Each returns the failure: an engine code or a platform code, each in its own
     // category; success may come with a warning (GetWarningMessage).
-    std::error_code Lock(std::filesystem::path& path, const std::u16string& password, int code);
-    std::error_code Unlock(std::filesystem::path& path, const std::u16string& password, int code);
-    std::error_code Disguise(std::filesystem::path& path, const std::u16string& password, int code);
+    std::error_code Lock(std::filesystem::path& path, const std::u16string& password,
+                         OperationCode code);
+    std::error_code Unlock(std::filesystem::path& path, const std::u16string& password,
+                           OperationCode code);
+    // Unlocks an item, or the whole drive when `path` is a root protected whole.
+    std::error_code Unlock(std::filesystem::path& path, const std::u16string& password);
+    std::error_code Disguise(std::filesystem::path& path, const std::u16string& password,
+                             OperationCode code);
     std::error_code Undisguise(std::filesystem::path& path, const std::u16string& password,
-                               int code);
+                               OperationCode code);
 
     // The text of the last failure (kept until the next failure replaces it).
     const std::string& GetErrorMessage() const { return m_errorText; }
@@ -39,6 +37,8 @@ class COperation {
     // True when `root` is protected as a whole (it has its own password line), as
     // opposed to a drive that holds only items locked one by one.
     bool IsProtected(const std::filesystem::path& root) const;
+    // True when `path` is the root of a drive of the volume table.
+    bool IsDriveRoot(const std::filesystem::path& path) const;
 
     // Drops this user's lock records of `root` and below that the drive there does
     // not show as locked; returns the path as resolved.
@@ -58,8 +58,8 @@ class COperation {
     const std::vector<DisguiseRecord>& DisguiseHistory() const { return m_disguiseHistory; }
 
   private:
-    std::error_code Run(int kind, std::filesystem::path& path, const std::u16string& password,
-                        int code);
+    std::error_code Run(Engine kind, std::filesystem::path& path, const std::u16string& password,
+                        OperationCode code);
 
     std::string m_errorText;
     std::string m_warningText;

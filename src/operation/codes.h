@@ -1,5 +1,6 @@
-// Result codes of the engines. Engine codes and platform codes travel as one
-// 32-bit result; inside, std::error_code keeps them apart by category.
+// The codes of what an operation does and of how it failed. Engine codes and
+// platform codes travel as one 32-bit result; inside, std::error_code keeps them
+// apart by category.
 #pragma once
 
 #include <string>
@@ -8,6 +9,20 @@
 namespace sr {
 
 class CLanguageManager;
+
+// What an operation does; the records label their lines by it.
+enum OperationCode : int {
+    kLockWithMarker = 0,
+    kLockHidden = 1,
+    kProtectRoot = 2,
+    kUnlockItem = 3,
+    kUnprotectRoot = 4,
+    kDisguiseRecycleBin = 5,
+    kDisguisePrinters = 6,
+    kDisguiseNetworkConnections = 7,
+    kDisguiseNetworkPlaces = 8,
+    kRestore = 9,
+};
 
 enum EngineCode : int {
     kWrongPassword = 86,

@@ -1,6 +1,6 @@
-#include "engine/warnings.h"
+#include "operation/warnings.h"
 
-#include "engine/errors.h"
+#include "operation/codes.h"
 #include "support/language.h"
 
 #include <algorithm>
@@ -35,10 +35,13 @@ std::string Warnings::Text(const CLanguageManager& language) const {
     std::string text;
     for (const auto& [step, ec] : m_steps) {
         const std::string reason = ErrorTextForCode(ec, Engine::Lock, language);
-        text += (text.empty() ? "" : "\n") +
-                FormatMessage(language.GetString("Messages/MSG0133"),
-                              language.GetString(StepKey(step)) +
-                                  (reason.empty() ? "" : " (" + reason + ")"));
+        const std::string detail =
+            language.GetString(StepKey(step)) + (reason.empty() ? "" : " (" + reason + ")");
+        // Without a language file the step is still said, by the system's text:
+        // an empty warning would read as a plain success.
+        const std::string format = language.GetString("Messages/MSG0133");
+        text +=
+            (text.empty() ? "" : "\n") + (format.empty() ? detail : FormatMessage(format, detail));
     }
     return text;
 }

@@ -1,4 +1,4 @@
-#include "engine/errors.h"
+#include "operation/codes.h"
 
 #include "platform/errors.h"
 #include "support/language.h"

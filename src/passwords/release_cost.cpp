@@ -1,4 +1,4 @@
-#include "engine/verifier.h"
+#include "passwords/verifier.h"
 
 namespace sr {
 

@@ -1,6 +1,6 @@
-#include "engine/verifier.h"
+#include "passwords/verifier.h"
 
-#include "engine/digest.h"
+#include "passwords/digest.h"
 #include "support/text.h"
 
 #include <array>

@@ -2,7 +2,8 @@
 // the rest of the program. Tests hand engines their own environment.
 #pragma once
 
-#include "engine/verifier.h"
+#include "operation/codes.h"
+#include "passwords/verifier.h"
 
 #include <filesystem>
 #include <string>
@@ -17,20 +18,6 @@ namespace platform {
 class VolumeTable;
 }
 
-// Operation codes.
-enum OperationCode : int {
-    kLockWithMarker = 0,
-    kLockHidden = 1,
-    kProtectRoot = 2,
-    kUnlockItem = 3,
-    kUnprotectRoot = 4,
-    kDisguiseRecycleBin = 5,
-    kDisguisePrinters = 6,
-    kDisguiseNetworkConnections = 7,
-    kDisguiseNetworkPlaces = 8,
-    kRestore = 9,
-};
-
 struct EngineEnvironment {
     const platform::VolumeTable* volumes;
     CRecordManager* records;
@@ -42,11 +29,11 @@ struct EngineEnvironment {
     std::vector<std::filesystem::path> systemFolders;
     // The cost of the verifiers new password lines get (lowered by the tests only).
     VerifierCost verifierCost = ProgramVerifierCost();
+    // Registers the marker file type before a lock, so the markers it leaves open
+    // the program; the running program's does, a test's leaves the user's file
+    // types alone.
+    void (*registerMarkerType)() = nullptr;
 };
-
-// The running program's environment: the system's volumes, the user's records,
-// the language beside the executable.
-const EngineEnvironment& DefaultEnvironment();
 
 class IOperation {
   public:
@@ -56,7 +43,7 @@ class IOperation {
     // failure is an engine code (engine category) or a platform code (system
     // category), never a bare number: the two share numbers.
     virtual std::error_code Execute(std::filesystem::path& path, const std::u16string& password,
-                                    int code) = 0;
+                                    OperationCode code) = 0;
     // The text of the last failure, UTF-8.
     virtual std::string GetErrorMessage() const = 0;
     // What failed after the operation took effect, UTF-8; empty when nothing did.

@@ -1,0 +1,89 @@
+// The tool's commands over the operation facade. Each returns the exit status:
+// 0 on success, 1 when the operation failed, 2 on a usage error, 3 when it was
+// done but a later step failed (a record not written, a write the drive did not
+// confirm): the warning names the step.
+#pragma once
+
+#include "application/actions.h"
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sr {
+class COperation;
+class CLanguageManager;
+namespace platform {
+class DiskFacts;
+}
+} // namespace sr
+
+namespace sr::cli {
+
+enum ExitStatus { kExitSuccess = 0, kExitFailure = 1, kExitUsage = 2, kExitWarning = 3 };
+
+struct CommonOptions {
+    bool passwordFromStdin = false;
+    bool json = false;
+};
+
+// Where the tool talks: the terminal for the program, strings for its tests.
+struct Console {
+    std::ostream& out;
+    std::ostream& err;
+    // One line typed without echo at a terminal, or read from standard input;
+    // nothing at the end of the input.
+    std::function<std::optional<std::string>()> readSecretLine;
+};
+
+enum class PasswordKind { Existing, New };
+
+class Tool {
+  public:
+    // `disks` gives the drive list its facts; null asks the system.
+    Tool(COperation& facade, const CLanguageManager& language, Console console,
+         platform::DiskFacts* disks = nullptr);
+
+    int Protect(const std::filesystem::path& root, const CommonOptions& options);
+    int Unprotect(const std::filesystem::path& root, const CommonOptions& options);
+    int Lock(const std::filesystem::path& item, bool withMarker, const CommonOptions& options);
+    int Unlock(const std::filesystem::path& item, const CommonOptions& options);
+    int Disguise(const std::filesystem::path& folder, const std::string& as,
+                 const CommonOptions& options);
+    int Restore(const std::filesystem::path& folder, const CommonOptions& options);
+    int Status(const std::optional<std::filesystem::path>& root, const CommonOptions& options);
+    int History(bool disguise, const CommonOptions& options);
+    // The disks and their partitions; only removable disks unless `all`.
+    int Drives(bool all, const CommonOptions& options);
+
+    std::ostream& Out() { return m_console.out; }
+    std::ostream& Err() { return m_console.err; }
+
+  private:
+    // The current language's text of a key, with backslash-n pairs made line breaks.
+    std::string Text(const char* key) const;
+    void PrintError(const std::string& message);
+    // The password, or nothing after the language's message for empty or
+    // mismatching input was printed.
+    std::optional<std::u16string> AskPassword(PasswordKind kind, bool fromStdin);
+    // One line, prompted for at a terminal; empty at the end of the input, nothing
+    // after the message for a line that is not UTF-8 was printed.
+    std::optional<std::u16string> Ask(const char* promptKey, bool fromStdin);
+    template <typename Call>
+    int Run(Call call, std::filesystem::path path, PasswordKind kind, Action action,
+            const CommonOptions& options);
+    template <typename Record> void PrintList(const std::vector<Record>& list, bool json);
+
+    COperation& m_facade;
+    const CLanguageManager& m_language;
+    Console m_console;
+    platform::DiskFacts* m_disks;
+};
+
+// Parses a command line and runs its command with `tool`.
+int RunCommandLine(int argc, char** argv, Tool& tool);
+
+} // namespace sr::cli

@@ -1,0 +1,99 @@
+// The command-line tool run in-process over a test world: what it prints, what it
+// exits with, and the password rules it shares with the window.
+#include "cli/tool.h"
+#include "core/temp_drive.h"
+
+#include <deque>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace sr {
+namespace {
+
+using test::ReadText;
+using test::WriteText;
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class ToolTest : public ::testing::Test {
+  protected:
+    // Runs one command line; `typed` are the lines the terminal or standard input gives.
+    ToolRun Run(std::vector<std::string> arguments, std::deque<std::string> typed) {
+        std::ostringstream out, err;
+        cli::Tool tool(world.facade(), *world.language,
+                       {out, err, [&typed]() -> std::optional<std::string> {
+                            if (typed.empty())
+                                return std::nullopt;
+                            auto line = typed.front();
+                            typed.pop_front();
+                            return line;
+                        }});
+        arguments.insert(arguments.begin(), "strongroom-cli");
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        const int status = cli::RunCommandLine(static_cast<int>(argv.size()), argv.data(), tool);
+        return {status, out.str(), err.str()};
+    }
+
+    std::string Text(const char* key) const {
+        return ExpandLineBreaks(world.language->GetString(key));
+    }
+
+    test::World world;
+};
+
+TEST_F(ToolTest, LocksWithOptionsAfterTheCommandAndUnlocksByTheMarkersName) {
+    const auto item = world.drive() / "notes.txt";
+    WriteText(item, "notes");
+    const auto locked = Run({"lock", item.string(), "--password-stdin"}, {"pw"});
+    ASSERT_EQ(locked.status, cli::kExitSuccess) << locked.err;
+    EXPECT_EQ(locked.out, Text("Messages/MSG0105") + "\n");
+    const auto marker = world.drive() / "notes.txt.kvlt";
+    ASSERT_TRUE(std::filesystem::exists(marker));
+
+    const auto status = Run({"status", "--json"}, {});
+    EXPECT_NE(status.out.find("\"locked\":[{\"path\":"), std::string::npos) << status.out;
+    EXPECT_NE(status.out.find("notes.txt"), std::string::npos) << status.out;
+
+    const auto wrong = Run({"unlock", marker.string(), "--password-stdin"}, {"other"});
+    EXPECT_EQ(wrong.status, cli::kExitFailure);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_TRUE(wrong.err.starts_with(Text("Messages/MSG0107"))) << wrong.err;
+
+    const auto unlocked = Run({"--password-stdin", "unlock", marker.string()}, {"pw"});
+    ASSERT_EQ(unlocked.status, cli::kExitSuccess) << unlocked.err;
+    EXPECT_NE(unlocked.out.find("notes.txt"), std::string::npos) << unlocked.out;
+    EXPECT_EQ(ReadText(item), "notes");
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST_F(ToolTest, NewPasswordsFollowTheWindowsRules) {
+    const auto item = world.drive() / "notes.txt";
+    WriteText(item, "notes");
+    const struct {
+        std::deque<std::string> typed;
+        const char* message;
+    } kCases[] = {
+        {{""}, "Messages/MSG0101"},
+        {{}, "Messages/MSG0101"},
+        {{"pw", ""}, "Messages/MSG0102"},
+        {{"pw", "pW"}, "Messages/MSG0113"},
+    };
+    for (const auto& c : kCases) {
+        const auto run = Run({"lock", item.string()}, c.typed);
+        EXPECT_EQ(run.status, cli::kExitUsage);
+        EXPECT_NE(run.err.find(Text(c.message)), std::string::npos) << run.err;
+        EXPECT_EQ(ReadText(item), "notes");
+    }
+    // Typed twice alike at the terminal, it locks.
+    EXPECT_EQ(Run({"lock", item.string()}, {"pw", "pw"}).status, cli::kExitSuccess);
+    EXPECT_FALSE(std::filesystem::exists(item));
+}
+
+} // namespace
+} // namespace sr
