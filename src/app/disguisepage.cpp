@@ -19,14 +19,17 @@
 namespace sr::app {
 
 QWidget* MainWindow::BuildDisguisePage() {
-    m_disguiseTable = RecordTable({{"MainWnd/DisguisedFolder", 300},
-                                   {"MainWnd/DisguisedType", 200},
-                                   {"MainWnd/DisguisedTime", 160},
-                                   {"MainWnd/Status", 0}});
+    m_disguiseTable = RecordTable(m_host, {{"MainWnd/DisguisedFolder", 300},
+                                           {"MainWnd/DisguisedType", 200},
+                                           {"MainWnd/DisguisedTime", 160},
+                                           {"MainWnd/Status", 0}});
     m_disguiseTable->setObjectName("disguiseTable");
-    auto* disguise = PageButton("MainWnd/DisguiseFolder", ":/image/disguise.png", "disguiseButton");
-    auto* refresh = PageButton("MainWnd/Refresh", ":/image/refresh.png", "refreshDisguiseButton");
-    auto* restore = PageButton("MainWnd/Non-Disguise", ":/image/non_disguise.png", "restoreButton");
+    auto* disguise =
+        PageButton(m_host, "MainWnd/DisguiseFolder", ":/image/disguise.png", "disguiseButton");
+    auto* refresh =
+        PageButton(m_host, "MainWnd/Refresh", ":/image/refresh.png", "refreshDisguiseButton");
+    auto* restore =
+        PageButton(m_host, "MainWnd/Non-Disguise", ":/image/non_disguise.png", "restoreButton");
     connect(disguise, &QPushButton::clicked, this, &MainWindow::onDisguiseClicked);
     connect(refresh, &QPushButton::clicked, this, &MainWindow::onRefreshDisguisesClicked);
     connect(restore, &QPushButton::clicked, this, &MainWindow::onRestoreClicked);
@@ -41,18 +44,18 @@ QWidget* MainWindow::BuildDisguisePage() {
 void MainWindow::FillDisguiseTable() {
     m_facade.RefreshDisguiseRecords();
     FillRecordTable(*m_disguiseTable, m_facade.DisguiseRecords(),
-                    QIcon(":/image/disguise_status.png"), ui::Text("MainWnd/DisguiseValid"));
+                    QIcon(":/image/disguise_status.png"), m_host.Text("MainWnd/DisguiseValid"));
 }
 
 void MainWindow::onDisguiseClicked() {
     const QString path = Browse(true);
     if (path.isEmpty())
         return;
-    ui::CPasswordUI dialog;
+    ui::CPasswordUI dialog(m_host);
     ui::PlaceDialog(*this, dialog);
     dialog.SetTargetPath(path);
     dialog.SetupDisguise();
-    ui::RunModal(dialog);
+    m_host.Run(dialog);
     if (dialog.WasCancelled() || dialog.Password().isEmpty())
         return;
     auto folder = ToPath(path);
@@ -72,10 +75,10 @@ void MainWindow::onRestoreClicked() {
     if (!m_selectedDisguise)
         return;
     const QString path = QString::fromStdU16String(m_selectedDisguise->path);
-    ui::CUnLockUI dialog;
+    ui::CUnLockUI dialog(m_host);
     ui::PlaceDialog(*this, dialog);
     dialog.SetupRestore();
-    ui::RunModal(dialog);
+    m_host.Run(dialog);
     if (dialog.WasCancelled())
         return;
     auto folder = ToPath(path);

@@ -27,8 +27,8 @@ PARTITION_ITEM RecordOf(const QTreeWidgetItem* item) {
     return item ? item->data(0, Qt::UserRole).value<PARTITION_ITEM>() : PARTITION_ITEM{};
 }
 
-QString DiskName(std::uint32_t number) {
-    const QString name = ui::Text("MainWnd/DiskName");
+QString DiskName(const ui::DialogHost& host, std::uint32_t number) {
+    const QString name = host.Text("MainWnd/DiskName");
     // The number goes where the text says, or after it.
     return name.contains("%1") ? name.arg(number) : name + " " + QString::number(number);
 }
@@ -43,10 +43,10 @@ bool IsPartition(const QTreeWidgetItem* item) {
 
 // The partition's mount point or drive letter, or that it has none; nothing for
 // an unallocated area.
-QString RootText(const PARTITION_ITEM& record) {
+QString RootText(const ui::DialogHost& host, const PARTITION_ITEM& record) {
     if (const auto root = DriveRootOf(record))
         return FromPath(*root);
-    return IsPartition(record) ? ui::Text("MainWnd/NotMounted") : QString();
+    return IsPartition(record) ? host.Text("MainWnd/NotMounted") : QString();
 }
 
 } // namespace
@@ -65,7 +65,7 @@ QWidget* MainWindow::BuildDrivePage() {
     m_driveTree->setColumnWidth(1, 200);
     m_driveTree->header()->setStretchLastSection(true);
     m_driveTree->setHeaderLabels(
-        {ui::Text("MainWnd/Name"), ui::Text("MainWnd/Type"), ui::Text("MainWnd/Size")});
+        {m_host.Text("MainWnd/Name"), m_host.Text("MainWnd/Type"), m_host.Text("MainWnd/Size")});
     m_driveTree->setMinimumSize(600, 150);
     connect(m_driveTree, &QTreeWidget::currentItemChanged, this, &MainWindow::CurrentDriveChanged);
 
@@ -74,7 +74,7 @@ QWidget* MainWindow::BuildDrivePage() {
     frame->setMinimumSize(600, 200);
     frame->setStyleSheet("border-width: 1px;border-style: solid;border-color: rgb(191, 191, "
                          "191);color: rgb(54, 75, 75);");
-    m_protectDriveButton = new QPushButton(ui::Text("MainWnd/ProtectUSBDrive"), frame);
+    m_protectDriveButton = new QPushButton(m_host.Text("MainWnd/ProtectUSBDrive"), frame);
     m_protectDriveButton->setObjectName("protectDriveButton");
     const QPixmap picture(":/image/protect_usb.png");
     m_protectDriveButton->setFlat(true);
@@ -87,7 +87,7 @@ QWidget* MainWindow::BuildDrivePage() {
             &MainWindow::onProtectSelectedDriveClicked);
     // A stick plugged in later shows after a refresh (the button, or F5).
     auto* refresh =
-        new QPushButton(QIcon(":/image/refresh.png"), ui::Text("MainWnd/Refresh"), frame);
+        new QPushButton(QIcon(":/image/refresh.png"), m_host.Text("MainWnd/Refresh"), frame);
     refresh->setObjectName("refreshDrivesButton");
     refresh->setFlat(true);
     refresh->setCursor(Qt::PointingHandCursor);
@@ -115,14 +115,14 @@ void MainWindow::FillDriveTree() {
     const QIcon driveIcon(":/image/drive.png");
     QTreeWidgetItem* current = nullptr;
     for (const Disk& listed : ListDisks(enumerator, false)) {
-        auto* disk = new QTreeWidgetItem(m_driveTree, {DiskName(listed.number)});
+        auto* disk = new QTreeWidgetItem(m_driveTree, {DiskName(m_host, listed.number)});
         disk->setIcon(0, diskIcon);
         disk->setFont(0, font);
         for (const PARTITION_ITEM& record : listed.entries) {
             auto* partition = new QTreeWidgetItem(
-                disk, {RootText(record), QString::fromStdU16String(record.fileSystem),
+                disk, {RootText(m_host, record), QString::fromStdU16String(record.fileSystem),
                        QString::fromStdString(
-                           FormatSize(record.totalBytes, ui::Language().DecimalMark()))});
+                           FormatSize(record.totalBytes, m_host.Language().DecimalMark()))});
             partition->setIcon(0, driveIcon);
             partition->setFont(0, font);
             partition->setData(0, Qt::UserRole, QVariant::fromValue(record));
@@ -151,14 +151,14 @@ void MainWindow::onProtectSelectedDriveClicked() {
         return;
     const auto root = DriveRootOf(RecordOf(current));
     if (!root) {
-        ShowMessage(ui::Text("Messages/MSG0140"));
+        ShowMessage(m_host.Text("Messages/MSG0140"));
         return;
     }
-    ui::CPasswordUI dialog;
+    ui::CPasswordUI dialog(m_host);
     ui::PlaceDialog(*this, dialog);
     dialog.SetWholeDrive(FromPath(*root));
     dialog.SetupLock();
-    ui::RunModal(dialog);
+    m_host.Run(dialog);
     if (dialog.WasCancelled() || dialog.Password().isEmpty())
         return;
     LockWithPassword(*root, dialog.Password(), kProtectRoot);

@@ -25,8 +25,8 @@ namespace sr::app {
 
 namespace {
 
-QString DriveCaption(const QString& drivePath) {
-    return ui::Text("MainWnd/LockFileFolder") + ":" + QDir::toNativeSeparators(drivePath);
+QString DriveCaption(const ui::DialogHost& host, const QString& drivePath) {
+    return host.Text("MainWnd/LockFileFolder") + ":" + QDir::toNativeSeparators(drivePath);
 }
 
 } // namespace
@@ -38,7 +38,7 @@ QWidget* MainWindow::BuildPanel(int bodyHeight, QWidget*& body, void (MainWindow
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    layout->addWidget(ui::TitleBar(ui::Text("MainWnd/RegisterTitle"), width()));
+    layout->addWidget(ui::TitleBar(m_host.Text("MainWnd/RegisterTitle"), width()));
 
     body = new QLabel;
     body->setMinimumHeight(bodyHeight);
@@ -49,9 +49,9 @@ QWidget* MainWindow::BuildPanel(int bodyHeight, QWidget*& body, void (MainWindow
 
     auto* buttonBar = new QLabel;
     buttonBar->setMinimumHeight(40);
-    auto* confirm = ui::DarkButton(buttonBar, ui::Text("MainWnd/UnLock"), {170, 2, 120, 40},
+    auto* confirm = ui::DarkButton(buttonBar, m_host.Text("MainWnd/UnLock"), {170, 2, 120, 40},
                                    ui::Calibri(13, true));
-    auto* cancel = ui::DarkButton(buttonBar, ui::Text("MainWnd/Cancel"), {340, 2, 120, 40},
+    auto* cancel = ui::DarkButton(buttonBar, m_host.Text("MainWnd/Cancel"), {340, 2, 120, 40},
                                   ui::Calibri(13, true));
     confirm->setObjectName("confirmButton");
     cancel->setObjectName("cancelButton");
@@ -69,8 +69,8 @@ QWidget* MainWindow::BuildUnlockPanel() {
     QWidget* body = nullptr;
     QWidget* panel = BuildPanel(200, body, &MainWindow::onUnlockDriveClicked);
     panel->setObjectName("unlockPanel");
-    m_password = ui::PasswordRow(body, ui::Text("MainWnd/InputPassword"), 40);
-    ui::BodyLabel(body, DriveCaption(WithoutMarkerExtension(m_drivePath)), {0, 90, 800, 35})
+    m_password = ui::PasswordRow(body, m_host.Text("MainWnd/InputPassword"), 40);
+    ui::BodyLabel(body, DriveCaption(m_host, WithoutMarkerExtension(m_drivePath)), {0, 90, 800, 35})
         ->setObjectName("driveCaption");
     UseKeyboard(*panel);
     return panel;
@@ -80,9 +80,9 @@ QWidget* MainWindow::BuildProtectPanel() {
     QWidget* body = nullptr;
     QWidget* panel = BuildPanel(150, body, &MainWindow::onProtectClicked);
     panel->setObjectName("protectPanel");
-    m_password = ui::PasswordRow(body, ui::Text("MainWnd/InputPassword"), 30);
-    m_confirmPassword = ui::PasswordRow(body, ui::Text("MainWnd/ComfirmPassword"), 70);
-    ui::BodyLabel(body, DriveCaption(m_drivePath), {0, 120, 800, 35})
+    m_password = ui::PasswordRow(body, m_host.Text("MainWnd/InputPassword"), 30);
+    m_confirmPassword = ui::PasswordRow(body, m_host.Text("MainWnd/ComfirmPassword"), 70);
+    ui::BodyLabel(body, DriveCaption(m_host, m_drivePath), {0, 120, 800, 35})
         ->setObjectName("driveCaption");
     UseKeyboard(*panel);
     return panel;
@@ -110,7 +110,7 @@ void MainWindow::UseKeyboard(QWidget& panel) {
 void MainWindow::onUnlockDriveClicked() {
     const std::u16string password = m_password->text().toStdU16String();
     if (const char* problem = PasswordProblem(password)) {
-        ShowMessage(ui::Text(problem));
+        ShowMessage(m_host.Text(problem));
         return;
     }
     const QString drive = WithoutMarkerExtension(m_drivePath);
@@ -136,7 +136,7 @@ void MainWindow::onProtectClicked() {
     const std::u16string password = m_password->text().toStdU16String();
     if (const char* problem =
             NewPasswordProblem(password, m_confirmPassword->text().toStdU16String())) {
-        ShowMessage(ui::Text(problem));
+        ShowMessage(m_host.Text(problem));
         return;
     }
     auto path = ToPath(m_drivePath);

@@ -16,10 +16,10 @@ namespace sr::app {
 namespace {
 
 // An icon-only button, named for screen readers and in its tool tip.
-QPushButton* HeaderButton(const char* picture, const char* nameKey) {
+QPushButton* HeaderButton(const ui::DialogHost& host, const char* picture, const char* nameKey) {
     auto* button = new QPushButton;
-    button->setAccessibleName(ui::Text(nameKey));
-    button->setToolTip(ui::Text(nameKey));
+    button->setAccessibleName(host.Text(nameKey));
+    button->setToolTip(host.Text(nameKey));
     const QPixmap pixmap(picture);
     button->setFlat(true);
     button->setIcon(pixmap);
@@ -41,20 +41,20 @@ QWidget* MainWindow::BuildHeader() {
     auto* row = new QHBoxLayout(header);
     auto* logo = new QLabel;
     logo->setPixmap(QPixmap(":/image/logo.png"));
-    auto* title = new QLabel(ui::Text("MainWnd/FreeTitle"));
+    auto* title = new QLabel(m_host.Text("MainWnd/FreeTitle"));
     title->setFont(ui::Calibri(12));
     title->setStyleSheet(ui::kTitleTextStyle);
     row->addWidget(logo);
     row->addWidget(title);
     row->addStretch(1);
-    auto* menu = HeaderButton(":/image/list.png", "MainWnd/Menu");
+    auto* menu = HeaderButton(m_host, ":/image/list.png", "MainWnd/Menu");
     menu->setObjectName("menuButton");
     menu->setStyleSheet(QString(ui::kHeaderButtonStyle) +
                         "QPushButton::menu-indicator{image:None;}");
     BuildMenu(menu);
-    auto* minimise = HeaderButton(":/image/min.png", "MainWnd/Minimize");
+    auto* minimise = HeaderButton(m_host, ":/image/min.png", "MainWnd/Minimize");
     connect(minimise, &QPushButton::clicked, this, &MainWindow::onMinimiseClicked);
-    auto* close = HeaderButton(":/image/close.png", "MainWnd/Close");
+    auto* close = HeaderButton(m_host, ":/image/close.png", "MainWnd/Close");
     connect(close, &QPushButton::clicked, this, &MainWindow::onCloseClicked);
     row->addWidget(menu);
     row->addWidget(minimise);
@@ -79,7 +79,7 @@ QWidget* MainWindow::BuildNavigation() {
     };
     int top = 100;
     for (const auto& entry : entries) {
-        auto* button = new QPushButton(ui::Text(entry.key), column);
+        auto* button = new QPushButton(m_host.Text(entry.key), column);
         const QPixmap picture(entry.picture);
         button->setFlat(true);
         button->setGeometry(5, top, 250, 80);

@@ -15,9 +15,10 @@ namespace {
 // so an entry that brought something back is known by the current language's
 // word, or by the English word other copies of the program write. The words are
 // looked up once per fill, not once per row.
-QStringList CameBackTypes(std::initializer_list<const char*> keys, QStringList words) {
+QStringList CameBackTypes(const ui::DialogHost& host, std::initializer_list<const char*> keys,
+                          QStringList words) {
     for (const char* key : keys)
-        words << ui::Text(key);
+        words << host.Text(key);
     return words;
 }
 
@@ -39,13 +40,13 @@ void FillHistory(QTableWidget& table, const std::vector<Record>& entries, const 
 } // namespace
 
 QWidget* MainWindow::BuildHistoryPage() {
-    m_historyTable = RecordTable({{"MainWnd/FilePath", 400},
-                                  {"MainWnd/OpeartionType", 200},
-                                  {"MainWnd/OpeartionTime", 200}});
+    m_historyTable = RecordTable(m_host, {{"MainWnd/FilePath", 400},
+                                          {"MainWnd/OpeartionType", 200},
+                                          {"MainWnd/OpeartionTime", 200}});
     m_historyTable->setObjectName("historyTable");
-    auto* locks = PageButton("MainWnd/LockRecord", ":/image/lock.png", "lockHistoryButton");
+    auto* locks = PageButton(m_host, "MainWnd/LockRecord", ":/image/lock.png", "lockHistoryButton");
     auto* disguises =
-        PageButton("MainWnd/GuiseRecord", ":/image/disguise.png", "disguiseHistoryButton");
+        PageButton(m_host, "MainWnd/GuiseRecord", ":/image/disguise.png", "disguiseHistoryButton");
     connect(locks, &QPushButton::clicked, this, &MainWindow::showLockHistory);
     connect(disguises, &QPushButton::clicked, this, &MainWindow::showDisguiseHistory);
     return Page("historyPage", {locks, disguises}, m_historyTable);
@@ -55,7 +56,7 @@ void MainWindow::showLockHistory() {
     m_facade.RefreshLockHistory();
     FillHistory(*m_historyTable, m_facade.LockHistory(), QIcon(":/image/unlock_status.png"),
                 QIcon(":/image/lock_status.png"),
-                CameBackTypes({"MainWnd/LockType4", "MainWnd/LockType5"},
+                CameBackTypes(m_host, {"MainWnd/LockType4", "MainWnd/LockType5"},
                               {"Decryption", "Portable Decryption"}));
 }
 
@@ -63,7 +64,7 @@ void MainWindow::showDisguiseHistory() {
     m_facade.RefreshDisguiseHistory();
     FillHistory(*m_historyTable, m_facade.DisguiseHistory(),
                 QIcon(":/image/non_disguise_status.png"), QIcon(":/image/disguise_status.png"),
-                CameBackTypes({"MainWnd/GuiseType5"}, {"NonDisguise"}));
+                CameBackTypes(m_host, {"MainWnd/GuiseType5"}, {"NonDisguise"}));
 }
 
 } // namespace sr::app

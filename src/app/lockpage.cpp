@@ -20,15 +20,17 @@
 namespace sr::app {
 
 QWidget* MainWindow::BuildLockPage() {
-    m_lockTable = RecordTable({{"MainWnd/LockedFile", 300},
-                               {"MainWnd/LockedType", 200},
-                               {"MainWnd/LockedTime", 200},
-                               {"MainWnd/Status", 0}});
+    m_lockTable = RecordTable(m_host, {{"MainWnd/LockedFile", 300},
+                                       {"MainWnd/LockedType", 200},
+                                       {"MainWnd/LockedTime", 200},
+                                       {"MainWnd/Status", 0}});
     m_lockTable->setObjectName("lockTable");
-    auto* lock = PageButton("MainWnd/OpenLock", ":/image/lock.png", "lockButton");
-    auto* openUnlock = PageButton("MainWnd/OpenUnLock", ":/image/unlock.png", "openUnlockButton");
-    auto* refresh = PageButton("MainWnd/Refresh", ":/image/refresh.png", "refreshLockButton");
-    auto* unlock = PageButton("MainWnd/UnLock", ":/image/unlock.png", "unlockButton");
+    auto* lock = PageButton(m_host, "MainWnd/OpenLock", ":/image/lock.png", "lockButton");
+    auto* openUnlock =
+        PageButton(m_host, "MainWnd/OpenUnLock", ":/image/unlock.png", "openUnlockButton");
+    auto* refresh =
+        PageButton(m_host, "MainWnd/Refresh", ":/image/refresh.png", "refreshLockButton");
+    auto* unlock = PageButton(m_host, "MainWnd/UnLock", ":/image/unlock.png", "unlockButton");
     connect(lock, &QPushButton::clicked, this, &MainWindow::onLockClicked);
     connect(openUnlock, &QPushButton::clicked, this, &MainWindow::onUnlockFileClicked);
     connect(refresh, &QPushButton::clicked, this, &MainWindow::onRefreshLocksClicked);
@@ -44,16 +46,16 @@ QWidget* MainWindow::BuildLockPage() {
 void MainWindow::FillLockTable() {
     m_facade.RefreshLockRecords();
     FillRecordTable(*m_lockTable, m_facade.LockRecords(), QIcon(":/image/lock_status.png"),
-                    ui::Text("MainWnd/Locked"));
+                    m_host.Text("MainWnd/Locked"));
 }
 
 void MainWindow::onLockClicked() {
     const QString path = Browse(false);
     if (path.isEmpty())
         return;
-    if (platform::IsOnSystemVolume(ToPath(path)) && !AskQuestion(ui::Text("Messages/MSG0121")))
+    if (platform::IsOnSystemVolume(ToPath(path)) && !AskQuestion(m_host.Text("Messages/MSG0121")))
         return;
-    ui::CPasswordUI dialog;
+    ui::CPasswordUI dialog(m_host);
     ui::PlaceDialog(*this, dialog);
     // A drive root is offered only the protection of the whole drive.
     if (m_facade.IsDriveRoot(ToPath(path)))
@@ -61,7 +63,7 @@ void MainWindow::onLockClicked() {
     else
         dialog.SetTargetPath(path);
     dialog.SetupLock();
-    ui::RunModal(dialog);
+    m_host.Run(dialog);
     if (dialog.WasCancelled() || dialog.Password().isEmpty())
         return;
     LockWithPassword(ToPath(path), dialog.Password(), dialog.ChosenCode());
@@ -91,10 +93,10 @@ void MainWindow::onUnlockSelectedClicked() {
 }
 
 void MainWindow::UnlockItem(const QString& path) {
-    ui::CUnLockUI dialog;
+    ui::CUnLockUI dialog(m_host);
     ui::PlaceDialog(*this, dialog);
     dialog.SetupUnlock();
-    ui::RunModal(dialog);
+    m_host.Run(dialog);
     if (dialog.WasCancelled())
         return;
     auto item = ToPath(path);

@@ -34,14 +34,15 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     sr::ui::RegisterCarriedFonts(QApplication::applicationDirPath() + "/fonts");
-    sr::ui::UseQtTranslations(sr::ui::Language().GetLanguage());
+    sr::ui::DialogHost host(*sr::CLanguageManager::GetInstance());
+    sr::ui::UseQtTranslations(host.Language().GetLanguage());
     // "--full" opens the full window; every other argument (such as a marker
     // file's path from the file manager) is ignored.
     const bool full = QApplication::arguments().mid(1).contains("--full");
     const QString drivePath =
         sr::app::DrivePathFromExecutableFolder(QApplication::applicationDirPath());
     sr::COperation facade(sr::DefaultEnvironment());
-    sr::app::MainWindow window(facade);
+    sr::app::MainWindow window(facade, host);
     sr::app::CInstanceChannel channel(window);
     window.SetWindowMode(
         full ? sr::app::MainWindow::Mode::Full : sr::app::MainWindow::Mode::DrivePanel, drivePath);

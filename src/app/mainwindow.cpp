@@ -24,14 +24,15 @@ constexpr QSize kFullSize(1050, 660);
 constexpr int kCompactWidth = 600;
 } // namespace
 
-MainWindow::MainWindow(COperation& facade, QWidget* parent, Qt::WindowFlags flags)
-    : QMainWindow(parent, flags), m_facade(facade) {
+MainWindow::MainWindow(COperation& facade, ui::DialogHost& host, QWidget* parent,
+                       Qt::WindowFlags flags)
+    : QMainWindow(parent, flags), m_facade(facade), m_host(host) {
     setObjectName("mainWindow");
     auto* central = new QWidget(this);
     central->setObjectName("centralWidget");
     central->setStyleSheet(ui::kLightAreaStyle);
     setCentralWidget(central);
-    setWindowTitle(ui::Text("MainWnd/FreeTitle"));
+    setWindowTitle(m_host.Text("MainWnd/FreeTitle"));
     setFixedSize(kFullSize);
     ui::MakeFrameless(*this, Qt::Window);
 
@@ -86,15 +87,15 @@ void MainWindow::SetCompactSize(int height) {
 }
 
 void MainWindow::ShowMessage(const QString& text) {
-    ui::CMessageBox box;
+    ui::CMessageBox box(m_host);
     ui::PlaceDialog(*this, box);
     box.SetInformation(text);
-    ui::RunModal(box);
+    m_host.Run(box);
 }
 
 void MainWindow::ShowDone(const char* key) {
     const std::string warning = m_facade.GetWarningMessage();
-    ShowMessage(ui::Text(key) +
+    ShowMessage(m_host.Text(key) +
                 (warning.empty() ? QString() : "\n\n" + QString::fromStdString(warning)));
 }
 
@@ -104,14 +105,14 @@ void MainWindow::ShowWarning() {
 }
 
 void MainWindow::ShowFailure(const char* key) {
-    ShowMessage(ui::Text(key) + QString::fromStdString(m_facade.GetErrorMessage()));
+    ShowMessage(m_host.Text(key) + QString::fromStdString(m_facade.GetErrorMessage()));
 }
 
 bool MainWindow::AskQuestion(const QString& text) {
-    ui::CMessageBox box;
+    ui::CMessageBox box(m_host);
     ui::PlaceDialog(*this, box);
     box.SetQuestion(text);
-    ui::RunModal(box);
+    m_host.Run(box);
     return box.GetResult() == 0;
 }
 
@@ -120,17 +121,17 @@ void MainWindow::ShowSuccess(const char* formatKey, const QString& path) {
     // backslash-n inside a Windows path stays as it is.
     const QString shown = QDir::toNativeSeparators(path);
     const QString text = QString::fromStdString(
-        FormatMessage(ui::Text(formatKey).toStdString(), shown.toStdString()));
-    ui::CSuccessUI dialog;
+        FormatMessage(m_host.Text(formatKey).toStdString(), shown.toStdString()));
+    ui::CSuccessUI dialog(m_host);
     ui::PlaceDialog(*this, dialog);
     dialog.SetContent(text, path);
-    ui::RunModal(dialog);
+    m_host.Run(dialog);
     ShowWarning();
 }
 
 QString MainWindow::Browse(bool foldersOnly) {
     ui::CItemBrowser browser(foldersOnly);
-    ui::RunModal(browser);
+    m_host.Run(browser);
     return browser.Chosen();
 }
 

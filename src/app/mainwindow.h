@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dialogs/frameless.h"
+#include "dialogs/host.h"
 #include "records/records.h"
 
 #include <QMainWindow>
@@ -31,8 +32,10 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
   public:
-    // A window whose operations run through `facade`.
-    explicit MainWindow(COperation& facade, QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    // A window whose operations run through `facade` and whose dialogs `host`
+    // shows, in its language.
+    MainWindow(COperation& facade, ui::DialogHost& host, QWidget* parent = nullptr,
+               Qt::WindowFlags flags = {});
 
     enum class Mode {
         UnlockPanel, // the compact unlock panel
@@ -122,6 +125,7 @@ class MainWindow : public QMainWindow {
     void ShowSuccess(const char* formatKey, const QString& path);
 
     COperation& m_facade;
+    ui::DialogHost& m_host;
     QWidget* m_unlockPanel = nullptr;
     QWidget* m_protectPanel = nullptr;
     QWidget* m_fullWindow = nullptr;

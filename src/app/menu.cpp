@@ -14,12 +14,13 @@ namespace sr::app {
 QMenu* MainWindow::BuildMenu(QPushButton* button) {
     auto* menu = new QMenu(button);
     menu->setObjectName("mainMenu");
-    menu->addAction(QIcon(":/image/help.png"), ui::Text("MainWnd/Help"))->setData("Help");
-    menu->addAction(QIcon(":/image/support.png"), ui::Text("MainWnd/Support"))->setData("Support");
-    auto* languages = menu->addMenu(QIcon(":/image/language.png"), ui::Text("MainWnd/Language"));
+    menu->addAction(QIcon(":/image/help.png"), m_host.Text("MainWnd/Help"))->setData("Help");
+    menu->addAction(QIcon(":/image/support.png"), m_host.Text("MainWnd/Support"))
+        ->setData("Support");
+    auto* languages = menu->addMenu(QIcon(":/image/language.png"), m_host.Text("MainWnd/Language"));
     languages->setObjectName("languageMenu");
     languages->menuAction()->setData("Language");
-    const CLanguageManager& language = ui::Language();
+    const CLanguageManager& language = m_host.Language();
     for (const auto& item : language.GetLanguageList()) {
         QAction* action = languages->addAction(QString::fromStdString(item.name));
         action->setData(QString::fromStdString(item.id));
@@ -36,11 +37,11 @@ QMenu* MainWindow::BuildMenu(QPushButton* button) {
 void MainWindow::onMenuAction(QAction* action) {
     const QString word = action->data().toString();
     if (word == "Help") {
-        QDesktopServices::openUrl(HelpPage(ui::Language().GetLanguage()));
+        QDesktopServices::openUrl(HelpPage(m_host.Language().GetLanguage()));
     } else if (word == "Support") {
         openSupportPage();
     } else if (word != "Language") {
-        ui::Language().SetLanguage(word.toStdString());
+        m_host.Language().SetLanguage(word.toStdString());
         ui::UseQtTranslations(word.toStdString());
         SetWindowMode(Mode::Full, QString()); // rebuilt with the new language's texts
     }

@@ -65,20 +65,21 @@ bool Save(QWidget& widget, const QString& folder, const QString& language, const
     return saved;
 }
 
-bool RenderAll(const QString& folder, const QString& language, sr::COperation& facade) {
+bool RenderAll(const QString& folder, const QString& language, sr::COperation& facade,
+               sr::ui::DialogHost& host) {
     bool ok = true;
 
-    sr::app::MainWindow protect(facade);
+    sr::app::MainWindow protect(facade, host);
     protect.SetWindowMode(sr::app::MainWindow::Mode::DrivePanel,
                           kExampleDrive); // no password file there: protect panel
     ok &= Save(protect, folder, language, "protect-panel");
 
-    sr::app::MainWindow unlock(facade);
+    sr::app::MainWindow unlock(facade, host);
     unlock.SetWindowMode(sr::app::MainWindow::Mode::UnlockPanel, kExampleDrive);
     ok &= Save(unlock, folder, language, "unlock-panel");
 
     SampleDisks disks;
-    sr::app::MainWindow full(facade);
+    sr::app::MainWindow full(facade, host);
     full.UseDiskFacts(&disks);
     full.SetWindowMode(sr::app::MainWindow::Mode::Full, kExampleDrive);
     ok &= Save(full, folder, language, "lock-page");
@@ -89,38 +90,38 @@ bool RenderAll(const QString& folder, const QString& language, sr::COperation& f
     full.showHistoryPage();
     ok &= Save(full, folder, language, "history-page");
 
-    sr::ui::CPasswordUI lock;
+    sr::ui::CPasswordUI lock(host);
     lock.SetTargetPath(kExampleDrive + "Taxes 2026");
     lock.SetupLock();
     ok &= Save(lock, folder, language, "set-password");
-    sr::ui::CUnLockUI unlockDialog;
+    sr::ui::CUnLockUI unlockDialog(host);
     unlockDialog.SetupUnlock();
     ok &= Save(unlockDialog, folder, language, "enter-password");
 
-    sr::ui::CMessageBox information;
-    information.SetInformation(sr::ui::Text("Messages/MSG0105"));
+    sr::ui::CMessageBox information(host);
+    information.SetInformation(host.Text("Messages/MSG0105"));
     ok &= Save(information, folder, language, "message-information");
 
-    sr::ui::CMessageBox failure;
-    failure.SetInformation(sr::ui::Text("Messages/MSG0107") + sr::ui::Text("Messages/MSG0119"));
+    sr::ui::CMessageBox failure(host);
+    failure.SetInformation(host.Text("Messages/MSG0107") + host.Text("Messages/MSG0119"));
     ok &= Save(failure, folder, language, "message-failure");
 
     // A failure that names the entries a cut-off drive lost: the box grows.
-    sr::ui::CMessageBox lost;
-    lost.SetInformation(sr::ui::Text("Messages/MSG0107") +
+    sr::ui::CMessageBox lost(host);
+    lost.SetInformation(host.Text("Messages/MSG0107") +
                         QString::fromStdString(sr::FormatMessage(
-                            sr::ui::Text("Messages/MSG0126").toStdString(),
+                            host.Text("Messages/MSG0126").toStdString(),
                             "\"Holiday 2026\", \"Tax return 2025.pdf\", \"Letters to the bank\", "
                             "\"Photos of the new flat\", \"Recipes\"")));
     ok &= Save(lost, folder, language, "message-long");
 
-    sr::ui::CMessageBox question;
-    question.SetQuestion(sr::ui::Text("Messages/MSG0121"));
+    sr::ui::CMessageBox question(host);
+    question.SetQuestion(host.Text("Messages/MSG0121"));
     ok &= Save(question, folder, language, "message-question");
 
-    sr::ui::CSuccessUI success;
+    sr::ui::CSuccessUI success(host);
     success.SetContent(
-        QString::fromStdString(sr::FormatMessage(sr::ui::Text("Messages/MSG0103").toStdString(),
+        QString::fromStdString(sr::FormatMessage(host.Text("Messages/MSG0103").toStdString(),
                                                  kExampleDrive.toStdString())),
         kExampleDrive);
     ok &= Save(success, folder, language, "success");
@@ -150,7 +151,7 @@ int main(int argc, char* argv[]) {
     fs::copy_file(program / "config.ini", copy / "config.ini", ec);
     fs::copy(program / "Languages", copy / "Languages", fs::copy_options::recursive, ec);
     sr::CLanguageManager language(copy);
-    sr::ui::UseLanguage(&language);
+    sr::ui::DialogHost host(language);
 
     // A few records, so the full window's tables show what they hold; the
     // pictures run no operation.
@@ -175,7 +176,7 @@ int main(int argc, char* argv[]) {
     bool ok = true;
     for (const QString& id : arguments) {
         language.SetLanguage(id.toStdString());
-        ok &= RenderAll(folder, id, facade);
+        ok &= RenderAll(folder, id, facade, host);
     }
     return ok ? 0 : 1;
 }

@@ -11,12 +11,13 @@
 
 namespace sr::app {
 
-QTableWidget* RecordTable(std::initializer_list<std::pair<const char*, int>> columns) {
+QTableWidget* RecordTable(const ui::DialogHost& host,
+                          std::initializer_list<std::pair<const char*, int>> columns) {
     auto* table = new QTableWidget(0, static_cast<int>(columns.size()));
     QStringList heads;
     int column = 0;
     for (const auto& [key, width] : columns) {
-        heads << ui::Text(key);
+        heads << host.Text(key);
         table->setColumnWidth(column++, width);
     }
     table->setHorizontalHeaderLabels(heads);
@@ -62,8 +63,9 @@ QWidget* Page(const char* name, std::initializer_list<QPushButton*> buttons, QTa
     return page;
 }
 
-QPushButton* PageButton(const char* textKey, const char* picture, const char* name) {
-    auto* button = ui::DarkButton(nullptr, ui::Text(textKey), {}, ui::Calibri(11, true));
+QPushButton* PageButton(const ui::DialogHost& host, const char* textKey, const char* picture,
+                        const char* name) {
+    auto* button = ui::DarkButton(nullptr, host.Text(textKey), {}, ui::Calibri(11, true));
     button->setObjectName(name);
     button->setIcon(QIcon(picture));
     button->setIconSize({24, 24});

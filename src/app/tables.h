@@ -1,6 +1,8 @@
 // The record tables of the full window's pages, and the pages' button rows.
 #pragma once
 
+#include "dialogs/host.h"
+
 #include <QIcon>
 #include <QString>
 #include <QTableWidget>
@@ -19,7 +21,8 @@ namespace sr::app {
 
 // A read-only, whole-row single-selection table with centred 30-pixel heads;
 // each column head is a language key with its width (the last one stretches).
-QTableWidget* RecordTable(std::initializer_list<std::pair<const char*, int>> columns);
+QTableWidget* RecordTable(const ui::DialogHost& host,
+                          std::initializer_list<std::pair<const char*, int>> columns);
 
 // One cell in Calibri 10, carrying `record` as its user data.
 QTableWidgetItem* Cell(const std::u16string& text, const QVariant& record, const QIcon& icon = {});
@@ -51,6 +54,7 @@ template <typename Record> std::optional<Record> RecordOfCell(const QTableWidget
 
 // A page: a row of buttons above its table.
 QWidget* Page(const char* name, std::initializer_list<QPushButton*> buttons, QTableWidget* table);
-QPushButton* PageButton(const char* textKey, const char* picture, const char* name);
+QPushButton* PageButton(const ui::DialogHost& host, const char* textKey, const char* picture,
+                        const char* name);
 
 } // namespace sr::app

@@ -22,7 +22,8 @@ constexpr int kHeight = 150;
 constexpr int kTextWidth = kWidth - 90;
 } // namespace
 
-CMessageBox::CMessageBox(QWidget* parent) : CFramelessDialog(QSize(kWidth, kHeight), parent) {
+CMessageBox::CMessageBox(DialogHost& host, QWidget* parent)
+    : CFramelessDialog(QSize(kWidth, kHeight), parent), m_host(host) {
     auto* titleBar = new QLabel(this);
     titleBar->setMinimumHeight(30);
     titleBar->setStyleSheet(kTitleBarStyle);
@@ -37,8 +38,8 @@ CMessageBox::CMessageBox(QWidget* parent) : CFramelessDialog(QSize(kWidth, kHeig
     m_close->setGeometry(kWidth - 30, 0, 30, 30);
     m_close->setIcon(QIcon(":/image/close.png"));
     m_close->setCursor(Qt::PointingHandCursor);
-    m_close->setToolTip(ui::Text("MainWnd/Close"));
-    m_close->setAccessibleName(ui::Text("MainWnd/Close"));
+    m_close->setToolTip(m_host.Text("MainWnd/Close"));
+    m_close->setAccessibleName(m_host.Text("MainWnd/Close"));
     m_close->setFocusPolicy(Qt::NoFocus);
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
 
@@ -66,8 +67,8 @@ CMessageBox::CMessageBox(QWidget* parent) : CFramelessDialog(QSize(kWidth, kHeig
     auto* buttonBar = new QLabel(this);
     buttonBar->setMinimumHeight(40);
     buttonBar->setStyleSheet(kButtonBarStyle);
-    m_ok = DarkButton(buttonBar, ui::Text("MainWnd/OK"), {kWidth / 4, 5, 100, 30}, Calibri(12));
-    m_cancel = DarkButton(buttonBar, ui::Text("MainWnd/Cancel"), {kWidth / 4 + 110, 5, 100, 30},
+    m_ok = DarkButton(buttonBar, m_host.Text("MainWnd/OK"), {kWidth / 4, 5, 100, 30}, Calibri(12));
+    m_cancel = DarkButton(buttonBar, m_host.Text("MainWnd/Cancel"), {kWidth / 4 + 110, 5, 100, 30},
                           Calibri(12));
     m_ok->setObjectName("okButton");
     m_ok->setDefault(true);
@@ -86,7 +87,7 @@ CMessageBox::CMessageBox(QWidget* parent) : CFramelessDialog(QSize(kWidth, kHeig
 
 void CMessageBox::Fill(bool question, const QString& text) {
     m_question = question;
-    m_title->setText("  " + ui::Text(question ? "Messages/MSG0404" : "Messages/MSG0403"));
+    m_title->setText("  " + m_host.Text(question ? "Messages/MSG0404" : "Messages/MSG0403"));
     m_icon->setPixmap(QPixmap(question ? ":/image/question.png" : ":/image/information.png"));
     m_message->setText(text);
     // The box grows downwards for a long text, up to most of the screen.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dialogs/framelessdialog.h"
+#include "dialogs/host.h"
 
 class QLabel;
 class QPushButton;
@@ -13,7 +14,7 @@ class CMessageBox : public CFramelessDialog {
     Q_OBJECT
 
   public:
-    explicit CMessageBox(QWidget* parent = nullptr);
+    explicit CMessageBox(DialogHost& host, QWidget* parent = nullptr);
 
     void SetInformation(const QString& text);
     void SetQuestion(const QString& text);
@@ -32,6 +33,7 @@ class CMessageBox : public CFramelessDialog {
   private:
     void Fill(bool question, const QString& text);
 
+    DialogHost& m_host;
     int m_result = 1;
     bool m_question = false;
     QLabel* m_title;

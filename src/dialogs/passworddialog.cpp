@@ -1,7 +1,6 @@
 #include "dialogs/passworddialog.h"
 
 #include "dialogs/messagebox.h"
-#include "dialogs/modal.h"
 #include "dialogs/styles.h"
 #include "dialogs/texts.h"
 #include "dialogs/widgets.h"
@@ -15,15 +14,15 @@
 
 namespace sr::ui {
 
-CPasswordDialog::CPasswordDialog(QWidget* parent, Qt::WindowFlags flags)
-    : CFramelessDialog(QSize(600, 250), parent) {
+CPasswordDialog::CPasswordDialog(DialogHost& host, QWidget* parent, Qt::WindowFlags flags)
+    : CFramelessDialog(QSize(600, 250), parent), m_host(host) {
     if (flags)
         setWindowFlags(windowFlags() | flags);
     setStyleSheet(kPanelStyle);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(TitleBar(Text("MainWnd/RegisterTitle"), width()));
+    layout->addWidget(TitleBar(m_host.Text("MainWnd/RegisterTitle"), width()));
     m_body = new QLabel;
     m_body->setMinimumHeight(150);
     auto* bodyArea = new QHBoxLayout;
@@ -40,15 +39,16 @@ QString CPasswordDialog::Password() const {
 }
 
 void CPasswordDialog::ShowMessage(const char* key) {
-    CMessageBox box;
+    CMessageBox box(m_host);
     box.move(x() + width() / 8, y() + height() / 4);
-    box.SetInformation(Text(key));
-    RunModal(box);
+    box.SetInformation(m_host.Text(key));
+    m_host.Run(box);
 }
 
 void CPasswordDialog::AddButtons(const char* okKey, const QRect& ok, const QRect& cancel) {
-    auto* okButton = DarkButton(m_buttonBar, Text(okKey), ok, Calibri(13, true));
-    auto* cancelButton = DarkButton(m_buttonBar, Text("MainWnd/Cancel"), cancel, Calibri(13, true));
+    auto* okButton = DarkButton(m_buttonBar, m_host.Text(okKey), ok, Calibri(13, true));
+    auto* cancelButton =
+        DarkButton(m_buttonBar, m_host.Text("MainWnd/Cancel"), cancel, Calibri(13, true));
     okButton->setObjectName("okButton");
     okButton->setDefault(true);
     SetFirstControl(m_password);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dialogs/framelessdialog.h"
+#include "dialogs/host.h"
 
 class QLabel;
 class QLineEdit;
@@ -23,7 +24,7 @@ class CPasswordDialog : public CFramelessDialog {
     void onCloseClicked();
 
   protected:
-    explicit CPasswordDialog(QWidget* parent, Qt::WindowFlags flags);
+    CPasswordDialog(DialogHost& host, QWidget* parent, Qt::WindowFlags flags);
     // Shows a validation message a little into the dialog, which stays open.
     void ShowMessage(const char* key);
     // OK and Cancel in the button bar at the given places: OK is the default and
@@ -32,6 +33,7 @@ class CPasswordDialog : public CFramelessDialog {
     void Accept();
     void closeEvent(QCloseEvent* event) override;
 
+    DialogHost& m_host;
     QLabel* m_body;
     QLabel* m_buttonBar;
     QLineEdit* m_password = nullptr;

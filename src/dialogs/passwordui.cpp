@@ -13,7 +13,8 @@
 
 namespace sr::ui {
 
-CPasswordUI::CPasswordUI(QWidget* parent, Qt::WindowFlags flags) : CPasswordDialog(parent, flags) {}
+CPasswordUI::CPasswordUI(DialogHost& host, QWidget* parent, Qt::WindowFlags flags)
+    : CPasswordDialog(host, parent, flags) {}
 
 void CPasswordUI::SetupLock() {
     if (!m_wholeDrive)
@@ -41,15 +42,15 @@ void CPasswordUI::Setup(const char* captionKey, int choiceWidth, const char* okK
     target->setWordWrap(false);
     target->setText(target->fontMetrics().elidedText(shown, Qt::ElideMiddle, target->width()));
     target->setToolTip(shown);
-    m_password = PasswordRow(m_body, Text("MainWnd/InputPassword"), 30);
-    m_confirmation = PasswordRow(m_body, Text("MainWnd/ComfirmPassword"), 70);
-    BodyLabel(m_body, Text(captionKey), {0, 110, 200, 35});
+    m_password = PasswordRow(m_body, m_host.Text("MainWnd/InputPassword"), 30);
+    m_confirmation = PasswordRow(m_body, m_host.Text("MainWnd/ComfirmPassword"), 70);
+    BodyLabel(m_body, m_host.Text(captionKey), {0, 110, 200, 35});
     m_choice = new QComboBox(m_body);
     m_choice->setGeometry(200, 110, choiceWidth, 30);
     m_choice->setStyleSheet(kChoiceStyle);
     m_choice->setFont(Calibri(12));
     for (const auto& [key, code] : choices)
-        m_choice->addItem(Text(key), code);
+        m_choice->addItem(m_host.Text(key), code);
     // Wide enough for the longest choice in any language, within the dialog.
     int widest = 0;
     for (int i = 0; i < m_choice->count(); ++i)

@@ -13,7 +13,7 @@ class CPasswordUI : public CPasswordDialog {
     Q_OBJECT
 
   public:
-    explicit CPasswordUI(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    explicit CPasswordUI(DialogHost& host, QWidget* parent = nullptr, Qt::WindowFlags flags = {});
 
     // The item to lock or the folder to disguise, named at the top of the dialog.
     void SetTargetPath(const QString& path) { m_targetPath = path; }

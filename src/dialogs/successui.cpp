@@ -15,8 +15,9 @@
 
 namespace sr::ui {
 
-CSuccessUI::CSuccessUI(QWidget* parent) : CFramelessDialog(QSize(600, 250), parent) {
-    auto* titleBar = TitleBar(ui::Text("MainWnd/RegisterTitle"), width());
+CSuccessUI::CSuccessUI(DialogHost& host, QWidget* parent)
+    : CFramelessDialog(QSize(600, 250), parent), m_host(host) {
+    auto* titleBar = TitleBar(m_host.Text("MainWnd/RegisterTitle"), width());
 
     auto* icon = new QLabel(this);
     icon->setMinimumSize(80, 80);
@@ -32,14 +33,15 @@ CSuccessUI::CSuccessUI(QWidget* parent) : CFramelessDialog(QSize(600, 250), pare
 
     auto* buttonBar = new QLabel(this);
     buttonBar->setMinimumHeight(60);
-    auto* ok = DarkButton(buttonBar, ui::Text("MainWnd/OK"), {150, 5, 100, 40}, Calibri(13, true));
+    auto* ok =
+        DarkButton(buttonBar, m_host.Text("MainWnd/OK"), {150, 5, 100, 40}, Calibri(13, true));
     auto* open =
-        DarkButton(buttonBar, ui::Text("MainWnd/Open"), {300, 5, 100, 40}, Calibri(13, true));
+        DarkButton(buttonBar, m_host.Text("MainWnd/Open"), {300, 5, 100, 40}, Calibri(13, true));
     ok->setObjectName("okButton");
     ok->setDefault(true);
     SetFirstControl(ok);
     connect(ok, &QPushButton::clicked, this, &CSuccessUI::onCloseClicked);
-    connect(open, &QPushButton::clicked, this, &CSuccessUI::btnOpenFolder);
+    connect(open, &QPushButton::clicked, this, &CSuccessUI::onOpenFolderClicked);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -67,7 +69,7 @@ void CSuccessUI::onCloseClicked() {
     close();
 }
 
-void CSuccessUI::btnOpenFolder() {
+void CSuccessUI::onOpenFolderClicked() {
     QDesktopServices::openUrl(QUrl::fromLocalFile(FolderToOpen()));
     close();
 }

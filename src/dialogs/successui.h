@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dialogs/framelessdialog.h"
+#include "dialogs/host.h"
 
 class QLabel;
 
@@ -12,7 +13,7 @@ class CSuccessUI : public CFramelessDialog {
     Q_OBJECT
 
   public:
-    explicit CSuccessUI(QWidget* parent = nullptr);
+    explicit CSuccessUI(DialogHost& host, QWidget* parent = nullptr);
 
     void SetContent(const QString& text, const QString& path);
     QString Text() const;
@@ -22,12 +23,13 @@ class CSuccessUI : public CFramelessDialog {
 
   public slots:
     void onCloseClicked();
-    void btnOpenFolder();
+    void onOpenFolderClicked();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    DialogHost& m_host;
     QString m_path;
     QLabel* m_message;
 };

@@ -12,14 +12,6 @@ class CLanguageManager;
 
 namespace sr::ui {
 
-// The language the windows read their texts from; null selects the program's own
-// (config.ini beside the executable). Tests and the render tool pass their own.
-void UseLanguage(CLanguageManager* language);
-CLanguageManager& Language();
-
-// The text of a key such as "MainWnd/OK", each backslash-n pair a line break.
-QString Text(std::string_view key);
-
 // "Calibri" at the given size; Carlito stands in where Calibri is missing.
 QFont Calibri(int points, bool bold = false);
 

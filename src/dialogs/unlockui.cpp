@@ -9,7 +9,8 @@
 
 namespace sr::ui {
 
-CUnLockUI::CUnLockUI(QWidget* parent, Qt::WindowFlags flags) : CPasswordDialog(parent, flags) {}
+CUnLockUI::CUnLockUI(DialogHost& host, QWidget* parent, Qt::WindowFlags flags)
+    : CPasswordDialog(host, parent, flags) {}
 
 void CUnLockUI::SetupUnlock() {
     Setup("MainWnd/UnLock");
@@ -20,7 +21,7 @@ void CUnLockUI::SetupRestore() {
 }
 
 void CUnLockUI::Setup(const char* okKey) {
-    m_password = PasswordRow(m_body, Text("MainWnd/InputPassword"), 40);
+    m_password = PasswordRow(m_body, m_host.Text("MainWnd/InputPassword"), 40);
     AddButtons(okKey, {170, 2, 120, 40}, {340, 2, 120, 40});
 }
 

@@ -10,7 +10,7 @@ class CUnLockUI : public CPasswordDialog {
     Q_OBJECT
 
   public:
-    explicit CUnLockUI(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    explicit CUnLockUI(DialogHost& host, QWidget* parent = nullptr, Qt::WindowFlags flags = {});
 
     void SetupUnlock();
     void SetupRestore();

@@ -183,6 +183,24 @@ class FullWindowTest : public QObject {
         QCOMPARE(Table(w, "lockTable")->rowCount(), 0);
     }
 
+    // A drive root chosen on the lock page (the volume table says it is one, however
+    // long its path) is offered only the protection of the whole drive.
+    void lockPageProtectsAChosenDriveRootWhole() {
+        World world;
+        WriteText(world.drive() / "a.txt", "a");
+        Window w(world);
+        w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
+        DialogRecorder recorder;
+        recorder.choose = Q(world.drive());
+        w.Click("lockButton");
+        QVERIFY(recorder.Kinds().contains("set-password"));
+        for (const auto& shown : recorder.dialogs)
+            if (shown.kind == "set-password")
+                QCOMPARE(shown.choices, QStringList({Message("MainWnd/LockPartition")}));
+        QVERIFY(vault::IsDriveProtected(world.drive(), world.drive()));
+        QCOMPARE(recorder.dialogs.back().text, Message("Messages/MSG0105"));
+    }
+
     // Only a marker's ".kvlt" is dropped from the chosen path; a dot in a
     // folder's own name stays.
     void openAndUnlock_data() {
@@ -287,9 +305,9 @@ class FullWindowTest : public QObject {
         QFETCH(QString, second);
         QFETCH(QString, key);
         World world;
-        ui::UseLanguage(world.language.get());
+        TestHost host(world);
         DialogRecorder recorder;
-        ui::CPasswordUI dialog;
+        ui::CPasswordUI dialog(host);
         dialog.SetTargetPath("/media/usb/folder");
         dialog.SetupLock();
         dialog.move(80, 40);
@@ -309,7 +327,6 @@ class FullWindowTest : public QObject {
             QVERIFY(dialog.isVisible());
             QVERIFY(dialog.WasCancelled());
         }
-        ui::UseLanguage(nullptr);
     }
 
     void setPasswordChoices_data() {
@@ -336,9 +353,9 @@ class FullWindowTest : public QObject {
         QFETCH(QStringList, keys);
         QFETCH(QList<unsigned>, codes);
         World world;
-        ui::UseLanguage(world.language.get());
+        TestHost host(world);
         for (int i = 0; i < keys.size(); ++i) {
-            ui::CPasswordUI dialog;
+            ui::CPasswordUI dialog(host);
             wholeDrive ? dialog.SetWholeDrive(target) : dialog.SetTargetPath(target);
             disguise ? dialog.SetupDisguise() : dialog.SetupLock();
             auto* combo = dialog.findChild<QComboBox*>();
@@ -351,15 +368,14 @@ class FullWindowTest : public QObject {
             QVERIFY(!dialog.WasCancelled());
             QCOMPARE(unsigned(dialog.ChosenCode()), codes[i]);
         }
-        ui::UseLanguage(nullptr);
     }
 
     void passwordDialogsCountEveryOtherCloseAsCancel() {
         World world;
-        ui::UseLanguage(world.language.get());
+        TestHost host(world);
         DialogRecorder recorder;
         for (int way = 0; way < 3; ++way) {
-            ui::CUnLockUI dialog;
+            ui::CUnLockUI dialog(host);
             dialog.SetupUnlock();
             dialog.show();
             dialog.findChild<QLineEdit*>()->setText("typed");
@@ -372,20 +388,19 @@ class FullWindowTest : public QObject {
             QVERIFY(!dialog.isVisible());
             QVERIFY(dialog.WasCancelled());
         }
-        ui::CUnLockUI empty;
+        ui::CUnLockUI empty(host);
         empty.SetupRestore();
         empty.onConfirmClicked();
         QCOMPARE(recorder.dialogs.size(), size_t(1));
         QCOMPARE(recorder.dialogs[0].text, Message("Messages/MSG0101"));
         QVERIFY(empty.WasCancelled());
 
-        ui::CUnLockUI space; // a password of one space is a password
+        ui::CUnLockUI space(host); // a password of one space is a password
         space.SetupUnlock();
         space.findChild<QLineEdit*>()->setText(" ");
         space.onConfirmClicked();
         QVERIFY(!space.WasCancelled());
         QCOMPARE(space.Password(), QString(" "));
-        ui::UseLanguage(nullptr);
     }
 
     void historyIconsShowWhatCameBack() {

@@ -3,7 +3,6 @@
 #include "app/drivepath.h"
 #include "dialogs/itembrowser.h"
 #include "dialogs/messagebox.h"
-#include "dialogs/modal.h"
 #include "dialogs/passwordui.h"
 #include "dialogs/successui.h"
 #include "dialogs/texts.h"
@@ -41,44 +40,67 @@ void AnswerPasswordDialog(ui::CPasswordDialog& dialog, const DialogRecorder& rec
 
 } // namespace
 
+namespace {
+DialogRecorder* g_recorder = nullptr;
+const TestHost* g_host = nullptr;
+} // namespace
+
+TestHost::TestHost(World& world) : DialogHost(*world.language) {
+    g_host = this;
+}
+
+TestHost::~TestHost() {
+    if (g_host == this)
+        g_host = nullptr;
+}
+
+void TestHost::Run(QDialog& dialog) {
+    if (g_recorder)
+        g_recorder->Answer(dialog);
+    else
+        dialog.exec();
+}
+
 DialogRecorder::DialogRecorder() {
-    ui::SetModalHook([this](QDialog& dialog) {
-        Shown shown{"", "", "", dialog.pos(), {}};
-        if (auto* box = qobject_cast<ui::CMessageBox*>(&dialog)) {
-            shown.kind = box->IsQuestion() ? "question" : "information";
-            shown.text = box->Text();
-            box->IsQuestion() && declineQuestions ? box->onCancelClicked() : box->onOkClicked();
-        } else if (auto* success = qobject_cast<ui::CSuccessUI*>(&dialog)) {
-            shown.kind = "success";
-            shown.text = success->Text();
-            shown.path = success->Path();
-            success->onCloseClicked();
-        } else if (auto* browser = qobject_cast<ui::CItemBrowser*>(&dialog)) {
-            shown.kind = "browser";
-            shown.text = browser->fileMode() == QFileDialog::Directory ? "folders" : "items";
-            if (choose.isEmpty()) {
-                browser->reject();
-            } else {
-                browser->selectFile(choose);
-                browser->accept();
-            }
-        } else if (auto* set = qobject_cast<ui::CPasswordUI*>(&dialog)) {
-            shown.kind = "set-password";
-            dialogs.push_back(shown); // before the dialog's own messages
-            AnswerPasswordDialog(*set, *this, dialogs.back());
-            return;
-        } else if (auto* enter = qobject_cast<ui::CUnLockUI*>(&dialog)) {
-            shown.kind = "enter-password";
-            dialogs.push_back(shown);
-            AnswerPasswordDialog(*enter, *this, dialogs.back());
-            return;
-        }
-        dialogs.push_back(shown);
-    });
+    g_recorder = this;
 }
 
 DialogRecorder::~DialogRecorder() {
-    ui::SetModalHook(nullptr);
+    g_recorder = nullptr;
+}
+
+void DialogRecorder::Answer(QDialog& dialog) {
+    Shown shown{"", "", "", dialog.pos(), {}};
+    if (auto* box = qobject_cast<ui::CMessageBox*>(&dialog)) {
+        shown.kind = box->IsQuestion() ? "question" : "information";
+        shown.text = box->Text();
+        box->IsQuestion() && declineQuestions ? box->onCancelClicked() : box->onOkClicked();
+    } else if (auto* success = qobject_cast<ui::CSuccessUI*>(&dialog)) {
+        shown.kind = "success";
+        shown.text = success->Text();
+        shown.path = success->Path();
+        success->onCloseClicked();
+    } else if (auto* browser = qobject_cast<ui::CItemBrowser*>(&dialog)) {
+        shown.kind = "browser";
+        shown.text = browser->fileMode() == QFileDialog::Directory ? "folders" : "items";
+        if (choose.isEmpty()) {
+            browser->reject();
+        } else {
+            browser->selectFile(choose);
+            browser->accept();
+        }
+    } else if (auto* set = qobject_cast<ui::CPasswordUI*>(&dialog)) {
+        shown.kind = "set-password";
+        dialogs.push_back(shown); // before the dialog's own messages
+        AnswerPasswordDialog(*set, *this, dialogs.back());
+        return;
+    } else if (auto* enter = qobject_cast<ui::CUnLockUI*>(&dialog)) {
+        shown.kind = "enter-password";
+        dialogs.push_back(shown);
+        AnswerPasswordDialog(*enter, *this, dialogs.back());
+        return;
+    }
+    dialogs.push_back(shown);
 }
 
 QStringList DialogRecorder::Kinds() const {
@@ -88,13 +110,7 @@ QStringList DialogRecorder::Kinds() const {
     return kinds;
 }
 
-Window::Window(World& world) : window(world.facade()) {
-    ui::UseLanguage(world.language.get());
-}
-
-Window::~Window() {
-    ui::UseLanguage(nullptr);
-}
+Window::Window(World& world) : host(world), window(world.facade(), host) {}
 
 QLineEdit* Window::Field(int index) {
     return window.findChildren<QLineEdit*>().value(index);
@@ -115,7 +131,8 @@ QString Window::Caption() {
 }
 
 QString Message(const char* key) {
-    return ui::Text(key);
+    Q_ASSERT(g_host); // a text is read in the language of a test's host
+    return g_host->Text(key);
 }
 
 void SendMouse(QWidget& widget, QEvent::Type type, QPoint global, Qt::MouseButton button,

@@ -1,9 +1,10 @@
 // Helpers of the window tests: a world's window, and a recorder that answers
-// every dialog through the modal hook, so nothing waits for a person.
+// every dialog the test hosts show, so nothing waits for a person.
 #pragma once
 
 #include "app/mainwindow.h"
 #include "core/temp_drive.h"
+#include "dialogs/host.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -41,6 +42,7 @@ class DialogRecorder {
     DialogRecorder();
     ~DialogRecorder();
     QStringList Kinds() const;
+    void Answer(QDialog& dialog);
 
     QString choose;
     QString password = "pw";
@@ -50,19 +52,29 @@ class DialogRecorder {
     std::vector<Shown> dialogs;
 };
 
+// The host of a test's dialogs, in the world's language: each dialog goes to
+// the recorder alive at the time, or is shown modally when there is none.
+class TestHost : public ui::DialogHost {
+  public:
+    explicit TestHost(World& world);
+    ~TestHost() override;
+    void Run(QDialog& dialog) override;
+};
+
 // A window over a test world, in the world's language.
 struct Window {
     explicit Window(World& world);
-    ~Window();
 
     QLineEdit* Field(int index);
     void Type(const QString& first, const QString& second = {});
     void Click(const char* buttonName);
     QString Caption();
 
+    TestHost host;
     app::MainWindow window;
 };
 
+// A text in the language of the latest test host.
 QString Message(const char* key);
 
 void SendMouse(QWidget& widget, QEvent::Type type, QPoint global, Qt::MouseButton button,

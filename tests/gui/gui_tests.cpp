@@ -257,7 +257,7 @@ class GuiTest : public QObject {
     void keyboardAloneGoesThrough() {
         World world;
         WriteText(world.drive() / "a.txt", "a");
-        ui::UseLanguage(world.language.get());
+        TestHost host(world);
         const auto focusAfterShow = [](QWidget& window) {
             window.show();
             window.activateWindow();
@@ -293,7 +293,7 @@ class GuiTest : public QObject {
             QCOMPARE(ReadText(world.drive() / "a.txt"), std::string("a"));
         }
         // The dialogs: Return in the first field presses OK.
-        ui::CPasswordUI setPassword;
+        ui::CPasswordUI setPassword(host);
         setPassword.SetTargetPath(Q(world.drive() / "a.txt"));
         setPassword.SetupLock();
         focusAfterShow(setPassword);
@@ -308,7 +308,7 @@ class GuiTest : public QObject {
         QCOMPARE(setPassword.findChild<QLabel*>("targetPath")->toolTip(),
                  Q(world.drive() / "a.txt"));
 
-        ui::CUnLockUI enterPassword;
+        ui::CUnLockUI enterPassword(host);
         enterPassword.SetupUnlock();
         focusAfterShow(enterPassword);
         QCOMPARE(QApplication::focusWidget(), enterPassword.findChild<QLineEdit*>());
@@ -317,7 +317,7 @@ class GuiTest : public QObject {
         QVERIFY(!enterPassword.WasCancelled());
 
         for (const bool question : {false, true}) {
-            ui::CMessageBox box;
+            ui::CMessageBox box(host);
             question ? box.SetQuestion("q") : box.SetInformation("i");
             focusAfterShow(box);
             QCOMPARE(QApplication::focusWidget()->objectName(), QString("okButton"));
@@ -325,12 +325,11 @@ class GuiTest : public QObject {
             QVERIFY(!box.isVisible());
             QCOMPARE(box.GetResult(), 0);
         }
-        ui::CSuccessUI success;
+        ui::CSuccessUI success(host);
         focusAfterShow(success);
         QCOMPARE(QApplication::focusWidget()->objectName(), QString("okButton"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(!success.isVisible());
-        ui::UseLanguage(nullptr);
     }
 
     // Qt's own texts follow the program's language where Qt has one.
@@ -388,14 +387,14 @@ class GuiTest : public QObject {
 
     void messageBoxResults() {
         World world;
-        ui::UseLanguage(world.language.get());
+        TestHost host(world);
         struct Case {
             bool question;
             int button; // 0 OK, 1 Cancel, 2 right click
             int result;
         } cases[] = {{false, 0, 0}, {false, 2, 1}, {true, 0, 0}, {true, 1, 1}, {true, 2, 1}};
         for (const auto& c : cases) {
-            ui::CMessageBox box;
+            ui::CMessageBox box(host);
             c.question ? box.SetQuestion("q") : box.SetInformation("i");
             box.show();
             if (c.button == 0)
@@ -412,7 +411,7 @@ class GuiTest : public QObject {
         // entries) makes it grow until the whole text shows, and one taller than
         // the screen scrolls; the text can be selected for copying.
         for (const int words : {3, 120, 1000}) {
-            ui::CMessageBox box;
+            ui::CMessageBox box(host);
             box.SetInformation(QString("word ").repeated(words));
             box.show();
             auto* scroll = box.findChild<QScrollArea*>();
@@ -423,27 +422,25 @@ class GuiTest : public QObject {
             QCOMPARE(scroll->verticalScrollBar()->maximum() > 0, words == 1000);
             QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
         }
-        ui::UseLanguage(nullptr);
     }
 
     void successDialogOpensTheItemsFolder() {
         World world;
-        ui::UseLanguage(world.language.get());
+        TestHost host(world);
         WriteText(world.drive() / "a.txt", "a");
         QList<QUrl> opened;
         UrlCatcher catcher(opened);
         QDesktopServices::setUrlHandler("file", &catcher, "open");
         for (const auto& [item, folder] : {std::pair{world.drive() / "a.txt", world.drive()},
                                            std::pair{world.drive(), world.drive()}}) {
-            ui::CSuccessUI dialog;
+            ui::CSuccessUI dialog(host);
             dialog.SetContent("done", Q(item));
             dialog.show();
-            dialog.btnOpenFolder();
+            dialog.onOpenFolderClicked();
             QVERIFY(!dialog.isVisible());
             QCOMPARE(QDir(opened.last().toLocalFile()), QDir(Q(folder)));
         }
         QDesktopServices::unsetUrlHandler("file");
-        ui::UseLanguage(nullptr);
     }
 
     void drivePathIsTheParentOfTheProgramFolder_data() {
