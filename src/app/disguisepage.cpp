@@ -4,9 +4,7 @@
 #include "app/mainwindow.h"
 #include "app/recordtypes.h"
 #include "app/tables.h"
-#include "application/actions.h"
 #include "application/facade.h"
-#include "dialogs/busy.h"
 #include "dialogs/modal.h"
 #include "dialogs/passwordui.h"
 #include "dialogs/texts.h"
@@ -59,16 +57,11 @@ void MainWindow::onDisguiseClicked() {
     if (dialog.WasCancelled() || dialog.Password().isEmpty())
         return;
     auto folder = ToPath(path);
-    const auto texts = TextsOf(Action::Disguise);
-    if (ui::WhileBusy([&] {
+    if (!RunAction(Action::Disguise, [&] {
             return m_facade.Disguise(folder, dialog.Password().toStdU16String(),
                                      dialog.ChosenCode());
-        })) {
-        ShowFailure(texts.failure);
-        return;
-    }
-    ShowDone(texts.success);
-    FillDisguiseTable();
+        }))
+        FillDisguiseTable();
 }
 
 void MainWindow::onRestoreClicked() {
@@ -82,15 +75,13 @@ void MainWindow::onRestoreClicked() {
     if (dialog.WasCancelled())
         return;
     auto folder = ToPath(path);
-    const auto texts = TextsOf(Action::Restore);
-    if (ui::WhileBusy([&] {
-            return m_facade.Undisguise(folder, dialog.Password().toStdU16String(), kRestore);
-        })) {
-        ShowFailure(texts.failure);
-        return;
-    }
-    ShowSuccess(texts.success, path);
-    FillDisguiseTable();
+    if (!RunAction(
+            Action::Restore,
+            [&] {
+                return m_facade.Undisguise(folder, dialog.Password().toStdU16String(), kRestore);
+            },
+            path))
+        FillDisguiseTable();
 }
 
 void MainWindow::onRefreshDisguisesClicked() {

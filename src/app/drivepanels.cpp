@@ -2,9 +2,7 @@
 // a new password.
 #include "app/drivepath.h"
 #include "app/mainwindow.h"
-#include "application/actions.h"
 #include "application/facade.h"
-#include "dialogs/busy.h"
 #include "dialogs/modal.h"
 #include "dialogs/styles.h"
 #include "dialogs/successui.h"
@@ -115,10 +113,9 @@ void MainWindow::onUnlockDriveClicked() {
     }
     const QString drive = WithoutMarkerExtension(m_drivePath);
     auto path = ToPath(drive);
-    const auto texts = TextsOf(Action::Unlock);
-    const auto result = ui::WhileBusy([&] { return m_facade.Unlock(path, password); });
+    const auto result = RunAction(
+        Action::Unlock, [&] { return m_facade.Unlock(path, password); }, drive);
     if (result) {
-        ShowFailure(texts.failure);
         // Entries the drive lost in a cut are named; everything else is back and
         // the drive is no longer protected, so the panel has nothing left to do.
         if (result == MakeError(kEntriesMissing))
@@ -128,7 +125,6 @@ void MainWindow::onUnlockDriveClicked() {
         m_password->setFocus(Qt::OtherFocusReason);
         return;
     }
-    ShowSuccess(texts.success, drive);
     close();
 }
 
@@ -140,13 +136,8 @@ void MainWindow::onProtectClicked() {
         return;
     }
     auto path = ToPath(m_drivePath);
-    const auto texts = TextsOf(Action::Protect);
-    if (ui::WhileBusy([&] { return m_facade.Lock(path, password, kProtectRoot); })) {
-        ShowFailure(texts.failure);
-        return;
-    }
-    ShowDone(texts.success);
-    close();
+    if (!RunAction(Action::Protect, [&] { return m_facade.Lock(path, password, kProtectRoot); }))
+        close();
 }
 
 } // namespace sr::app

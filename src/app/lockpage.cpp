@@ -4,9 +4,7 @@
 #include "app/mainwindow.h"
 #include "app/recordtypes.h"
 #include "app/tables.h"
-#include "application/actions.h"
 #include "application/facade.h"
-#include "dialogs/busy.h"
 #include "dialogs/modal.h"
 #include "dialogs/passwordui.h"
 #include "dialogs/texts.h"
@@ -72,13 +70,9 @@ void MainWindow::onLockClicked() {
 void MainWindow::LockWithPassword(const std::filesystem::path& path, const QString& password,
                                   OperationCode code) {
     auto item = path;
-    const auto texts = TextsOf(Action::Lock);
-    if (ui::WhileBusy([&] { return m_facade.Lock(item, password.toStdU16String(), code); })) {
-        ShowFailure(texts.failure);
-        return;
-    }
-    ShowDone(texts.success);
-    FillLockTable();
+    if (!RunAction(Action::Lock,
+                   [&] { return m_facade.Lock(item, password.toStdU16String(), code); }))
+        FillLockTable();
 }
 
 void MainWindow::onUnlockFileClicked() {
@@ -100,13 +94,10 @@ void MainWindow::UnlockItem(const QString& path) {
     if (dialog.WasCancelled())
         return;
     auto item = ToPath(path);
-    const auto texts = TextsOf(Action::Unlock);
-    if (ui::WhileBusy([&] { return m_facade.Unlock(item, dialog.Password().toStdU16String()); })) {
-        ShowFailure(texts.failure);
-        return;
-    }
-    ShowSuccess(texts.success, path);
-    FillLockTable();
+    if (!RunAction(
+            Action::Unlock,
+            [&] { return m_facade.Unlock(item, dialog.Password().toStdU16String()); }, path))
+        FillLockTable();
 }
 
 void MainWindow::onRefreshLocksClicked() {

@@ -2,6 +2,7 @@
 
 #include "app/drivepath.h"
 #include "application/facade.h"
+#include "dialogs/busy.h"
 #include "dialogs/itembrowser.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/modal.h"
@@ -106,6 +107,20 @@ void MainWindow::ShowWarning() {
 
 void MainWindow::ShowFailure(const char* key) {
     ShowMessage(m_host.Text(key) + QString::fromStdString(m_facade.GetErrorMessage()));
+}
+
+std::error_code MainWindow::RunAction(Action action,
+                                      const std::function<std::error_code()>& operation,
+                                      const QString& path) {
+    const auto texts = TextsOf(action);
+    const auto result = ui::WhileBusy(operation);
+    if (result)
+        ShowFailure(texts.failure);
+    else if (texts.successNamesPath)
+        ShowSuccess(texts.success, path);
+    else
+        ShowDone(texts.success);
+    return result;
 }
 
 bool MainWindow::AskQuestion(const QString& text) {

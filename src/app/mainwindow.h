@@ -2,12 +2,15 @@
 // button, showing a compact drive panel or the full window.
 #pragma once
 
+#include "application/actions.h"
 #include "dialogs/frameless.h"
 #include "dialogs/host.h"
 #include "records/records.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <optional>
+#include <system_error>
 
 class QAction;
 class QLineEdit;
@@ -123,6 +126,10 @@ class MainWindow : public QMainWindow {
     // The success dialog with a one-argument format filled with the path, then
     // any warning.
     void ShowSuccess(const char* formatKey, const QString& path);
+    // Runs `operation` while the window shows it is busy, then says how it went
+    // in the action's texts (naming `path` where the text does); the failure.
+    std::error_code RunAction(Action action, const std::function<std::error_code()>& operation,
+                              const QString& path = {});
 
     COperation& m_facade;
     ui::DialogHost& m_host;

@@ -7,6 +7,9 @@
 
 #include <QDialog>
 
+class QLayout;
+class QPushButton;
+
 namespace sr::ui {
 
 class CFramelessDialog : public QDialog {
@@ -18,6 +21,10 @@ class CFramelessDialog : public QDialog {
   protected:
     // The control that has the focus when the dialog opens.
     void SetFirstControl(QWidget* control) { m_firstControl = control; }
+    // Names `ok` "okButton" and makes it the button Enter presses.
+    static void MakeDefault(QPushButton& ok);
+    // The title bar, the body and the button bar from top to bottom, without margins.
+    void StackParts(QWidget* titleBar, QLayout* body, QWidget* buttonBar);
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -70,18 +70,12 @@ CMessageBox::CMessageBox(DialogHost& host, QWidget* parent)
     m_ok = DarkButton(buttonBar, m_host.Text("MainWnd/OK"), {kWidth / 4, 5, 100, 30}, Calibri(12));
     m_cancel = DarkButton(buttonBar, m_host.Text("MainWnd/Cancel"), {kWidth / 4 + 110, 5, 100, 30},
                           Calibri(12));
-    m_ok->setObjectName("okButton");
-    m_ok->setDefault(true);
+    MakeDefault(*m_ok);
     SetFirstControl(m_ok);
     connect(m_ok, &QPushButton::clicked, this, &CMessageBox::onOkClicked);
     connect(m_cancel, &QPushButton::clicked, this, &CMessageBox::onCancelClicked);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(titleBar);
-    layout->addLayout(body, 1);
-    layout->addWidget(buttonBar);
+    StackParts(titleBar, body, buttonBar);
     Fill(false, QString());
 }
 

@@ -49,8 +49,7 @@ void CPasswordDialog::AddButtons(const char* okKey, const QRect& ok, const QRect
     auto* okButton = DarkButton(m_buttonBar, m_host.Text(okKey), ok, Calibri(13, true));
     auto* cancelButton =
         DarkButton(m_buttonBar, m_host.Text("MainWnd/Cancel"), cancel, Calibri(13, true));
-    okButton->setObjectName("okButton");
-    okButton->setDefault(true);
+    MakeDefault(*okButton);
     SetFirstControl(m_password);
     connect(okButton, &QPushButton::clicked, this, &CPasswordDialog::onConfirmClicked);
     connect(cancelButton, &QPushButton::clicked, this, &CPasswordDialog::onCloseClicked);

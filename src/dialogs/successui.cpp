@@ -37,18 +37,12 @@ CSuccessUI::CSuccessUI(DialogHost& host, QWidget* parent)
         DarkButton(buttonBar, m_host.Text("MainWnd/OK"), {150, 5, 100, 40}, Calibri(13, true));
     auto* open =
         DarkButton(buttonBar, m_host.Text("MainWnd/Open"), {300, 5, 100, 40}, Calibri(13, true));
-    ok->setObjectName("okButton");
-    ok->setDefault(true);
+    MakeDefault(*ok);
     SetFirstControl(ok);
     connect(ok, &QPushButton::clicked, this, &CSuccessUI::onCloseClicked);
     connect(open, &QPushButton::clicked, this, &CSuccessUI::onOpenFolderClicked);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(titleBar);
-    layout->addLayout(body, 1);
-    layout->addWidget(buttonBar);
+    StackParts(titleBar, body, buttonBar);
 }
 
 void CSuccessUI::SetContent(const QString& text, const QString& path) {
