@@ -78,7 +78,7 @@ void MainWindow::LockWithPassword(const std::filesystem::path& path, const QStri
 void MainWindow::onUnlockFileClicked() {
     const QString path = Browse(false);
     if (!path.isEmpty())
-        UnlockItem(WithoutMarkerExtension(path));
+        UnlockItem(m_facade.NamesMarker(ToPath(path)) ? WithoutMarkerExtension(path) : path);
 }
 
 void MainWindow::onUnlockSelectedClicked() {

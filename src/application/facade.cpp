@@ -4,6 +4,7 @@
 #include "engine/lock_engine.h"
 #include "engine/ownitems.h"
 #include "engine/vault.h"
+#include "engine/vaultpaths.h"
 #include "platform/exclusive_lock.h"
 #include "platform/fs.h"
 #include "platform/volumes.h"
@@ -44,13 +45,14 @@ std::error_code TakeLocks(const EngineEnvironment& env, const std::filesystem::p
 } // namespace
 
 std::error_code COperation::Run(Engine kind, std::filesystem::path& path,
-                                const std::u16string& password, OperationCode code) {
+                                const std::u16string& password, std::optional<OperationCode> code) {
     // Paths are resolved before their drive is looked up: a relative path from a
     // shell whose folder was moved into a vault resolves into it and is refused.
     path = fs::ResolvePath(path);
     m_warningText.clear();
     OperationLocks locks;
-    std::error_code result = CheckNotOwnItem(path, code, m_env.programFolder, *m_env.volumes);
+    std::error_code result =
+        CheckNotOwnItem(path, code.value_or(kUnlockItem), m_env.programFolder, *m_env.volumes);
     if (!result)
         result = TakeLocks(m_env, path, locks);
     if (result) {
@@ -58,10 +60,13 @@ std::error_code COperation::Run(Engine kind, std::filesystem::path& path,
         return result;
     }
     m_env.records->ReloadRecords();
+    // An unlock that was given no code brings back a whole drive or one item,
+    // decided under the locks: another copy may be protecting the drive.
+    const OperationCode chosen = code.value_or(IsProtected(path) ? kUnprotectRoot : kUnlockItem);
     auto engine = MakeEngine(kind, m_env);
     result = engine->Initialize();
     if (!result)
-        result = engine->Execute(path, password, code);
+        result = engine->Execute(path, password, chosen);
     if (result)
         m_errorText = engine->GetErrorMessage();
     m_warningText = engine->GetWarningMessage();
@@ -79,7 +84,7 @@ std::error_code COperation::Unlock(std::filesystem::path& path, const std::u16st
     return Run(Engine::Lock, path, password, code);
 }
 std::error_code COperation::Unlock(std::filesystem::path& path, const std::u16string& password) {
-    return Unlock(path, password, IsProtected(path) ? kUnprotectRoot : kUnlockItem);
+    return Run(Engine::Lock, path, password, std::nullopt);
 }
 std::error_code COperation::Disguise(std::filesystem::path& path, const std::u16string& password,
                                      OperationCode code) {
@@ -94,6 +99,14 @@ bool COperation::IsProtected(const std::filesystem::path& root) const {
     const auto resolved = fs::ResolvePath(root);
     return vault::IsDriveProtected(resolved,
                                    m_env.volumes->DriveRootOf(resolved).value_or(resolved));
+}
+
+bool COperation::NamesMarker(const std::filesystem::path& path) const {
+    if (!vault::HasMarkerExtension(path))
+        return false;
+    const auto resolved = fs::ResolvePath(path);
+    const auto driveRoot = m_env.volumes->DriveRootOf(resolved);
+    return !driveRoot || !vault::ShowsLocked(*driveRoot, resolved);
 }
 
 bool COperation::IsDriveRoot(const std::filesystem::path& path) const {

@@ -7,6 +7,7 @@
 #include "records/records.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ class COperation {
     // True when `root` is protected as a whole (it has its own password line), as
     // opposed to a drive that holds only items locked one by one.
     bool IsProtected(const std::filesystem::path& root) const;
+    // True when an unlock given `path` means the item its name stands for without
+    // ".kvlt": the name is a marker's, not that of an item locked under it.
+    bool NamesMarker(const std::filesystem::path& path) const;
     // True when `path` is the root of a drive of the volume table.
     bool IsDriveRoot(const std::filesystem::path& path) const;
 
@@ -58,8 +62,9 @@ class COperation {
     const std::vector<DisguiseRecord>& DisguiseHistory() const { return m_disguiseHistory; }
 
   private:
+    // `code` nothing: an unlock of whatever `path` is, decided under the locks.
     std::error_code Run(Engine kind, std::filesystem::path& path, const std::u16string& password,
-                        OperationCode code);
+                        std::optional<OperationCode> code);
 
     std::string m_errorText;
     std::string m_warningText;

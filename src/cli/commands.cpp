@@ -98,10 +98,10 @@ int Tool::Lock(const Path& item, bool withMarker, const CommonOptions& options) 
 
 int Tool::Unlock(const Path& item, const CommonOptions& options) {
     // A marker file names its item, as when the window is opened on one.
+    const Path named = m_facade.NamesMarker(item) ? vault::WithoutMarkerExtension(item) : item;
     return Run(
         [this](Path& p, const std::u16string& password) { return m_facade.Unlock(p, password); },
-        fs::ResolvePath(vault::WithoutMarkerExtension(item)), PasswordKind::Existing,
-        Action::Unlock, options);
+        fs::ResolvePath(named), PasswordKind::Existing, Action::Unlock, options);
 }
 
 int Tool::Disguise(const Path& folder, const std::string& as, const CommonOptions& options) {

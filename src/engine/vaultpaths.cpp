@@ -36,7 +36,8 @@ const Path& MoveListTwinPath() {
 bool HasMarkerExtension(const Path& path) {
     const auto& name = path.native();
     const std::string_view extension = kMarkerExtension;
-    if (name.size() < extension.size())
+    // ".kvlt" alone names no item.
+    if (path.filename().native().size() <= extension.size())
         return false;
     const auto tail = name.size() - extension.size();
     for (std::size_t i = 0; i < extension.size(); ++i) {

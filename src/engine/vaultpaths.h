@@ -31,7 +31,8 @@ const Path& MoveListTwinPath();
 // The folder that holds the password file ("com8..." container).
 Path ContainerPath();
 
-// True when `path` ends in ".kvlt" (in any letter case): it names a marker.
+// True when `path`'s name is more than ".kvlt" and ends in it (in any letter case):
+// it may name a marker.
 bool HasMarkerExtension(const Path& path);
 // The item a path names when it is given by its marker: a trailing ".kvlt" is
 // dropped, and nothing else.

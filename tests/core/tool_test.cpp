@@ -72,6 +72,24 @@ TEST_F(ToolTest, LocksWithOptionsAfterTheCommandAndUnlocksByTheMarkersName) {
     EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
+TEST_F(ToolTest, AnItemWhoseNameEndsLikeAMarkersIsUnlockedByThatName) {
+    const auto drive = world.drive();
+    WriteText(drive / "report", "r");
+    WriteText(drive / "report.kvlt", "rk");
+    ASSERT_EQ(
+        Run({"lock", (drive / "report").string(), "--no-marker", "--password-stdin"}, {"A"}).status,
+        cli::kExitSuccess);
+    ASSERT_EQ(Run({"lock", (drive / "report.kvlt").string(), "--password-stdin"}, {"B"}).status,
+              cli::kExitSuccess);
+    // ".kvlt" alone is no marker's name: nothing there, and the drive stays as it is.
+    EXPECT_EQ(Run({"unlock", (drive / ".kvlt").string(), "--password-stdin"}, {"A"}).status,
+              cli::kExitFailure);
+    const auto own = Run({"unlock", (drive / "report.kvlt").string(), "--password-stdin"}, {"B"});
+    EXPECT_EQ(own.status, cli::kExitSuccess) << own.err;
+    EXPECT_EQ(ReadText(drive / "report.kvlt"), "rk");
+    EXPECT_FALSE(std::filesystem::exists(drive / "report"));
+}
+
 TEST_F(ToolTest, NewPasswordsFollowTheWindowsRules) {
     const auto item = world.drive() / "notes.txt";
     WriteText(item, "notes");
