@@ -13,6 +13,10 @@ int RunCommandLine(int argc, char** argv, Tool& tool) {
     app.require_subcommand(1);
     // The tool's own options (--password-stdin) are taken after the command too.
     app.fallthrough();
+    // An empty path would mean the current folder, which nobody typed.
+    const CLI::Validator kNamesSomething(
+        [](const std::string& path) { return path.empty() ? "an empty path names nothing" : ""; },
+        "PATH");
 
     CommonOptions options;
     app.add_flag("--password-stdin", options.passwordFromStdin,
@@ -25,24 +29,35 @@ int RunCommandLine(int argc, char** argv, Tool& tool) {
     bool allDrives = false;
 
     auto* protect = app.add_subcommand("protect", "Move a drive's top level into its vault");
-    protect->add_option("ROOT", root, "Drive root or folder to protect")->required();
+    protect->add_option("ROOT", root, "Drive root or folder to protect")
+        ->check(kNamesSomething)
+        ->required();
     auto* unprotect = app.add_subcommand("unprotect", "Bring a protected drive's content back");
-    unprotect->add_option("ROOT", root, "Protected drive root or folder")->required();
+    unprotect->add_option("ROOT", root, "Protected drive root or folder")
+        ->check(kNamesSomething)
+        ->required();
     auto* lock = app.add_subcommand("lock", "Lock one file or folder into its drive's vault");
-    lock->add_option("PATH", item, "File or folder to lock")->required();
+    lock->add_option("PATH", item, "File or folder to lock")->check(kNamesSomething)->required();
     lock->add_flag("--no-marker", noMarker, "Leave no marker file in the item's place");
     auto* unlock = app.add_subcommand("unlock", "Unlock a locked item or a protected drive");
-    unlock->add_option("PATH", item, "Locked item or protected root")->required();
+    unlock->add_option("PATH", item, "Locked item or protected root")
+        ->check(kNamesSomething)
+        ->required();
     auto* disguise = app.add_subcommand("disguise", "Disguise a folder as a system object");
-    disguise->add_option("FOLDER", folder, "Folder to disguise")->required();
+    disguise->add_option("FOLDER", folder, "Folder to disguise")
+        ->check(kNamesSomething)
+        ->required();
     disguise->add_option("--as", as, "System object to show")
         ->required()
         ->check(
             CLI::IsMember({"recycle-bin", "printers", "network-connections", "network-places"}));
     auto* restore = app.add_subcommand("restore", "Restore a disguised folder");
-    restore->add_option("FOLDER", folder, "Folder as it was named before disguising")->required();
+    restore->add_option("FOLDER", folder, "Folder as it was named before disguising")
+        ->check(kNamesSomething)
+        ->required();
     auto* status = app.add_subcommand("status", "Show locked and disguised items");
-    status->add_option("ROOT", statusRoot, "Also tell whether this root is protected");
+    status->add_option("ROOT", statusRoot, "Also tell whether this root is protected")
+        ->check(kNamesSomething);
     status->add_flag("--json", options.json, "Machine-readable output");
     auto* history = app.add_subcommand("history", "Show the lock or disguise history");
     history->add_flag("--disguise", disguiseHistory, "The disguise history");

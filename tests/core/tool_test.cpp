@@ -81,7 +81,8 @@ TEST_F(ToolTest, AnItemWhoseNameEndsLikeAMarkersIsUnlockedByThatName) {
         cli::kExitSuccess);
     ASSERT_EQ(Run({"lock", (drive / "report.kvlt").string(), "--password-stdin"}, {"B"}).status,
               cli::kExitSuccess);
-    // ".kvlt" alone is no marker's name: nothing there, and the drive stays as it is.
+    // An empty path is no path, and ".kvlt" alone is no marker's name.
+    EXPECT_EQ(Run({"unlock", "", "--password-stdin"}, {"A"}).status, cli::kExitUsage);
     EXPECT_EQ(Run({"unlock", (drive / ".kvlt").string(), "--password-stdin"}, {"A"}).status,
               cli::kExitFailure);
     const auto own = Run({"unlock", (drive / "report.kvlt").string(), "--password-stdin"}, {"B"});
