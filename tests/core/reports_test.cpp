@@ -5,9 +5,11 @@
 #include "core/unwritable.h"
 #include "engine/vault.h"
 #include "operation/codes.h"
+#include "operation/warnings.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 using namespace sr;
@@ -141,6 +143,17 @@ TEST(Reports, EngineAndPlatformCodesKeepTheirCategory) {
     }
     const auto missing = world.Run(0, world.drive() / "missing", u"pw").error;
     EXPECT_EQ(missing.category(), std::system_category());
+}
+
+// A program folder without language texts still says a warning, in the system's
+// words: an empty one would read as a plain success.
+TEST(Reports, AWarningIsSaidWithoutLanguageTexts) {
+    sr::test::TempFolder empty;
+    const CLanguageManager noTexts(empty.path());
+    Warnings warnings;
+    warnings.Note(WarningStep::Flush, std::error_code(EIO, std::system_category()));
+    EXPECT_TRUE(Mentions(warnings.Text(noTexts), platform::ErrorText(EIO)))
+        << warnings.Text(noTexts);
 }
 
 #ifndef _WIN32
