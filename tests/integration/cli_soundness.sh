@@ -204,12 +204,12 @@ passwords() {
   "$CLI" status "$ROOT" | grep -q ": not protected" || fail "status calls a drive of items protected"
 
   # Mounted elsewhere, the items and then the drive open with their passwords.
-  remount "$WORK/elsewhere"
+  remount "$WORK/elsewhere" || return
   run_cli THEM unlock "$ROOT/notes.txt" >/dev/null 2>&1 && fail "THEM opened ME's item"
   run_cli ME unlock "$ROOT/notes.txt" >/dev/null || fail "ME's item at another mount point"
   run_cli THEM unlock "$ROOT/my.data" >/dev/null || fail "THEM's item at another mount point"
   run_cli P protect "$ROOT" >/dev/null || fail "protect at another mount point"
-  remount "$MOUNT"
+  remount "$MOUNT" || return
   run_cli P unprotect "$ROOT" >/dev/null || fail "the drive does not open back at its first mount point"
 
   # Lines written before: the root's line first, then two items'. Unlocking one
@@ -269,7 +269,7 @@ honest_reports() {
 # Mounts the drive's file system at `$1` instead, and takes ROOT there.
 remount() {
   mkdir -p "$1"
-  umount "$ROOT" || return
+  umount "$ROOT" || { fail "cannot unmount $ROOT to mount it at $1"; return 1; }
   case $FS in
     ext4) mount -o loop "$WORK/$FS.img" "$1" ;;
     exfat) mount.exfat-fuse "$LOOP" "$1" >/dev/null ;;
@@ -277,6 +277,7 @@ remount() {
   ROOT=$1
 }
 
+tested=0
 for FS in ext4 exfat; do
   if ! mount_fs 2>/dev/null; then skip_part "[$FS]: cannot mount a test image here"; cleanup; continue; fi
   rm -rf "$MOUNT/lost+found" "$XDG_DATA_HOME"
@@ -294,7 +295,9 @@ for FS in ext4 exfat; do
   [ "$FS" = ext4 ] && normal_user
   [ "$(manifest "$ROOT")" = "$before" ] || fail "the drive's content changed"
   echo "done [$FS]"
+  tested=$((tested + 1))
   cleanup
 done
+[ $tested -gt 0 ] || skip "no file system could be mounted"
 echo "$failures failures"
 [ $failures -eq 0 ]

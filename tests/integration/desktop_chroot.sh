@@ -168,6 +168,7 @@ run_suite() {
   undo
 }
 
+tested=0
 for SUITE in bookworm trixie; do
   start=$(date +%s)
   if ! desktop "$SUITE"; then
@@ -176,6 +177,8 @@ for SUITE in bookworm trixie; do
   fi
   run_suite
   echo "done [$SUITE] in $(($(date +%s) - start)) s"
+  tested=$((tested + 1))
 done
+[ $tested -gt 0 ] || skip "no desktop could be made"
 echo "$failures failures"
 [ $failures -eq 0 ]

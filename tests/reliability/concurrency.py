@@ -17,9 +17,9 @@ KILL_POINTS = [("fsync", 1), ("fsync", 2), ("fsync", 3), ("fsync", 4), ("renamea
 
 class Figures:
     def __init__(self):
-        self.tools = self.killed = 0
+        self.rounds = self.killed = 0
         self.counts = {"lost": 0, "failed without a kill": 0, "lines left": 0,
-                       "records left": 0, "not unlocked": 0}
+                       "records left": 0, "not unlocked": 0, "records unreadable": 0}
         self.notes = []
 
     def add(self, key, note, n=1):
@@ -28,7 +28,8 @@ class Figures:
             self.notes.append("%s: %s" % (key, note))
 
     def failed(self):
-        return any(self.counts.values())
+        """Also a failure: no copy was killed, so the kill rounds checked nothing."""
+        return any(self.counts.values()) or self.killed == 0
 
     def line(self):
         return ", ".join("%d %s" % (v, k) for k, v in self.counts.items())
@@ -63,7 +64,7 @@ def one_round(tool, drive, kill, figures, shift=0):
                       "-e", "inject=%s:signal=SIGKILL:when=%d" % (name, n))
         runs.append((args, strace))
     results = tool.run_together(drive, runs)
-    figures.tools += TOOLS
+    figures.rounds += 1
     for (args, _), result in zip(runs, results):
         if result.killed:
             figures.killed += 1
@@ -85,7 +86,12 @@ def one_round(tool, drive, kill, figures, shift=0):
         figures.add("lost", "item-%02d" % i)
     if password_lines(drive):
         figures.add("lines left", str(password_lines(drive)), password_lines(drive))
-    locked = json.loads(tool.run(drive, ["status", "--json"]).out or "{}").get("locked", [])
+    status = tool.run(drive, ["status", "--json"])
+    try:
+        locked = json.loads(status.out)["locked"]
+    except (ValueError, KeyError, TypeError):
+        figures.add("records unreadable", "status --json: %s" % status.err.strip()[-80:])
+        return
     if locked:
         figures.add("records left", str(len(locked)), len(locked))
 

@@ -33,8 +33,10 @@ class Figures:
                               "links), left out: %d" % self.impossible
                    if self.impossible else ""))
 
-    def failed(self):
-        return self.wrong_accepted or self.crashes or self.outside or self.lost
+    def failed(self, holds_every_case):
+        """A case left out fails too on a file system that can hold every case."""
+        return (self.wrong_accepted or self.crashes or self.outside or self.lost or
+                (holds_every_case and self.impossible))
 
 
 class Hostile:
@@ -93,8 +95,9 @@ class Hostile:
         baseline, _ = content.manifest(self.d.root)
         try:
             undo = prepare()
-        except OSError:
+        except OSError as e:
             self.f.impossible += 1
+            self.f.notes.append("%s: left out (%s)" % (where, e))
             return
         for args, password in commands:
             self.run(where, args, password)

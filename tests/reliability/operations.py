@@ -19,17 +19,15 @@ def exists(drive, rel):
     return os.path.lexists(os.path.join(drive.root, rel))
 
 
-def status(tool, drive):
-    result = tool.run(drive, ["status", "--json"])
-    try:
-        return json.loads(result.out)
-    except ValueError:
-        return {"locked": [], "disguised": []}
-
-
 def listed(tool, drive, kind, item=ITEM):
+    """Whether the tool's status lists `item` under `kind`; None when the status
+    cannot be read, which no state test may take for "not listed"."""
+    result = tool.run(drive, ["status", "--json"])
     path = os.path.join(drive.root, item)
-    return any(r["path"] == path for r in status(tool, drive)[kind])
+    try:
+        return any(r["path"] == path for r in json.loads(result.out)[kind])
+    except (ValueError, KeyError, TypeError):
+        return None
 
 
 def protection(tool, drive, baseline, strict=True):
@@ -50,6 +48,8 @@ def locking_of(item, vault_root=""):
         in_vault = exists(drive, os.path.join(vault_root, LOCAL, os.path.relpath(item, vault_root or ".")))
         at_root = exists(drive, item)
         recorded = listed(tool, drive, "locked", item)
+        if recorded is None:
+            return "status unreadable"
         if in_vault and not at_root and (recorded or not strict):
             return "locked"
         if at_root and not in_vault and not (recorded and strict):
@@ -61,6 +61,8 @@ def locking_of(item, vault_root=""):
 def disguising(tool, drive, baseline, strict=True):
     hidden, plain = exists(drive, DISGUISED), exists(drive, ITEM)
     recorded = listed(tool, drive, "disguised")
+    if recorded is None:
+        return "status unreadable"
     if hidden and not plain and recorded:
         return "disguised"
     if plain and not hidden and not (recorded and strict):

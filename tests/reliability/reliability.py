@@ -131,8 +131,9 @@ class Harness:
 
     def goal11(self, d):
         f = concurrency.run(self.tool, d, self.args.long)
-        self.report(11, "[%s] %d tools at once, %d of them killed at a call: %s"
-                    % (d.fs, f.tools, f.killed, f.line()), f.failed(), f.notes)
+        self.report(11, "[%s] %d rounds of %d tools at once, %d of them killed at a call: %s"
+                    % (d.fs, f.rounds, concurrency.TOOLS, f.killed, f.line()), f.failed(),
+                    f.notes)
 
     def goal3(self, d):
         c = self.rewrites.counts
@@ -146,7 +147,7 @@ class Harness:
         self.report(4, "[%s] %d taken targets (with and without the no-replace flag): "
                        "%d overwrites, %d failures without a text, %d setups failed"
                     % (d.fs, cases, overwrites, silent, broken),
-                    overwrites or silent or broken, notes)
+                    cases == 0 or overwrites or silent or broken, notes)
 
     def goal5(self, d):
         unflushed, audited, notes, swallowed = 0, 0, [], Figures()
@@ -168,11 +169,14 @@ class Harness:
                     % (d.fs, audited, unflushed, swallowed.counts["points"],
                        swallowed.counts["success after failure"],
                        swallowed.counts["done with a warning"]),
-                    unflushed or swallowed.failed(), notes + swallowed.faults)
+                    audited == 0 or unflushed or swallowed.failed_sweep(),
+                    notes + swallowed.faults)
 
     def goal6(self, d):
         f = hostile.run(self.tool, d, self.work, "filled")
-        self.report(6, "[%s] hostile drives: %s" % (d.fs, f.line()), f.failed(), f.notes)
+        # ext4 holds links, odd names and the rest of every case.
+        self.report(6, "[%s] hostile drives: %s" % (d.fs, f.line()), f.failed(d.fs == "ext4"),
+                    f.notes)
 
     def goal8(self):
         try:
@@ -181,7 +185,7 @@ class Harness:
             self.skipped("goal 8: cannot mount an exFAT image under a traced driver (%s)" % e)
             return
         self.report(8, "[exfat] driver killed at its device writes during a protect of %d "
-                       "entries: %s" % (unplug.ENTRIES, f.line()), f.failed_sweep(), f.notes)
+                       "entries: %s" % (f.entries, f.line()), f.failed_sweep(), f.notes)
 
     def goal9(self, d):
         """A second crash at every point of the recovery run after a first one. The
@@ -259,12 +263,17 @@ def main():
     parser.add_argument("cli")
     parser.add_argument("--long", action="store_true")
     parser.add_argument("--fs")
-    parser.add_argument("--goals", default="1,2,3,4,5,6,8,9,10,11")
+    parser.add_argument("--goals", default=",".join(map(str, report.GOALS)))
     parser.add_argument("--report", help="write the figures of this run into this document")
     parser.add_argument("--fuzz-report", help="the report of `tests/fuzz/run.sh --long "
                         "--report` of the same commit, included in the document (waited "
                         "for when the fuzzers still run)")
     args = parser.parse_args()
+    goals = args.goals.split(",")
+    unknown = [g for g in goals if g not in [str(n) for n in report.GOALS]]
+    if unknown:
+        parser.error("no such goal: %s (goals: %s)" % (", ".join(unknown),
+                                                      ",".join(map(str, report.GOALS))))
     if args.report and args.long and not args.fuzz_report:
         parser.error("a long run's report includes the fuzzers': give --fuzz-report")
     if args.fs is None:

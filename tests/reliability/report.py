@@ -5,10 +5,13 @@ explains the method and states no figure: every number comes from the run."""
 import datetime
 import os
 import platform
+import re
 import subprocess
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The harness's goals; goal 7, the fuzzers, runs in tests/fuzz/run.sh.
+GOALS = [1, 2, 3, 4, 5, 6, 8, 9, 10, 11]
 
 
 def commit():
@@ -114,35 +117,71 @@ it: ...") instead of reporting success.
 """
 
 
-def fuzz_report_ready(path, commit):
-    """The fuzzers' report at `path`, written from the same commit as this run."""
+# What the fuzzers build and run: a fuzz report of a commit whose files here are
+# the same holds for this commit too.
+FUZZED = ["src", "tests/fuzz"]
+FUZZ_TARGETS = ["fuzz_password_file", "fuzz_record_lines", "fuzz_ini_reader"]
+LONG_FUZZ_RUNS = 10000000
+
+
+def fuzz_commit(path):
+    """The commit the fuzzers' report at `path` names, or None."""
     try:
         with open(path) as f:
-            return ("commit %s;" % commit) in f.read()
+            m = re.search(r"\bcommit ([0-9a-f]+);", f.read())
     except OSError:
-        return False
+        return None
+    return m.group(1) if m else None
+
+
+def same_fuzzed_code(fuzzed, commit):
+    root = os.path.join(HERE, "..", "..")
+    return fuzzed == commit or subprocess.run(
+        ["git", "-C", root, "diff", "--quiet", fuzzed, commit, "--"] + FUZZED).returncode == 0
+
+
+def fuzz_report_ready(path, commit):
+    """Whether the fuzzers' report at `path` is of this commit's fuzzed code."""
+    fuzzed = fuzz_commit(path)
+    return fuzzed is not None and same_fuzzed_code(fuzzed, commit)
 
 
 def fuzz_faults(text, long):
     """What makes the fuzzers' report a failure: a run that was not the long one a
-    long run includes, or a target that found crashes or leaks."""
+    long run includes, a target missing or without libFuzzer's figures (a fuzzer
+    that was killed or did not start), fewer executions than a long run makes, or
+    crashes or leaks."""
     faults = []
     if long and "run.sh --long`" not in text:
         faults.append("the fuzzers' report is not of a --long run")
+    rows = {}
     for line in text.splitlines():
         cells = [c.strip() for c in line.strip().strip("|").split("|")]
         if len(cells) == 6 and cells[0].startswith("fuzz_"):
-            if not (cells[3] == "0" and cells[4] == "0"):
-                faults.append("%s: %s crashes, %s leaks" % (cells[0], cells[3], cells[4]))
+            rows[cells[0]] = cells
+    for target in FUZZ_TARGETS:
+        cells = rows.get(target)
+        if not cells:
+            faults.append("%s: not in the report" % target)
+            continue
+        runs, rate, crashes, leaks, corpus = cells[1:]
+        if not (runs.isdigit() and rate.isdigit() and "/" in corpus):
+            faults.append("%s: libFuzzer reported no final figures" % target)
+        elif long and int(runs) < LONG_FUZZ_RUNS:
+            faults.append("%s: %s executions, fewer than a long run's %d"
+                          % (target, runs, LONG_FUZZ_RUNS))
+        if not (crashes == "0" and leaks == "0"):
+            faults.append("%s: %s crashes, %s leaks" % (target, crashes, leaks))
     return faults
 
 
 def wait_for_fuzz_report(path, commit, hours=4):
     """The fuzzers and the sweeps run side by side on a machine's two cores: the
-    fuzzers' report of this commit may come after the sweeps end."""
+    fuzzers' report of this code may come after the sweeps end."""
     deadline = time.time() + hours * 3600
     if not fuzz_report_ready(path, commit):
-        print("waiting for the fuzzers' report of commit %s at %s" % (commit, path), flush=True)
+        print("waiting for the fuzzers' report of the code of commit %s at %s" % (commit, path),
+              flush=True)
     while not fuzz_report_ready(path, commit) and time.time() < deadline:
         time.sleep(30)
     return fuzz_report_ready(path, commit)
@@ -155,9 +194,14 @@ def fuzz_section(fuzz_report, commit, long):
     if commit.endswith("uncommitted changes"):
         return [], ["a run with uncommitted changes cannot name the fuzzers' run of its code"]
     if not wait_for_fuzz_report(fuzz_report, commit):
-        return [], ["no report of the fuzzers for commit %s came to `%s`" % (commit, fuzz_report)]
+        return [], ["no report of the fuzzers of the code of commit %s came to `%s`"
+                    % (commit, fuzz_report)]
     with open(fuzz_report) as f:
         text = f.read().rstrip()
+    fuzzed = fuzz_commit(fuzz_report)
+    if fuzzed != commit:
+        text = ("The fuzzers ran on commit %s, whose %s are the same as commit %s's.\n\n"
+                % (fuzzed, " and ".join("`%s/`" % p for p in FUZZED), commit)) + text
     return [text], fuzz_faults(text, long)
 
 
@@ -173,7 +217,7 @@ def write(path, harness, command, fuzz_report=None):
     verdict here counts too."""
     fuzz, fuzz_failed = fuzz_section(fuzz_report, harness.commit, harness.args.long)
     failed = harness.failures + len(fuzz_failed)
-    left_out = sorted(set(range(1, 12)) - {7} - harness.goals)
+    left_out = sorted(set(GOALS) - harness.goals)
     out = [INTRO, GOAL6, "## This run", "",
            "`%s`, started %s, commit %s; the program tested was built %s; on %s (%s). %s%s" % (
                command, utc(harness.started), harness.commit,

@@ -1,5 +1,5 @@
 """A drive cut off in the middle of a protect: the exFAT driver is killed at each
-of its device writes while the tool protects a root of 200 entries. The image
+of its device writes while the tool protects a root of a few hundred entries. The image
 then gets a disk check and a fresh mount, and an unprotect runs. Every entry must
 be back, or named by the unprotect as missing; none may come back changed."""
 import os
@@ -10,7 +10,8 @@ import content
 import drive as drives
 import faults
 
-ENTRIES = 200
+# Folders and files put on the root besides the test content.
+FILL = 200
 
 
 class Figures:
@@ -21,6 +22,7 @@ class Figures:
     def __init__(self):
         self.counts = {k: 0 for k in self.KEYS}
         self.notes = []
+        self.entries = 0  # on the root when the protect starts
 
     def add(self, key, note=None, n=1):
         self.counts[key] += n
@@ -97,8 +99,9 @@ def run(tool, work, long):
     figures = Figures()
     try:
         d.format()
-        drives.fill(d.root, ENTRIES)
+        drives.fill(d.root, FILL)
         baseline, _ = content.manifest(d.root)
+        figures.entries = len(tops(baseline))
         d.save("unplug")
         log = os.path.join(work, "driver-writes.txt")
         d.unmount()
