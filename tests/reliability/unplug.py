@@ -1,7 +1,7 @@
 """A drive cut off in the middle of a protect: the exFAT driver is killed at each
-of its device writes while the tool protects a root of a few hundred entries. The image
-then gets a disk check and a fresh mount, and an unprotect runs. Every entry must
-be back, or named by the unprotect as missing; none may come back changed."""
+of its device writes while the tool protects a root of a few hundred entries. The
+image then gets a disk check and a fresh mount, and an unprotect runs. Every entry
+must be back, or named by the unprotect as missing; none may come back changed."""
 import os
 import subprocess
 import time
