@@ -3,9 +3,9 @@ beforehand while 12 lock others. In the kill variant each copy dies at a
 different disk-changing call while the others run. Then every interrupted
 operation is run again and every item unlocked: each must be back, with its
 content, and no password line or record left."""
-import json
 import os
 
+import operations
 from drive import PASSWORD_FILE
 
 TOOLS = 24
@@ -86,14 +86,11 @@ def one_round(tool, drive, kill, figures, shift=0):
         figures.add("lost", "item-%02d" % i)
     if password_lines(drive):
         figures.add("lines left", str(password_lines(drive)), password_lines(drive))
-    status = tool.run(drive, ["status", "--json"])
-    try:
-        locked = json.loads(status.out)["locked"]
-    except (ValueError, KeyError, TypeError):
-        figures.add("records unreadable", "status --json: %s" % status.err.strip()[-80:])
-        return
-    if locked:
-        figures.add("records left", str(len(locked)), len(locked))
+    listing = operations.status(tool, drive)
+    if listing is None:
+        figures.add("records unreadable", "status --json: %s" % tool.outputs[-1].strip()[-80:])
+    elif listing["locked"]:
+        figures.add("records left", str(len(listing["locked"])), len(listing["locked"]))
 
 
 def run(tool, drive, long):

@@ -19,15 +19,24 @@ def exists(drive, rel):
     return os.path.lexists(os.path.join(drive.root, rel))
 
 
+def status(tool, drive):
+    """The tool's `status --json` (its "locked" and "disguised" lists), or None
+    when it cannot be read, which no check may take for "nothing listed"."""
+    result = tool.run(drive, ["status", "--json"])
+    try:
+        listing = json.loads(result.out)
+        return listing if isinstance(listing.get("locked"), list) and \
+            isinstance(listing.get("disguised"), list) else None
+    except (ValueError, AttributeError):
+        return None
+
+
 def listed(tool, drive, kind, item=ITEM):
     """Whether the tool's status lists `item` under `kind`; None when the status
-    cannot be read, which no state test may take for "not listed"."""
-    result = tool.run(drive, ["status", "--json"])
+    cannot be read."""
+    listing = status(tool, drive)
     path = os.path.join(drive.root, item)
-    try:
-        return any(r["path"] == path for r in json.loads(result.out)[kind])
-    except (ValueError, KeyError, TypeError):
-        return None
+    return None if listing is None else any(r["path"] == path for r in listing[kind])
 
 
 def protection(tool, drive, baseline, strict=True):
