@@ -185,6 +185,8 @@ std::error_code LockEngine::Execute(std::filesystem::path& path, const std::u16s
         m_errorText = FormatMessage(m_errorText, QuotedNames(m_missing));
     if (result == MakeError(kItemsOnly))
         m_errorText = FormatMessage(m_errorText, std::to_string(m_lockedItems));
+    if (result == MakeError(kUnusableDriveFile))
+        m_errorText = FormatMessage(m_errorText, QuotedNames({m_unusable}));
     if (result == MakeError(kEntryNotMoved))
         m_errorText = FormatMessage(m_errorText, QuotedNames({m_unmoved})) + "\n" +
                       ErrorTextForCode(m_unmovedReason, Engine::Lock, *m_env.language);
@@ -255,7 +257,7 @@ std::error_code LockEngine::Lock(const Path& item, const std::u16string& passwor
         if (folder == root)
             break;
     }
-    if (auto ec = vault::CheckVaultFolders(root))
+    if (auto ec = vault::CheckVaultFolders(root, &m_unusable))
         return ec;
     if (!fs::EntryExists(item))
         return PlatformError(platform::ErrorFileNotFound());
@@ -316,7 +318,7 @@ std::error_code LockEngine::Unlock(const Path& item, const std::u16string& passw
     Path root;
     if (auto ec = Locate(item, key, root))
         return ec;
-    if (auto ec = vault::CheckVaultFolders(root))
+    if (auto ec = vault::CheckVaultFolders(root, &m_unusable))
         return ec;
     const Path relative = item.lexically_relative(root);
     auto& map = m_passwords[vault::DriveKey(root)];
@@ -399,7 +401,7 @@ std::error_code LockEngine::Protect(const Path& root, const std::u16string& pass
         return ec;
     if (IsSystemRoot(root))
         return MakeError(kUnsafeRoot);
-    if (auto ec = vault::CheckVaultFolders(root))
+    if (auto ec = vault::CheckVaultFolders(root, &m_unusable))
         return ec;
     const auto driveRoot = m_env.volumes->DriveRootOf(root);
     const auto drive =
@@ -540,7 +542,7 @@ void LockEngine::DressRoot(const Path& root) {
 }
 
 std::error_code LockEngine::Unprotect(const Path& root, const std::u16string& password) {
-    if (auto ec = vault::CheckVaultFolders(root))
+    if (auto ec = vault::CheckVaultFolders(root, &m_unusable))
         return ec;
     const Path passwordFile = root / m_passwordFilePath;
     const Path local = root / vault::VaultPath();

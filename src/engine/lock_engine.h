@@ -46,7 +46,8 @@ class LockEngine final : public IOperation {
     std::size_t m_lockedItems = 0;                // items on a root not protected whole
     std::filesystem::path m_unmoved;              // the entry a protect could not move
     std::error_code m_unmovedReason;
-    bool m_partly = false; // a failed protect or unprotect left entries on both sides
+    std::filesystem::path m_unusable; // a vault file that is no plain file or too large
+    bool m_partly = false;            // a failed protect or unprotect left entries on both sides
     Warnings m_warnings;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/movelist.h"
 
+#include "engine/vault.h"
 #include "platform/fs.h"
 #include "support/text.h"
 
@@ -37,7 +38,7 @@ void Split(const Units& units, Name name, std::vector<Path>& names) {
 std::vector<Path> ReadMoveList(const Path& root) {
     std::vector<Path> names;
     std::string bytes;
-    if (fs::ReadFile(root / MoveListPath(), bytes))
+    if (fs::ReadFile(root / MoveListPath(), bytes, kMoveListLimit))
         return names;
     if (bytes.starts_with(kByteOrderMark)) {
         const auto units = text::DecodeUtf16Le(std::string_view(bytes).substr(2));

@@ -24,9 +24,10 @@ bool IsSystemEntry(const Path& name) {
 } // namespace
 
 bool IsOwnDressing(const Path& root, const DressingFile& file, const Path& programFolder) {
+    // Only as much of the placed file is read as the shipped one holds.
     std::string placed, shipped;
-    return !fs::ReadFile(root / file.onRoot, placed) &&
-           !fs::ReadFile(programFolder / file.source, shipped) && placed == shipped;
+    return !fs::ReadFile(programFolder / file.source, shipped) &&
+           !fs::ReadFile(root / file.onRoot, placed, shipped.size()) && placed == shipped;
 }
 
 bool IsProgramCopy(const Path& folder) {

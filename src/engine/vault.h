@@ -30,9 +30,17 @@ std::u16string DriveKey(const Path& root);
 // as they are. Fails when a folder of the tree or the password file cannot be made;
 // the .hidden list that cannot be written never fails it, and goes to `warnings`.
 [[nodiscard]] std::error_code CreateVault(const Path& root, Warnings* warnings = nullptr);
+// The most a vault's password file and its move list may hold: a line for every
+// item of a full drive, a name for every entry of its top level, with room to
+// spare. A larger file is not the program's and is never read whole.
+inline constexpr std::uint64_t kPasswordFileLimit = 16ull << 20;
+inline constexpr std::uint64_t kMoveListLimit = 64ull << 20;
+
 // Refuses a vault whose folders are links, files or mount points: each existing
-// vault folder must be a real folder on the root's own file system.
-[[nodiscard]] std::error_code CheckVaultFolders(const Path& root);
+// vault folder must be a real folder on the root's own file system
+// (kDamagedVault). Refuses one whose password file or move list (or their twins)
+// is not a plain file within its limit (kUnusableDriveFile, naming it in `unusable`).
+[[nodiscard]] std::error_code CheckVaultFolders(const Path& root, Path* unusable = nullptr);
 // Removes the vault tree (password file, move list, folders, the recycler's
 // desktop.ini); folders that still hold something stay. Fails when anything else
 // is left; the .hidden list that cannot be written goes to `warnings`.

@@ -51,6 +51,8 @@ const char* LanguageKey(int code, Engine engine) {
         return "Messages/MSG0132";
     case kEntryNotMoved:
         return "Messages/MSG0137";
+    case kUnusableDriveFile:
+        return "Messages/MSG0142";
     default:
         return nullptr;
     }

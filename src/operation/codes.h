@@ -31,18 +31,19 @@ enum EngineCode : int {
     kAlreadyDisguised = 1003,
     kNotDisguised = 1004,
     kTargetExists = 1005,
-    kUnsafeRoot = 1006,      // not a place where people keep data (the system, a whole home)
-    kDamagedVault = 1007,    // a vault folder is a link, a file or on another file system
-    kUnstorablePath = 1008,  // the path cannot be stored in the record lines
-    kNotAFolder = 1009,      // disguise needs an existing folder that is not a drive root
-    kEntriesMissing = 1010,  // entries being moved are on neither side
-    kOwnItem = 1011,         // the vault, something in it, or the running program's folder
-    kNoMarker = 1012,        // the marker file cannot be made beside the item
-    kRootNotWritable = 1013, // the user may not make the vault at the drive's top level
-    kProgramInside = 1014,   // protect would move the running program with a folder
-    kInProtectedRoot = 1015, // a lock of an item of a root protected whole
-    kItemsOnly = 1016,       // a root not protected whole, with items locked one by one
-    kEntryNotMoved = 1017,   // protect could not move an entry and undid its moves
+    kUnsafeRoot = 1006,        // not a place where people keep data (the system, a whole home)
+    kDamagedVault = 1007,      // a vault folder is a link, a file or on another file system
+    kUnstorablePath = 1008,    // the path cannot be stored in the record lines
+    kNotAFolder = 1009,        // disguise needs an existing folder that is not a drive root
+    kEntriesMissing = 1010,    // entries being moved are on neither side
+    kOwnItem = 1011,           // the vault, something in it, or the running program's folder
+    kNoMarker = 1012,          // the marker file cannot be made beside the item
+    kRootNotWritable = 1013,   // the user may not make the vault at the drive's top level
+    kProgramInside = 1014,     // protect would move the running program with a folder
+    kInProtectedRoot = 1015,   // a lock of an item of a root protected whole
+    kItemsOnly = 1016,         // a root not protected whole, with items locked one by one
+    kEntryNotMoved = 1017,     // protect could not move an entry and undid its moves
+    kUnusableDriveFile = 1018, // a vault file is no plain file, or larger than its limit
 };
 
 const std::error_category& EngineCategory();

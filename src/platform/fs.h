@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -47,6 +48,8 @@ bool IsRealDirectoryOn(const Path& path, const Path& sameDeviceAs);
 // True for a regular file that is not a symbolic link.
 bool IsRegularFile(const Path& path);
 bool IsEmptyRegularFile(const Path& path);
+// The size of a regular file that is not a link; nothing for anything else.
+std::optional<std::uint64_t> RegularFileSize(const Path& path);
 // True when both are regular files of the same size and, on Linux, `copy` can be
 // run where `source` can (file systems such as exFAT show every file as runnable).
 bool SameSizeAndRunnable(const Path& source, const Path& copy);
@@ -81,7 +84,15 @@ std::error_code SetAttributes(const Path& path, std::uint32_t attributes);
 std::error_code GetAttributes(const Path& path, std::uint32_t& attributes);
 std::error_code MakeOwnerWritable(const Path& path);
 
-[[nodiscard]] std::error_code ReadFile(const Path& path, std::string& bytes);
+// What ReadFile reads at most unless told otherwise: far more than any text file
+// of the program's needs, far less than a machine's memory.
+inline constexpr std::uint64_t kDefaultReadLimit = 64ull << 20;
+// Reads a regular file whole. A link is not followed, and a pipe, device or
+// anything else that is not a plain file is refused without waiting on it
+// (ErrorNotAFile); a file of more than `limit` bytes is refused before it is read
+// (ErrorFileTooLarge). A drive may carry any of these, planted by anyone.
+[[nodiscard]] std::error_code ReadFile(const Path& path, std::string& bytes,
+                                       std::uint64_t limit = kDefaultReadLimit);
 // Appends `bytes` (with `prefixIfEmpty` first when the file is new or empty) and
 // flushes the file to disk before returning.
 [[nodiscard]] std::error_code AppendToFile(const Path& path, std::string_view bytes,

@@ -221,8 +221,10 @@ TEST(Protect, RefusesVaultFoldersThatAreLinksOrFiles) {
         }
         if (!made)
             continue; // no links on this system, so none to refuse
-        EXPECT_EQ(world.Run(2, root, u"pw"), 1007) << variant;
-        EXPECT_EQ(world.Run(0, root / "data", u"pw"), 1007) << variant;
+        // A folder out of place damages the vault; a file out of place is named.
+        const int refusal = variant == 3 ? 1018 : 1007;
+        EXPECT_EQ(world.Run(2, root, u"pw"), refusal) << variant;
+        EXPECT_EQ(world.Run(0, root / "data", u"pw"), refusal) << variant;
         EXPECT_EQ(ReadText(root / "data"), "d");
         EXPECT_TRUE(std::filesystem::is_empty(outside));
     }

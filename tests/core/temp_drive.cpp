@@ -140,8 +140,11 @@ std::vector<std::string> Manifest(const Path& root) {
     std::vector<std::string> entries;
     for (const auto& entry : fsys::recursive_directory_iterator(root)) {
         std::string line = entry.path().lexically_relative(root).string();
+        // A large file (a sparse one a test planted) is told by its size.
         if (entry.is_regular_file() && !entry.is_symlink())
-            line += " = " + ReadText(entry.path());
+            line += entry.file_size() > (1u << 20)
+                        ? " (" + std::to_string(entry.file_size()) + " bytes)"
+                        : " = " + ReadText(entry.path());
         entries.push_back(line);
     }
     std::sort(entries.begin(), entries.end());

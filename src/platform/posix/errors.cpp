@@ -24,6 +24,12 @@ int ErrorIllegalByteSequence() {
 int ErrorNotEnoughMemory() {
     return ENOMEM;
 }
+int ErrorNotAFile() {
+    return EINVAL;
+}
+int ErrorFileTooLarge() {
+    return EFBIG;
+}
 bool IsDiskFull(int code) {
     return code == ENOSPC || code == EDQUOT;
 }

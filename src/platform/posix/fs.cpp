@@ -25,6 +25,8 @@ std::error_code Ok() {
 }
 
 constexpr const char* kNtfsAttributes = "system.ntfs_attrib_be";
+// The largest file CopyFile takes: a program or library of the program folder.
+constexpr std::uint64_t kCopyLimit = 1ull << 30;
 
 // Closes a descriptor on scope exit.
 struct Fd {
@@ -126,6 +128,13 @@ bool IsEmptyRegularFile(const Path& path) {
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
 }
 
+std::optional<std::uint64_t> RegularFileSize(const Path& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
 bool SameSizeAndRunnable(const Path& source, const Path& copy) {
     struct stat first, second;
     return ::lstat(source.c_str(), &first) == 0 && ::lstat(copy.c_str(), &second) == 0 &&
@@ -181,7 +190,7 @@ std::error_code RenameReplace(const Path& from, const Path& to) {
 
 std::error_code CopyFile(const Path& from, const Path& to, bool replace) {
     std::string bytes;
-    if (auto ec = ReadFile(from, bytes))
+    if (auto ec = ReadFile(from, bytes, kCopyLimit))
         return ec;
     // The copy keeps the permission bits, so a program copied onto a drive still runs.
     struct stat source;
@@ -287,11 +296,20 @@ std::error_code MakeOwnerWritable(const Path& path) {
     return ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0 ? Ok() : LastError();
 }
 
-std::error_code ReadFile(const Path& path, std::string& bytes) {
+std::error_code ReadFile(const Path& path, std::string& bytes, std::uint64_t limit) {
     bytes.clear();
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: opening a pipe for reading would otherwise wait for a writer.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (fd.fd < 0)
+        return errno == ELOOP ? std::error_code(EINVAL, std::system_category()) : LastError();
+    struct stat st;
+    if (::fstat(fd.fd, &st) != 0)
         return LastError();
+    if (!S_ISREG(st.st_mode))
+        return {EINVAL, std::system_category()};
+    if (static_cast<std::uint64_t>(st.st_size) > limit)
+        return {EFBIG, std::system_category()};
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(fd.fd, buffer, sizeof buffer);
@@ -302,6 +320,10 @@ std::error_code ReadFile(const Path& path, std::string& bytes) {
         }
         if (got == 0)
             break;
+        // A file that grows while it is read (or that reports no size, as /proc
+        // files do) is held to the same limit.
+        if (bytes.size() + static_cast<std::size_t>(got) > limit)
+            return {EFBIG, std::system_category()};
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
     return Ok();

@@ -165,6 +165,14 @@ bool IsEmptyRegularFile(const Path& path) {
            IsPlainFile(data.dwFileAttributes) && data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
 }
 
+std::optional<std::uint64_t> RegularFileSize(const Path& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(X(path).c_str(), GetFileExInfoStandard, &data) ||
+        !IsPlainFile(data.dwFileAttributes))
+        return std::nullopt;
+    return std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
+}
+
 bool SameSizeAndRunnable(const Path& source, const Path& copy) {
     WIN32_FILE_ATTRIBUTE_DATA first, second;
     return ::GetFileAttributesExW(X(source).c_str(), GetFileExInfoStandard, &first) &&
@@ -282,11 +290,20 @@ std::error_code MakeOwnerWritable(const Path& path) {
     return ChangeAttributes(path, FILE_ATTRIBUTE_READONLY, 0);
 }
 
-std::error_code ReadFile(const Path& path, std::string& bytes) {
+std::error_code ReadFile(const Path& path, std::string& bytes, std::uint64_t limit) {
     bytes.clear();
-    Handle file(Open(path, GENERIC_READ, OPEN_EXISTING));
+    // A reparse point (a link or junction) is opened as itself and refused, as is
+    // anything but a file on a disk (a pipe, a device).
+    Handle file(Open(path, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT));
     if (!file.Valid())
         return LastError();
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileType(file.handle) != FILE_TYPE_DISK ||
+        !::GetFileInformationByHandle(file.handle, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)))
+        return {ERROR_CANT_ACCESS_FILE, std::system_category()};
+    if ((std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow) > limit)
+        return {ERROR_FILE_TOO_LARGE, std::system_category()};
     char buffer[65536];
     for (;;) {
         DWORD got = 0;
@@ -294,6 +311,8 @@ std::error_code ReadFile(const Path& path, std::string& bytes) {
             return LastError();
         if (got == 0)
             break;
+        if (bytes.size() + got > limit)
+            return {ERROR_FILE_TOO_LARGE, std::system_category()};
         bytes.append(buffer, got);
     }
     return Ok();
