@@ -42,13 +42,19 @@ std::error_code TakeLocks(const EngineEnvironment& env, const std::filesystem::p
     return {};
 }
 
+// Where a path really leads: through every link, and from the mount of its whole
+// file system where it was given through a bind mount of a folder.
+std::filesystem::path Resolved(const EngineEnvironment& env, const std::filesystem::path& path) {
+    return env.volumes->OnWholeMount(fs::ResolvePath(path));
+}
+
 } // namespace
 
 std::error_code COperation::Run(Engine kind, std::filesystem::path& path,
                                 const std::u16string& password, std::optional<OperationCode> code) {
     // Paths are resolved before their drive is looked up: a relative path from a
     // shell whose folder was moved into a vault resolves into it and is refused.
-    path = fs::ResolvePath(path);
+    path = Resolved(m_env, path);
     m_warningText.clear();
     OperationLocks locks;
     std::error_code result =
@@ -96,7 +102,7 @@ std::error_code COperation::Undisguise(std::filesystem::path& path, const std::u
 }
 
 bool COperation::IsProtected(const std::filesystem::path& root) const {
-    const auto resolved = fs::ResolvePath(root);
+    const auto resolved = Resolved(m_env, root);
     return vault::IsDriveProtected(resolved,
                                    m_env.volumes->DriveRootOf(resolved).value_or(resolved));
 }
@@ -104,18 +110,18 @@ bool COperation::IsProtected(const std::filesystem::path& root) const {
 bool COperation::NamesMarker(const std::filesystem::path& path) const {
     if (!vault::HasMarkerExtension(path))
         return false;
-    const auto resolved = fs::ResolvePath(path);
+    const auto resolved = Resolved(m_env, path);
     const auto driveRoot = m_env.volumes->DriveRootOf(resolved);
     return !driveRoot || !vault::ShowsLocked(*driveRoot, resolved);
 }
 
 bool COperation::IsDriveRoot(const std::filesystem::path& path) const {
-    const auto resolved = fs::ResolvePath(path);
+    const auto resolved = Resolved(m_env, path);
     return m_env.volumes->DriveRootOf(resolved) == resolved;
 }
 
 std::filesystem::path COperation::DropStaleRecords(const std::filesystem::path& root) {
-    const auto resolved = fs::ResolvePath(root);
+    const auto resolved = Resolved(m_env, root);
     OperationLocks locks;
     if (TakeLocks(m_env, resolved, locks))
         return resolved;

@@ -14,9 +14,6 @@ int ErrorAlreadyExists();
 int ErrorFileNotFound();
 int ErrorIllegalByteSequence();
 int ErrorNotEnoughMemory();
-// A file was asked for and something else is there (a link, a pipe, a device).
-int ErrorNotAFile();
-int ErrorFileTooLarge();
 // True for a system code that says the drive is full.
 bool IsDiskFull(int code);
 

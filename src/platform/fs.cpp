@@ -27,11 +27,14 @@ Path ResolvePath(const Path& path) {
         text[0] = static_cast<wchar_t>(text[0] - L'a' + L'A');
     return text;
 #else
-    if (!absolute.has_relative_path())
-        return absolute;
+    // Every link on the way is followed, the last one too: the rules judge the
+    // place a path leads to, and a drive reached through a link is keyed by its
+    // real root. A part that does not exist (an item in a vault) stays as written.
     std::error_code ec;
-    const Path parent = std::filesystem::weakly_canonical(absolute.parent_path(), ec);
-    return ec ? absolute : parent / absolute.filename();
+    const Path resolved = std::filesystem::weakly_canonical(absolute, ec);
+    if (ec)
+        return absolute;
+    return AbsoluteNormal(resolved);
 #endif
 }
 

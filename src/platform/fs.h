@@ -28,10 +28,9 @@ enum Attribute : std::uint32_t {
 };
 
 // The absolute form of `path` without "." and ".." or a trailing separator (a bare
-// root keeps it), with a Windows drive letter in upper case; on Linux the folder
-// that holds it is resolved through symbolic links, so the drive is that of the
-// place the item really lies in. The item itself is not followed: a link is
-// worked on as the link.
+// root keeps it), with a Windows drive letter in upper case; on Linux resolved
+// through every symbolic link, the last component's too, so a path names the
+// place it really leads to and the drive it lies on.
 Path ResolvePath(const Path& path);
 // True when this user may create entries in `folder` (always on Windows, where
 // the operation itself tells).

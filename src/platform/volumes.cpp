@@ -1,6 +1,7 @@
 #include "platform/volumes.h"
 
 #include <algorithm>
+#include <string>
 
 namespace sr::platform {
 
@@ -45,18 +46,47 @@ void AddHomeRoot(std::vector<Volume>& volumes, const std::filesystem::path& home
     const auto holder = HolderOf(volumes, home);
     if (!holder || volumes[*holder].root == home || mountPointWritable(volumes[*holder].root))
         return;
-    const auto& holding = volumes[*holder];
-    volumes.push_back(
-        {home, holding.type, holding.mountedFolder / home.lexically_relative(holding.root)});
+    Volume homeRoot = volumes[*holder];
+    homeRoot.mountedFolder /= home.lexically_relative(homeRoot.root);
+    homeRoot.root = home;
+    volumes.push_back(std::move(homeRoot));
 }
 
 std::optional<std::filesystem::path>
 VolumeTable::DriveRootOf(const std::filesystem::path& path) const {
+    const auto volume = VolumeOf(path);
+    return volume ? std::optional(volume->root) : std::nullopt;
+}
+
+std::optional<Volume> VolumeTable::VolumeOf(const std::filesystem::path& path) const {
     const auto volumes = List();
     const auto holder = HolderOf(volumes, path);
-    if (!holder)
-        return std::nullopt;
-    return volumes[*holder].root;
+    return holder ? std::optional(volumes[*holder]) : std::nullopt;
+}
+
+std::filesystem::path VolumeTable::OnWholeMount(const std::filesystem::path& path) const {
+    const auto volumes = List();
+    const auto holder = HolderOf(volumes, path);
+    if (!holder || volumes[*holder].fileSystem.empty())
+        return path;
+    const Volume& bind = volumes[*holder];
+    const auto inFileSystem = bind.mountedFolder / path.lexically_relative(bind.root);
+    // The mount that shows the most of the file system, the whole of it where listed.
+    const Volume* whole = nullptr;
+    for (const auto& volume : volumes) {
+        if (volume.fileSystem == bind.fileSystem && IsUnder(inFileSystem, volume.mountedFolder) &&
+            (!whole || volume.mountedFolder.native().size() < whole->mountedFolder.native().size()))
+            whole = &volume;
+    }
+    if (!whole || whole->mountedFolder.native().size() >= bind.mountedFolder.native().size())
+        return path;
+    const auto below = inFileSystem.lexically_relative(whole->mountedFolder);
+    return below.empty() || below == "." ? whole->root : (whole->root / below).lexically_normal();
+}
+
+bool NamesIgnoreCase(const VolumeTable& volumes, const std::filesystem::path& path) {
+    const auto volume = volumes.VolumeOf(path);
+    return volume ? volume->ignoresCase : kIgnoresCaseByDefault;
 }
 
 } // namespace sr::platform

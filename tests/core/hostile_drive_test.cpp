@@ -76,5 +76,59 @@ TEST(HostileDrive, VaultFilesThatAreNoPlainFilesOrTooLargeAreRefusedByName) {
     }
 }
 
+#ifndef _WIN32
+// A link is judged by where it leads, the last one on a path too: a link to a
+// folder that is never protected is refused, and a drive protected through a link
+// to its root is keyed by that root, so it opens there and wherever it moves.
+TEST(HostileDrive, LinksAreJudgedWhereTheyLead) {
+    World world;
+    const auto root = world.drive();
+    // A scratch folder outside the places where people keep data (the test's
+    // working folder), standing in for /var or /opt.
+    TempFolder scratch;
+    const auto outside = fsys::current_path() / scratch.path().filename();
+    WriteText(outside / "state.db", "system");
+    WriteText(root / "photo.jpg", "jpg");
+    ASSERT_TRUE(TryCreateSymlink(outside, root / "to outside"));
+    ASSERT_TRUE(TryCreateSymlink(world.programFolder, root / "to program"));
+    EXPECT_EQ(world.Run(2, root / "to outside", u"pw"), 1006);
+    EXPECT_EQ(world.Run(1, root / "to outside", u"pw"), 1002); // on none of the drives
+    EXPECT_EQ(world.Run(0, root / "to program", u"pw"), 1011);
+    EXPECT_EQ(ReadText(outside / "state.db"), "system");
+    fsys::remove_all(outside);
+
+    const auto link = world.temp.path() / "link to the drive";
+    ASSERT_TRUE(TryCreateSymlink(root, link));
+    ASSERT_EQ(world.Run(2, link, u"pw"), 0) << world.facade().GetErrorMessage();
+    const auto line = vault::FindRootLine(root, root);
+    ASSERT_TRUE(line.has_value());
+    const auto lines = vault::ReadPasswordLines(root / vault::PasswordFilePath());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].key, U(root) + u"//");
+    EXPECT_EQ(world.Run(4, root, u"pw"), 0) << world.facade().GetErrorMessage();
+    EXPECT_EQ(ReadText(root / "photo.jpg"), "jpg");
+}
+#endif
+
+// A folder of a drive shown elsewhere through a bind mount is the drive's folder:
+// its vault and key are those of the drive's own root, so it opens there once the
+// bind is gone.
+TEST(HostileDrive, ABindMountOfAFolderNamesTheDrivesOwnRoot) {
+    World world;
+    const auto root = world.drive();
+    world.volumes.volumes[0].fileSystem = "8:1";
+    const auto bind = world.temp.path() / "bind";
+    fsys::create_directories(bind);
+    world.volumes.volumes.push_back(
+        {bind, platform::DriveType::Removable, "/share", platform::kIgnoresCaseByDefault, "8:1"});
+    WriteText(root / "share" / "docs" / "a.txt", "a");
+    ASSERT_EQ(world.Run(0, bind / "docs", u"pw"), 0) << world.facade().GetErrorMessage();
+    EXPECT_TRUE(fs::Exists(root / vault::VaultPath() / "share" / "docs" / "a.txt"));
+    EXPECT_FALSE(fs::Exists(bind / vault::kRecyclerName));
+    world.volumes.volumes.pop_back();
+    ASSERT_EQ(world.Run(3, root / "share" / "docs", u"pw"), 0) << world.facade().GetErrorMessage();
+    EXPECT_EQ(ReadText(root / "share" / "docs" / "a.txt"), "a");
+}
+
 } // namespace
 } // namespace sr::test

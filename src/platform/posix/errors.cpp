@@ -24,12 +24,6 @@ int ErrorIllegalByteSequence() {
 int ErrorNotEnoughMemory() {
     return ENOMEM;
 }
-int ErrorNotAFile() {
-    return EINVAL;
-}
-int ErrorFileTooLarge() {
-    return EFBIG;
-}
 bool IsDiskFull(int code) {
     return code == ENOSPC || code == EDQUOT;
 }

@@ -46,6 +46,14 @@ DriveType Classify(const std::string& fsType, const std::string& source) {
     return IsRemovableBlockDevice(source) ? DriveType::Removable : DriveType::Fixed;
 }
 
+// FAT and exFAT know one name in any letter case, and NTFS does as Windows uses
+// it; FUSE block drivers here are those of exFAT and NTFS; Windows shares too.
+bool IgnoresCase(const std::string& fsType) {
+    static const std::set<std::string> ignoring = {"vfat",    "msdos", "exfat", "ntfs", "ntfs3",
+                                                   "fuseblk", "cifs",  "smb3",  "smbfs"};
+    return ignoring.count(fsType) > 0;
+}
+
 class MountInfoVolumes final : public VolumeTable {
   public:
     std::vector<Volume> List() const override {
@@ -58,7 +66,8 @@ class MountInfoVolumes final : public VolumeTable {
             const std::filesystem::path& point = mount.mountPoint;
             // A later mount on the same point hides the earlier one.
             std::erase_if(volumes, [&](const Volume& v) { return v.root == point; });
-            volumes.push_back({point, type, mount.root});
+            volumes.push_back(
+                {point, type, mount.root, IgnoresCase(mount.fsType), mount.deviceNumber});
         }
         std::error_code ec;
         const auto home = std::filesystem::weakly_canonical(HomeFolder(), ec);

@@ -35,12 +35,6 @@ int ErrorIllegalByteSequence() {
 int ErrorNotEnoughMemory() {
     return ERROR_NOT_ENOUGH_MEMORY;
 }
-int ErrorNotAFile() {
-    return ERROR_CANT_ACCESS_FILE;
-}
-int ErrorFileTooLarge() {
-    return ERROR_FILE_TOO_LARGE;
-}
 bool IsDiskFull(int code) {
     return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL;
 }
