@@ -273,31 +273,44 @@ std::error_code LockEngine::Lock(const Path& item, const std::u16string& passwor
             return MakeError(kNoMarker);
         fs::DeleteFile(Marker(item));
     }
+    // The slow hash comes before the vault's folders: a run stopped during it
+    // leaves nothing behind.
+    std::u16string verifier;
+    if (auto ec = NewVerifier(password, m_env.verifierCost, verifier))
+        return ec;
     if (!fs::Exists(local)) {
         if (auto ec = vault::CreateVault(root, &m_warnings))
             return ec;
     }
+    // A lock that fails takes away the folders it made in the vault: left there,
+    // they would keep the drive from being protected.
     const Path target = local / relative;
-    if (auto ec = fs::CreateDirectories(target.parent_path()))
+    const auto fail = [&](std::error_code ec) {
+        (void)vault::RemoveEmptiedFolders(root, target.parent_path()); // or by the next protect
         return ec;
-    if (fs::EntryExists(target))
-        return MakeError(kTargetExists);
+    };
+    if (auto ec = fs::CreateDirectories(target.parent_path()))
+        return fail(ec);
+    if (fs::EntryExists(target)) {
+        // Empty folders with no line that names them are left by a lock that failed
+        // in an earlier version; anything else is an item's.
+        if (NamesExactly(drive->second, root, item) || !vault::HoldsOnlyEmptyFolders(target) ||
+            vault::RemoveEmptyFolders(target))
+            return MakeError(kTargetExists);
+    }
 
     // The password line goes first: an item in the vault without its line could
     // never be unlocked, while a line without its item is harmless and replaced
     // by the next lock.
-    std::u16string verifier;
-    if (auto ec = NewVerifier(password, m_env.verifierCost, verifier))
-        return ec;
     if (auto ec = vault::AppendPasswordEntry(root / m_passwordFilePath, *lineKey, verifier)) {
         // A line that reached the file but not the disk would name an item that is
         // not locked: the file is written again from the lines read before.
         (void)vault::RewritePasswordFile(root, drive->second);
-        return ec;
+        return fail(ec);
     }
     if (auto ec = fs::RenameNoReplace(item, target)) {
         (void)vault::RewritePasswordFile(root, drive->second);
-        return MoveError(ec);
+        return fail(MoveError(ec));
     }
     drive->second[*lineKey] = verifier;
 
@@ -411,11 +424,15 @@ std::error_code LockEngine::Protect(const Path& root, const std::u16string& pass
     const Path local = root / vault::VaultPath();
     if (fs::Exists(local) && !IsEmptyFolder(local)) {
         // Protected already (maybe half-way: unprotect finishes it), or holding
-        // items locked one by one, which stay under their own passwords.
+        // items locked one by one, which stay under their own passwords. Empty
+        // folders without any password line are what a failed lock left: they go.
         if (vault::IsDriveProtected(root, *driveRoot))
             return MakeError(kAlreadyLocked);
         const auto lines = vault::ReadPasswordLines(root / m_passwordFilePath).size();
-        return lines ? NotProtectedWhole(lines) : MakeError(kTargetExists);
+        if (lines)
+            return NotProtectedWhole(lines);
+        if (!vault::HoldsOnlyEmptyFolders(local) || vault::RemoveEmptyFolders(local, false))
+            return MakeError(kTargetExists);
     }
     if (!fs::Exists(local) && !fs::CanWrite(root))
         return MakeError(kRootNotWritable);
@@ -553,6 +570,8 @@ std::error_code LockEngine::Unprotect(const Path& root, const std::u16string& pa
             return MakeError(kNoVault);
         const auto listed = vault::ReadMoveList(root);
         m_missing = MissingFromRoot(root, {listed.begin(), listed.end()});
+        if (fs::Exists(local))                             // the empty folders a failed lock left
+            (void)vault::RemoveEmptyFolders(local, false); // reported below if left
         if (auto ec = vault::RemoveVaultTree(root, &m_warnings))
             return ec;
         m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(root));

@@ -46,9 +46,16 @@ inline constexpr std::uint64_t kMoveListLimit = 64ull << 20;
 // is left; the .hidden list that cannot be written goes to `warnings`.
 std::error_code RemoveVaultTree(const Path& root, Warnings* warnings = nullptr);
 
-// True when `root`'s vault holds nothing to guard: no entry in its "local" folder
-// and no password line (also when there is no vault at all). Such a vault is left
-// by the last unlock, or by a protect stopped before its password line.
+// True for a folder that holds nothing but folders that hold nothing, all the way
+// down: what a lock that failed half-way left in a vault.
+bool HoldsOnlyEmptyFolders(const Path& folder);
+// Removes the empty folders below `folder` and, with `itself`, `folder` too; a
+// folder that holds anything else stays. Fails when anything is left.
+[[nodiscard]] std::error_code RemoveEmptyFolders(const Path& folder, bool itself = true);
+
+// True when `root`'s vault holds nothing to guard: nothing but empty folders in
+// its "local" folder and no password line (also when there is no vault at all). Such a vault is
+// left by the last unlock, or by a protect stopped before its password line.
 bool VaultHoldsNothing(const Path& root);
 // The verifier (or old digest) of `root`'s own line in its password file: the last
 // line whose key names `root` on the drive at `driveRoot`. A root that moved since

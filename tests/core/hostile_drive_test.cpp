@@ -130,5 +130,32 @@ TEST(HostileDrive, ABindMountOfAFolderNamesTheDrivesOwnRoot) {
     EXPECT_EQ(ReadText(root / "share" / "docs" / "a.txt"), "a");
 }
 
+#ifndef _WIN32
+// A lock that fails once it has made folders in the vault (here: the item's path
+// fits the system's limit, its place in the vault does not) takes them away again;
+// empty folders an earlier version left there never block protect or unprotect.
+TEST(HostileDrive, FailedLocksLeaveNoFoldersThatBlockProtect) {
+    World world;
+    const auto root = world.drive();
+    Path deep = root;
+    while (deep.native().size() < 3800)
+        deep /= std::string(200, 'd');
+    deep /= std::string(4040 - deep.native().size() - 1, 'e');
+    WriteText(deep / "f.txt", "f");
+    EXPECT_NE(world.Run(1, deep / "f.txt", u"pw"), 0);
+    const auto local = root / vault::VaultPath();
+    EXPECT_TRUE(!fs::Exists(local) || fsys::is_empty(local));
+
+    fsys::create_directories(local / "docs" / "old");
+    EXPECT_EQ(world.Run(4, root, u"pw"), 1002); // not protected, and tidied
+    EXPECT_FALSE(fs::Exists(root / vault::kRecyclerName));
+    fsys::create_directories(local / "docs" / "old");
+    ASSERT_EQ(world.Run(2, root, u"pw"), 0) << world.facade().GetErrorMessage();
+    ASSERT_EQ(world.Run(4, root, u"pw"), 0) << world.facade().GetErrorMessage();
+    EXPECT_EQ(ReadText(deep / "f.txt"), "f");
+    EXPECT_FALSE(fs::Exists(root / vault::kRecyclerName));
+}
+#endif
+
 } // namespace
 } // namespace sr::test
