@@ -15,9 +15,31 @@ std::string EncodeLine(std::u16string_view line) {
     return text::EncodeUtf16Le(withEnd);
 }
 
+// Where the last whole line of a file's content ends (after the byte-order mark
+// where no line does, or a part of one).
+std::size_t EndOfWholeLines(std::string_view bytes) {
+    for (std::size_t at = bytes.size() & ~std::size_t{1}; at >= 2; at -= 2) {
+        if (bytes[at - 2] == '\n' && bytes[at - 1] == '\0')
+            return at;
+    }
+    return bytes.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+}
+
 } // namespace
 
 std::error_code AppendLine(const std::filesystem::path& file, std::u16string_view line) {
+    // Every line is written with its end. A file that ends in part of a line was cut
+    // off while a line was written (a full drive, an unplug), and that line was
+    // never taken into account: it goes, so the new line starts a line of its own.
+    if (fs::RegularFileSize(file).value_or(0) > 0) {
+        std::string bytes;
+        if (auto ec = fs::ReadFile(file, bytes))
+            return ec;
+        if (const auto end = EndOfWholeLines(bytes); end < bytes.size()) {
+            if (auto ec = fs::TruncateFileFlushed(file, end))
+                return ec;
+        }
+    }
     return fs::AppendToFile(file, EncodeLine(line), kByteOrderMark);
 }
 

@@ -5,6 +5,7 @@
 #include "core/temp_drive.h"
 #include "engine/vault.h"
 #include "platform/fs.h"
+#include "support/linefile.h"
 
 #include <chrono>
 #include <future>
@@ -156,6 +157,36 @@ TEST(HostileDrive, FailedLocksLeaveNoFoldersThatBlockProtect) {
     EXPECT_FALSE(fs::Exists(root / vault::kRecyclerName));
 }
 #endif
+
+// A line cut off in the middle of its write (a full drive, an unplug) never has
+// the next line glued to it: the next append starts a line of its own, wherever
+// the cut fell, and the lock it belongs to opens with its own password.
+TEST(HostileDrive, AnAppendAfterATornLineStartsALineOfItsOwn) {
+    TempFolder temp;
+    const auto file = temp.path() / "lines";
+    const std::string whole = linefile::FormatLines({u"/d//a;first"});
+    const std::string torn = linefile::FormatLines({u"/d//a;first", u"/d//b;second"});
+    for (std::size_t cut = whole.size(); cut < torn.size(); ++cut) {
+        WriteText(file, torn.substr(0, cut));
+        ASSERT_FALSE(linefile::AppendLine(file, u"/d//c;third")) << cut;
+        std::vector<std::u16string> lines;
+        ASSERT_FALSE(linefile::ReadLines(file, lines));
+        EXPECT_EQ(lines, (std::vector<std::u16string>{u"/d//a;first", u"/d//c;third"})) << cut;
+    }
+    WriteText(file, "\xFF"); // even the byte-order mark was cut
+    ASSERT_FALSE(linefile::AppendLine(file, u"x;y"));
+    EXPECT_EQ(ReadText(file), linefile::FormatLines({u"x;y"}));
+
+    World world;
+    const auto root = world.drive();
+    WriteText(root / "a.txt", "a");
+    ASSERT_FALSE(vault::CreateVault(root));
+    WriteText(root / vault::PasswordFilePath(), torn.substr(0, torn.size() - 7));
+    ASSERT_EQ(world.Run(1, root / "a.txt", u"pw"), 0) << world.facade().GetErrorMessage();
+    EXPECT_EQ(world.Run(3, root / "a.txt", u"other"), 86);
+    ASSERT_EQ(world.Run(3, root / "a.txt", u"pw"), 0) << world.facade().GetErrorMessage();
+    EXPECT_EQ(ReadText(root / "a.txt"), "a");
+}
 
 } // namespace
 } // namespace sr::test
