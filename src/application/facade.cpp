@@ -50,6 +50,13 @@ std::filesystem::path Resolved(const EngineEnvironment& env, const std::filesyst
 
 } // namespace
 
+COperation::COperation(const EngineEnvironment& environment) : m_env(environment) {
+    const platform::VolumeTable* volumes = m_env.volumes;
+    m_env.records->SetCaseRule([volumes](const std::u16string& path) {
+        return platform::NamesIgnoreCase(*volumes, text::PathFromUtf16(path));
+    });
+}
+
 std::error_code COperation::Run(Engine kind, std::filesystem::path& path,
                                 const std::u16string& password, std::optional<OperationCode> code) {
     // Paths are resolved before their drive is looked up: a relative path from a

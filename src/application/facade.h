@@ -15,7 +15,9 @@ namespace sr {
 
 class COperation {
   public:
-    explicit COperation(const EngineEnvironment& environment) : m_env(environment) {}
+    // Hands the records the volume table's case rule: names on a drive are
+    // compared as its file system compares them.
+    explicit COperation(const EngineEnvironment& environment);
 
     // Each returns the failure: an engine code or a platform code, each in its own
     // category; success may come with a warning (GetWarningMessage).

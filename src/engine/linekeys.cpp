@@ -95,28 +95,49 @@ std::vector<std::u16string> KeyComponents(std::u16string_view key) {
     return Split(key, false);
 }
 
-KeyMatch MatchKey(std::u16string_view key, const Path& driveRoot, const Path& path) {
+KeyMatch MatchKey(std::u16string_view key, const Path& driveRoot, const Path& path,
+                  bool ignoresCase) {
     const auto stored = KeyBelowRoot(key);
-    if (!stored) // a Linux key written before: the whole path as mounted then
-        return text::PathToUtf16(path) == std::u16string(key) ? KeyMatch::Exact : KeyMatch::None;
-    const auto below = Below(driveRoot, path);
-    if (!below || below->size() != stored->size())
+    std::optional<std::vector<std::u16string>> below;
+    std::vector<std::u16string> wanted;
+    if (stored) {
+        below = Below(driveRoot, path);
+        wanted = *stored;
+    } else if (const auto whole = text::PathToUtf16(path)) {
+        // A Linux key written before names the whole path as mounted then.
+        below = std::vector<std::u16string>{*whole};
+        wanted = {std::u16string(key)};
+    }
+    if (!below || below->size() != wanted.size())
         return KeyMatch::None;
-    if (*below == *stored)
+    if (*below == wanted)
         return KeyMatch::Exact;
+    if (!ignoresCase)
+        return KeyMatch::None;
     for (std::size_t i = 0; i < below->size(); ++i) {
-        if (!text::EqualsIgnoreCase((*below)[i], (*stored)[i]))
+        if (!text::EqualsIgnoreCase((*below)[i], wanted[i]))
             return KeyMatch::None;
     }
-#ifdef _WIN32
-    return KeyMatch::Exact; // names that differ in case only are one name here
-#else
-    return IsWindowsKey(key) ? KeyMatch::IgnoringCase : KeyMatch::None;
-#endif
+    return KeyMatch::IgnoringCase;
 }
 
-bool KeyNames(std::u16string_view key, const Path& driveRoot, const Path& path) {
-    return MatchKey(key, driveRoot, path) != KeyMatch::None;
+bool KeyNames(std::u16string_view key, const Path& driveRoot, const Path& path, bool ignoresCase) {
+    return MatchKey(key, driveRoot, path, ignoresCase) != KeyMatch::None;
+}
+
+std::optional<Path> KeyPath(std::u16string_view key, const Path& driveRoot) {
+    const auto below = KeyBelowRoot(key);
+    if (!below)
+        return text::PathFromUtf16(key);
+    Path path = driveRoot;
+    for (const auto& part : *below) {
+        const Path name = text::PathFromUtf16(part);
+        if (name.empty() || name.has_root_path() || name == "." || name == ".." ||
+            name != name.filename())
+            return std::nullopt;
+        path /= name;
+    }
+    return path;
 }
 
 } // namespace sr::vault

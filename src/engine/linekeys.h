@@ -20,13 +20,19 @@ namespace sr::vault {
 // drive whose root is `driveRoot`; nothing when the path cannot be stored.
 std::optional<std::u16string> LineKey(const Path& driveRoot, const Path& path);
 
-// How well `key` names `path` on the drive at `driveRoot` as it is mounted now. A
-// Windows key names its path without regard to case, as Windows does; on a drive
-// whose file system keeps case (Linux), that is a weaker match than an exact one,
-// which goes first: there "Foo" and "foo" are two items.
+// How well `key` names `path` on the drive at `driveRoot` as it is mounted now.
+// Names are compared as the drive's file system compares them (`ignoresCase`):
+// where it keeps case, "Foo" and "foo" are two items and only the exact spelling
+// names one; where it ignores case, another spelling names the same item, a
+// weaker match than the exact one, which goes first.
 enum class KeyMatch { None, IgnoringCase, Exact };
-KeyMatch MatchKey(std::u16string_view key, const Path& driveRoot, const Path& path);
-bool KeyNames(std::u16string_view key, const Path& driveRoot, const Path& path);
+KeyMatch MatchKey(std::u16string_view key, const Path& driveRoot, const Path& path,
+                  bool ignoresCase);
+bool KeyNames(std::u16string_view key, const Path& driveRoot, const Path& path, bool ignoresCase);
+
+// The path of the entry `key` stands for on the drive at `driveRoot`, spelled as
+// the key spells it; nothing for a key that cannot name a path there.
+std::optional<Path> KeyPath(std::u16string_view key, const Path& driveRoot);
 
 // True for a key that says where its drive root ends (every key but a Linux key
 // written before).

@@ -90,11 +90,11 @@ std::vector<Path> MissingFromRoot(const Path& root, const std::set<Path>& names)
 // case), a key that knows its root first: it is the newer one where an item has
 // lines of both kinds.
 std::vector<std::u16string> KeysNaming(const vault::PasswordMap& map, const Path& driveRoot,
-                                       const Path& item) {
+                                       const Path& item, bool ignoresCase) {
     std::vector<std::u16string> keys;
     auto best = vault::KeyMatch::None;
     for (const auto& [key, value] : map) {
-        const auto match = vault::MatchKey(key, driveRoot, item);
+        const auto match = vault::MatchKey(key, driveRoot, item, ignoresCase);
         if (match == vault::KeyMatch::None || match < best)
             continue;
         if (match > best)
@@ -105,10 +105,12 @@ std::vector<std::u16string> KeysNaming(const vault::PasswordMap& map, const Path
     return keys;
 }
 
-// True when a line of `map` names `path` exactly: it is locked on this drive.
-bool NamesExactly(const vault::PasswordMap& map, const Path& driveRoot, const Path& path) {
+// True when a line of `map` names `path` as the drive compares names: it is
+// locked on this drive.
+bool IsNamed(const vault::PasswordMap& map, const Path& driveRoot, const Path& path,
+             bool ignoresCase) {
     return std::any_of(map.begin(), map.end(), [&](const auto& line) {
-        return vault::MatchKey(line.first, driveRoot, path) == vault::KeyMatch::Exact;
+        return vault::KeyNames(line.first, driveRoot, path, ignoresCase);
     });
 }
 
@@ -233,6 +235,7 @@ std::error_code LockEngine::Lock(const Path& item, const std::u16string& passwor
         return ec;
     if (auto ec = CheckRecord(key, root))
         return ec;
+    const bool ignoresCase = platform::NamesIgnoreCase(*m_env.volumes, root);
     // The drive must be one whose passwords are kept before anything moves, so an
     // item never sits in the vault without its password line.
     const auto drive = m_passwords.find(vault::DriveKey(root));
@@ -252,7 +255,7 @@ std::error_code LockEngine::Lock(const Path& item, const std::u16string& passwor
     for (Path folder = item.parent_path(); IsUnder(folder, root) || folder == root;
          folder = folder.parent_path()) {
         if (vault::IsDriveProtected(folder, root) ||
-            (folder != root && NamesExactly(drive->second, root, folder)))
+            (folder != root && IsNamed(drive->second, root, folder, ignoresCase)))
             return MakeError(kInProtectedRoot);
         if (folder == root)
             break;
@@ -294,8 +297,8 @@ std::error_code LockEngine::Lock(const Path& item, const std::u16string& passwor
     if (fs::EntryExists(target)) {
         // Empty folders with no line that names them are left by a lock that failed
         // in an earlier version; anything else is an item's.
-        if (NamesExactly(drive->second, root, item) || !vault::HoldsOnlyEmptyFolders(target) ||
-            vault::RemoveEmptyFolders(target))
+        if (IsNamed(drive->second, root, item, ignoresCase) ||
+            !vault::HoldsOnlyEmptyFolders(target) || vault::RemoveEmptyFolders(target))
             return MakeError(kTargetExists);
     }
 
@@ -333,18 +336,21 @@ std::error_code LockEngine::Unlock(const Path& item, const std::u16string& passw
         return ec;
     if (auto ec = vault::CheckVaultFolders(root, &m_unusable))
         return ec;
-    const Path relative = item.lexically_relative(root);
     auto& map = m_passwords[vault::DriveKey(root)];
-    if (relative.empty() || relative == ".")
+    if (item == root)
         return NotProtectedWhole(map.size());
-    const Path stored = root / vault::VaultPath() / relative;
+    const auto keys = KeysNaming(map, root, item, platform::NamesIgnoreCase(*m_env.volumes, root));
+    // The entry a line stands for is spelled as the line spells it: on a drive that
+    // ignores case, "photos" opens the item locked as "Photos", which comes back
+    // under its own name, and never lets a line go whose item is still in the vault.
+    const Path entry = keys.empty() ? item : vault::KeyPath(keys.front(), root).value_or(item);
+    const Path stored = root / vault::VaultPath() / entry.lexically_relative(root);
     const bool inVault = fs::EntryExists(stored);
-    const auto keys = KeysNaming(map, root, item);
     const auto recorded = m_env.records->FindLocked(key);
     // An unlock stopped after moving the item back left its password line (and
     // maybe its record and emptied vault folders): with the item at its place and
     // not in the vault, this run finishes it.
-    const bool movedBack = !inVault && !keys.empty() && fs::EntryExists(item);
+    const bool movedBack = !inVault && !keys.empty() && fs::EntryExists(entry);
     if (!inVault && !movedBack) {
         if (recorded) // the drive says nothing is locked here: dropped, or at the next look
             (void)m_env.records->AddLockRecord(*recorded, kUnlockItem);
@@ -353,9 +359,9 @@ std::error_code LockEngine::Unlock(const Path& item, const std::u16string& passw
     if (keys.empty() || !PasswordOpens(map.at(keys.front()), password, OldDigest::Prefix))
         return MakeError(kWrongPassword);
 
-    Path target = item;
+    Path target = entry;
     if (inVault) {
-        target = MakeUniquePath(item);
+        target = MakeUniquePath(entry);
         if (auto ec = fs::CreateDirectories(target.parent_path()))
             return ec;
         if (auto ec = fs::RenameNoReplace(stored, target))
@@ -368,8 +374,8 @@ std::error_code LockEngine::Unlock(const Path& item, const std::u16string& passw
     const auto tidied = vault::RemoveEmptiedFolders(root, stored.parent_path());
     m_warnings.Note(WarningStep::DriveFiles, tidied);
     // Only our own empty marker is removed, never a user's file of that name.
-    if (fs::IsEmptyRegularFile(Marker(item)))
-        m_warnings.Note(WarningStep::DriveFiles, fs::DeleteFile(Marker(item)));
+    if (fs::IsEmptyRegularFile(Marker(entry)))
+        m_warnings.Note(WarningStep::DriveFiles, fs::DeleteFile(Marker(entry)));
     if (recorded) {
         m_warnings.Note(WarningStep::Records, m_env.records->AddLockRecord(*recorded, kUnlockItem));
         m_warnings.Note(WarningStep::Records, m_env.records->AddLockHistory(key, kUnlockItem));

@@ -3,6 +3,7 @@
 #include "operation/codes.h"
 #include "platform/fs.h"
 #include "platform/userdirs.h"
+#include "platform/volumes.h"
 #include "records/recordlines.h"
 #include "support/language.h"
 #include "support/linefile.h"
@@ -50,9 +51,10 @@ std::error_code SaveList(const std::filesystem::path& folder, const char* stem,
                                   folder / (std::string(stem) + ".tmp"), lines);
 }
 
-template <typename Record> void RemoveFirst(std::vector<Record>& list, const std::u16string& path) {
+template <typename Record, typename Same>
+void RemoveFirst(std::vector<Record>& list, const std::u16string& path, Same same) {
     for (auto it = list.begin(); it != list.end(); ++it) {
-        if (text::EqualsIgnoreCase(it->path, path)) {
+        if (same(it->path, path)) {
             list.erase(it);
             return;
         }
@@ -148,7 +150,9 @@ std::error_code CRecordManager::ReadDisguiseFile(RecordKind kind) {
 
 std::error_code CRecordManager::AddLockRecord(const std::u16string& path, OperationCode code) {
     if (code == kUnlockItem || code == kUnprotectRoot) {
-        RemoveFirst(m_lockRecords, path);
+        RemoveFirst(m_lockRecords, path, [this](const std::u16string& a, const std::u16string& b) {
+            return SamePath(a, b);
+        });
         return SaveLockRecords();
     }
     const LockRecord record{Label(code), path, CurrentTimeText()};
@@ -170,7 +174,9 @@ std::error_code CRecordManager::AddDisguiseRecord(const std::u16string& path,
                                                   const std::u16string& passwordDigest,
                                                   OperationCode code) {
     if (code == kRestore) {
-        RemoveFirst(m_disguiseRecords, path);
+        RemoveFirst(
+            m_disguiseRecords, path,
+            [this](const std::u16string& a, const std::u16string& b) { return SamePath(a, b); });
         return SaveDisguiseRecords();
     }
     const DisguiseRecord record{Label(code), path, disguisedPath, CurrentTimeText(),
@@ -194,13 +200,20 @@ std::error_code CRecordManager::AddDisguiseHistory(const std::u16string& path,
                                 recordlines::FormatDisguiseLine(record));
 }
 
+bool CRecordManager::SamePath(const std::u16string& recorded, const std::u16string& path) const {
+    if (recorded == path)
+        return true;
+    const bool ignoresCase = m_ignoresCase ? m_ignoresCase(path) : platform::kIgnoresCaseByDefault;
+    return ignoresCase && text::EqualsIgnoreCase(recorded, path);
+}
+
 bool CRecordManager::IsLocked(const std::u16string& path) const {
     return FindLocked(path).has_value();
 }
 
 std::optional<std::u16string> CRecordManager::FindLocked(const std::u16string& path) const {
     for (const auto& record : m_lockRecords) {
-        if (text::EqualsIgnoreCase(record.path, path))
+        if (SamePath(record.path, path))
             return record.path;
     }
     return std::nullopt;
@@ -209,7 +222,7 @@ std::optional<std::u16string> CRecordManager::FindLocked(const std::u16string& p
 bool CRecordManager::FindDisguised(const std::u16string& path,
                                    std::u16string& disguisedPath) const {
     for (const auto& record : m_disguiseRecords) {
-        if (text::EqualsIgnoreCase(record.path, path)) {
+        if (SamePath(record.path, path)) {
             disguisedPath = record.disguisedPath;
             return true;
         }
@@ -220,7 +233,7 @@ bool CRecordManager::FindDisguised(const std::u16string& path,
 std::vector<std::u16string> CRecordManager::DisguiseVerifiers(const std::u16string& path) const {
     std::vector<std::u16string> verifiers;
     for (const auto& record : m_disguiseRecords) {
-        if (text::EqualsIgnoreCase(record.path, path))
+        if (SamePath(record.path, path))
             verifiers.push_back(record.passwordDigest);
     }
     return verifiers;

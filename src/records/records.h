@@ -4,6 +4,7 @@
 #include "operation/codes.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -76,10 +77,18 @@ class CRecordManager {
 
     const std::filesystem::path& Folder() const { return m_folder; }
 
+    // Whether the file system that holds `path` takes names that differ in letter
+    // case only for one name: only there does a record of "Report.txt" stand for
+    // "report.txt". Until set, the system's usual rule.
+    using CaseRule = std::function<bool(const std::u16string& path)>;
+    void SetCaseRule(CaseRule ignoresCase) { m_ignoresCase = std::move(ignoresCase); }
+
   private:
     std::u16string Label(OperationCode code) const;
     std::filesystem::path FilePath(const char* stem, const char* extension) const;
     void FinishRewrites(const char* recordStem, const char* historyStem);
+    // True when a record of `recorded` stands for `path`.
+    bool SamePath(const std::u16string& recorded, const std::u16string& path) const;
 
     std::filesystem::path m_folder;
     const CLanguageManager& m_language;
@@ -87,6 +96,7 @@ class CRecordManager {
     std::vector<LockRecord> m_lockHistory;
     std::vector<DisguiseRecord> m_disguiseRecords;
     std::vector<DisguiseRecord> m_disguiseHistory;
+    CaseRule m_ignoresCase;
 };
 
 // Local time as "YYYY-MM-DD hh:mm:ss".

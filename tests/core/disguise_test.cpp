@@ -77,7 +77,7 @@ TEST(Disguise, RefusesWhatCannotBeDisguisedOrRestored) {
     std::filesystem::remove(root / "gone.{992CFFA0-F557-101A-88EC-00DD010CCC48}");
     EXPECT_EQ(world.Run(9, root / "gone", u"pw"), test::kNotFound);
     std::u16string disguised;
-    EXPECT_TRUE(world.records().FindDisguised(U(root / "GONE"), disguised));
+    EXPECT_TRUE(world.records().FindDisguised(U(root / "gone"), disguised));
     EXPECT_EQ(world.Run(9, root / "gone", u"x"), 86);
 }
 

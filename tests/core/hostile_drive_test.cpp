@@ -4,6 +4,7 @@
 // moves, and nothing outside the drive may change.
 #include "core/temp_drive.h"
 #include "engine/vault.h"
+#include "passwords/verifier.h"
 #include "platform/fs.h"
 #include "support/linefile.h"
 
@@ -187,6 +188,72 @@ TEST(HostileDrive, AnAppendAfterATornLineStartsALineOfItsOwn) {
     ASSERT_EQ(world.Run(3, root / "a.txt", u"pw"), 0) << world.facade().GetErrorMessage();
     EXPECT_EQ(ReadText(root / "a.txt"), "a");
 }
+
+#ifndef _WIN32
+// Where the file system keeps case, "Report.txt" and "report.txt" are two items:
+// each locks, opens with its own password only, and keeps its own record.
+TEST(HostileDrive, CaseTwinsOnADriveThatKeepsCaseAreTwoItems) {
+    World world;
+    const auto root = world.drive();
+    WriteText(root / "Report.txt", "upper");
+    WriteText(root / "report.txt", "lower");
+    fsys::create_directories(root / "Dir");
+    fsys::create_directories(root / "dir");
+    ASSERT_EQ(world.Run(0, root / "Report.txt", u"P1"), 0) << world.facade().GetErrorMessage();
+    ASSERT_EQ(world.Run(0, root / "report.txt", u"P2"), 0) << world.facade().GetErrorMessage();
+    ASSERT_EQ(world.Run(5, root / "Dir", u"P1"), 0) << world.facade().GetErrorMessage();
+    ASSERT_EQ(world.Run(6, root / "dir", u"P2"), 0) << world.facade().GetErrorMessage();
+    EXPECT_EQ(world.Run(3, root / "report.txt", u"P1"), 86);
+    ASSERT_EQ(world.Run(3, root / "report.txt", u"P2"), 0);
+    EXPECT_TRUE(world.records().IsLocked(U(root / "Report.txt")));
+    EXPECT_EQ(world.Run(9, root / "dir", u"P1"), 86);
+    ASSERT_EQ(world.Run(9, root / "dir", u"P2"), 0);
+    std::u16string disguised;
+    EXPECT_TRUE(world.records().FindDisguised(U(root / "Dir"), disguised));
+    ASSERT_EQ(world.Run(3, root / "Report.txt", u"P1"), 0);
+    ASSERT_EQ(world.Run(9, root / "Dir", u"P1"), 0);
+    EXPECT_EQ(ReadText(root / "Report.txt"), "upper");
+    EXPECT_EQ(ReadText(root / "report.txt"), "lower");
+}
+
+// Where the file system ignores case, another spelling names the same item: a
+// folder of another spelling than a locked one is that folder, and an item in it is
+// refused; a line written on Windows opens its item by any spelling and brings it
+// back under its own, and on a drive that keeps case it never lets another folder
+// of a similar name take its line. (The drives here are folders on a file system
+// that keeps case, declared as ignoring it: the comparisons are the program's.)
+TEST(HostileDrive, NamesCompareAsTheDrivesFileSystemDoes) {
+    {
+        World world;
+        world.volumes.volumes[0].ignoresCase = true;
+        const auto root = world.drive();
+        WriteText(root / "docs" / "d.txt", "d");
+        ASSERT_EQ(world.Run(0, root / "docs", u"P1"), 0) << world.facade().GetErrorMessage();
+        WriteText(root / "DOCS" / "a.txt", "a");
+        EXPECT_EQ(world.Run(0, root / "DOCS" / "a.txt", u"P2"), 1015);
+        EXPECT_EQ(ReadText(root / "DOCS" / "a.txt"), "a");
+    }
+    for (const bool ignoresCase : {false, true}) {
+        SCOPED_TRACE(ignoresCase);
+        World world;
+        world.volumes.volumes[0].ignoresCase = ignoresCase;
+        const auto root = world.drive();
+        WriteText(root / vault::VaultPath() / "Photos" / "p.jpg", "locked on Windows");
+        ASSERT_FALSE(vault::CreateVault(root));
+        ASSERT_FALSE(linefile::AppendLine(root / vault::PasswordFilePath(),
+                                          u"E:\\Photos;" + MakeVerifier(u"pw", kTestVerifierCost)));
+        WriteText(root / "photos" / "new.jpg", "new");
+        EXPECT_EQ(world.Run(3, root / "photos", u"pw"), ignoresCase ? 0 : 1002)
+            << world.facade().GetErrorMessage();
+        EXPECT_EQ(ReadText(root / "photos" / "new.jpg"), "new");
+        if (!ignoresCase) {
+            ASSERT_EQ(world.Run(3, root / "Photos", u"pw"), 0) << world.facade().GetErrorMessage();
+        }
+        EXPECT_EQ(ReadText(root / "Photos" / "p.jpg"), "locked on Windows");
+        EXPECT_TRUE(vault::ReadPasswordLines(root / vault::PasswordFilePath()).empty());
+    }
+}
+#endif
 
 } // namespace
 } // namespace sr::test

@@ -96,11 +96,14 @@ TEST(Lock, ErrorCodesLeaveEverythingInPlace) {
     WriteText(item, "doc");
     ASSERT_EQ(world.Run(0, item, u"pw"), 0);
 
-    // A second lock of the same path, in any letter case.
+    // A second lock of the same path, and where the drive ignores case, in any
+    // letter case.
     WriteText(item, "another");
     EXPECT_EQ(world.Run(0, item, u"pw"), 1001);
     EXPECT_EQ(world.facade().GetErrorMessage(), world.language->GetString("Messages/MSG0117"));
+    world.volumes.volumes[0].ignoresCase = true;
     EXPECT_EQ(world.Run(0, root / "DOC.TXT", u"pw"), world.Run(0, item, u"pw"));
+    world.volumes.volumes[0].ignoresCase = platform::kIgnoresCaseByDefault;
     EXPECT_EQ(ReadText(item), "another");
 
     // Something already at the vault location.

@@ -197,34 +197,42 @@ TEST(Passwords, KeysTravelWithTheDrive) {
     EXPECT_EQ(ReadText(elsewhere / "data"), "d");
 #endif
 
+    // Names compare as the drive's file system compares them: another letter case
+    // names the same item only where it ignores case.
     struct Case {
         const char* key;
         const char* driveRoot;
         const char* path;
+        bool ignoresCase;
         bool names;
     };
     const Case cases[] = {
 #ifdef _WIN32
-        {"E:\\sub\\s.txt", "F:\\", "F:\\sub\\s.txt", true},
-        {"e:\\SUB\\S.TXT", "F:\\", "F:\\sub\\s.txt", true},
-        {"/media/a/USB//sub/s.txt", "F:\\", "F:\\sub\\s.txt", true},
-        {"/media/a/USB/sub/s.txt", "F:\\", "F:\\sub\\s.txt", false},
-        {"E:\\", "F:\\", "F:\\", true},
+        {"E:\\sub\\s.txt", "F:\\", "F:\\sub\\s.txt", true, true},
+        {"e:\\SUB\\S.TXT", "F:\\", "F:\\sub\\s.txt", true, true},
+        {"/media/a/USB//sub/s.txt", "F:\\", "F:\\sub\\s.txt", true, true},
+        {"/media/a/USB/sub/s.txt", "F:\\", "F:\\sub\\s.txt", true, false},
+        {"E:\\", "F:\\", "F:\\", true, true},
 #else
-        {"E:\\sub\\s.txt", "/mnt/usb", "/mnt/usb/sub/s.txt", true},
-        {"e:\\SUB\\S.TXT", "/mnt/usb", "/mnt/usb/sub/s.txt", true},
-        {"E:\\", "/mnt/usb", "/mnt/usb", true},
-        {"E:\\sub", "/mnt/usb", "/mnt/usb/sub/s.txt", false},
-        {"/media/a/USB//sub/s.txt", "/mnt/usb", "/mnt/usb/sub/s.txt", true},
-        {"/media/a/USB//Sub/s.txt", "/mnt/usb", "/mnt/usb/sub/s.txt", false},
-        {"/media/a/USB//", "/mnt/usb", "/mnt/usb", true},
-        {"/mnt/usb/sub/s.txt", "/mnt/usb", "/mnt/usb/sub/s.txt", true},
-        {"/media/a/USB/sub/s.txt", "/mnt/usb", "/mnt/usb/sub/s.txt", false},
-        {"/mnt/usb", "/mnt/usb", "/mnt/usb", true},
+        {"E:\\sub\\s.txt", "/mnt/usb", "/mnt/usb/sub/s.txt", false, true},
+        {"e:\\SUB\\S.TXT", "/mnt/usb", "/mnt/usb/sub/s.txt", true, true},
+        {"e:\\SUB\\S.TXT", "/mnt/usb", "/mnt/usb/sub/s.txt", false, false},
+        {"E:\\", "/mnt/usb", "/mnt/usb", false, true},
+        {"E:\\sub", "/mnt/usb", "/mnt/usb/sub/s.txt", true, false},
+        {"/media/a/USB//sub/s.txt", "/mnt/usb", "/mnt/usb/sub/s.txt", false, true},
+        {"/media/a/USB//Sub/s.txt", "/mnt/usb", "/mnt/usb/sub/s.txt", false, false},
+        {"/media/a/USB//Sub/s.txt", "/mnt/usb", "/mnt/usb/sub/s.txt", true, true},
+        {"/media/a/USB//", "/mnt/usb", "/mnt/usb", false, true},
+        {"/mnt/usb/sub/s.txt", "/mnt/usb", "/mnt/usb/sub/s.txt", false, true},
+        {"/mnt/usb/SUB/s.txt", "/mnt/usb", "/mnt/usb/sub/s.txt", false, false},
+        {"/media/a/USB/sub/s.txt", "/mnt/usb", "/mnt/usb/sub/s.txt", true, false},
+        {"/mnt/usb", "/mnt/usb", "/mnt/usb", false, true},
 #endif
     };
     for (const auto& c : cases)
-        EXPECT_EQ(vault::KeyNames(U(std::string(c.key)), c.driveRoot, c.path), c.names) << c.key;
+        EXPECT_EQ(vault::KeyNames(U(std::string(c.key)), c.driveRoot, c.path, c.ignoresCase),
+                  c.names)
+            << c.key << " " << c.ignoresCase;
 #ifndef _WIN32
     EXPECT_EQ(vault::LineKey("/media/a/USB", "/media/a/USB/sub/s.txt"), u"/media/a/USB//sub/s.txt");
     EXPECT_EQ(vault::LineKey("/media/a/USB", "/media/a/USB"), u"/media/a/USB//");

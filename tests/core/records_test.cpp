@@ -55,6 +55,10 @@ TEST(RecordManager, FirstStartAndInterruptedRewrites) {
     auto reloaded = world.ReloadRecords();
     EXPECT_TRUE(fs::Exists(folder / "CamouflageRecord.tmp"));
     ASSERT_FALSE(reloaded->ReloadRecords());
+    // Another letter case names the same path where its drive ignores case.
+    reloaded->SetCaseRule([](const std::u16string&) { return false; });
+    EXPECT_FALSE(reloaded->IsLocked(u"e:\\TWIN"));
+    reloaded->SetCaseRule([](const std::u16string&) { return true; });
     EXPECT_TRUE(reloaded->IsLocked(u"e:\\TWIN"));
     EXPECT_FALSE(fs::Exists(folder / "EncryptRecord.tmp"));
     EXPECT_FALSE(fs::Exists(folder / "CamouflageRecord.tmp"));
