@@ -5,6 +5,7 @@
 #include "engine/ownitems.h"
 #include "engine/vault.h"
 #include "engine/vaultpaths.h"
+#include "platform/drivehandle.h"
 #include "platform/exclusive_lock.h"
 #include "platform/fs.h"
 #include "platform/volumes.h"
@@ -110,8 +111,8 @@ std::error_code COperation::Undisguise(std::filesystem::path& path, const std::u
 
 bool COperation::IsProtected(const std::filesystem::path& root) const {
     const auto resolved = Resolved(m_env, root);
-    return vault::IsDriveProtected(resolved,
-                                   m_env.volumes->DriveRootOf(resolved).value_or(resolved));
+    const auto driveRoot = m_env.volumes->DriveRootOf(resolved).value_or(resolved);
+    return vault::IsDriveProtected(fs::DriveHandle(driveRoot).At(resolved), driveRoot);
 }
 
 bool COperation::NamesMarker(const std::filesystem::path& path) const {
@@ -119,7 +120,7 @@ bool COperation::NamesMarker(const std::filesystem::path& path) const {
         return false;
     const auto resolved = Resolved(m_env, path);
     const auto driveRoot = m_env.volumes->DriveRootOf(resolved);
-    return !driveRoot || !vault::ShowsLocked(*driveRoot, resolved);
+    return !driveRoot || !vault::ShowsLocked(fs::DriveHandle(*driveRoot), resolved);
 }
 
 bool COperation::IsDriveRoot(const std::filesystem::path& path) const {
@@ -142,7 +143,7 @@ std::filesystem::path COperation::DropStaleRecords(const std::filesystem::path& 
             continue;
         const auto driveRoot = m_env.volumes->DriveRootOf(path);
         // A record that cannot be dropped now is dropped at the next look.
-        if (driveRoot && !vault::ShowsLocked(*driveRoot, path))
+        if (driveRoot && !vault::ShowsLocked(fs::DriveHandle(*driveRoot), path))
             (void)m_env.records->AddLockRecord(record.path, kUnlockItem);
     }
     return resolved;

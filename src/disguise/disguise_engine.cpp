@@ -1,8 +1,9 @@
 #include "disguise/disguise_engine.h"
 
 #include "passwords/verifier.h"
+#include "platform/drivehandle.h"
 #include "platform/errors.h"
-#include "platform/fs.h"
+#include "platform/volumes.h"
 #include "records/records.h"
 #include "support/formats.h"
 #include "support/text.h"
@@ -18,6 +19,12 @@ std::error_code PlatformError(int code) {
 }
 
 } // namespace
+
+// The drive that holds a folder, reached from its root; a folder on no listed
+// drive from the folder that holds it.
+fs::DriveHandle DisguiseEngine::DriveOf(const Path& folder) const {
+    return fs::DriveHandle(m_env.volumes->DriveRootOf(folder).value_or(folder.parent_path()));
+}
 
 std::u16string_view DisguiseEngine::Suffix(OperationCode code) {
     switch (code) {
@@ -61,7 +68,8 @@ std::error_code DisguiseEngine::Disguise(const Path& folder, const std::u16strin
     if (m_env.records->FindDisguised(*key, disguised))
         return MakeError(kAlreadyDisguised);
     // A drive root, a file, a link or a mount point is not a folder to disguise.
-    if (!folder.has_relative_path() || !fs::IsRealDirectoryOn(folder, folder.parent_path()))
+    const fs::DriveHandle drive = DriveOf(folder);
+    if (folder == drive.Anchor() || !drive.IsDirectory(folder))
         return MakeError(kNotAFolder);
 
     const std::u16string newName = *key + std::u16string(Suffix(code));
@@ -77,13 +85,13 @@ std::error_code DisguiseEngine::Disguise(const Path& folder, const std::u16strin
         (void)m_env.records->SaveDisguiseRecords();
         return ec;
     }
-    if (auto ec = fs::RenameNoReplace(folder, text::PathFromUtf16(newName))) {
+    if (auto ec = drive.RenameNoReplace(folder, text::PathFromUtf16(newName))) {
         // Left in place, the record is dropped by the next restore (see above).
         (void)m_env.records->AddDisguiseRecord(*key, newName, digest, kRestore);
         return ec;
     }
     // The folder is disguised: what fails from here on is a warning.
-    m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(folder.parent_path()));
+    m_warnings.Note(WarningStep::Flush, drive.SyncDirectory(folder.parent_path()));
     m_warnings.Note(WarningStep::Records,
                     m_env.records->AddDisguiseHistory(*key, newName, digest, code));
     return {};
@@ -106,14 +114,15 @@ std::error_code DisguiseEngine::Restore(const Path& folder, const std::u16string
     if (digest.empty())
         return MakeError(kWrongPassword);
     const Path disguisedPath = text::PathFromUtf16(disguised);
-    if (fs::EntryExists(disguisedPath)) {
-        const Path target = MakeUniquePath(folder);
-        if (auto ec = fs::RenameNoReplace(disguisedPath, target))
+    const fs::DriveHandle drive = DriveOf(folder);
+    if (drive.EntryExists(disguisedPath)) {
+        const Path target = MakeUniquePath(drive, folder);
+        if (auto ec = drive.RenameNoReplace(disguisedPath, target))
             return ec;
         // The folder is back: what fails from here on is a warning (a record left
         // behind is dropped by the next restore, which finds the folder in place).
-        m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(target.parent_path()));
-    } else if (!fs::IsDirectory(folder)) {
+        m_warnings.Note(WarningStep::Flush, drive.SyncDirectory(target.parent_path()));
+    } else if (!drive.IsDirectory(folder)) {
         // Otherwise a disguise or restore stopped with the folder at its own
         // name, and only the record is left to drop.
         return PlatformError(platform::ErrorFileNotFound());

@@ -5,6 +5,7 @@
 #include "operation/codes.h"
 #include "operation/operation.h"
 #include "operation/warnings.h"
+#include "platform/drivehandle.h"
 
 namespace sr {
 
@@ -25,6 +26,7 @@ class DisguiseEngine final : public IOperation {
     std::error_code Disguise(const std::filesystem::path& folder, const std::u16string& password,
                              OperationCode code);
     std::error_code Restore(const std::filesystem::path& folder, const std::u16string& password);
+    fs::DriveHandle DriveOf(const std::filesystem::path& folder) const;
 
     const EngineEnvironment& m_env;
     std::string m_errorText;

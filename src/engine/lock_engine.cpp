@@ -4,6 +4,7 @@
 #include "engine/movelist.h"
 #include "engine/rootentries.h"
 #include "passwords/verifier.h"
+#include "platform/drivehandle.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/places.h"
@@ -45,9 +46,9 @@ std::optional<std::u16string> StorableText(const Path& path) {
     return textPath;
 }
 
-bool IsEmptyFolder(const Path& folder) {
+bool IsEmptyFolder(const fs::DriveHandle& drive, const Path& folder) {
     std::vector<fs::DirEntry> entries;
-    return !fs::ListDirectory(folder, entries) && entries.empty();
+    return !drive.ListDirectory(folder, entries) && entries.empty();
 }
 
 bool IsUnder(const Path& path, const Path& ancestor) {
@@ -63,9 +64,9 @@ Path Canonical(const Path& path) {
 
 // Puts the entries a failed protect moved back on the root, newest first. One
 // that cannot come back stays in the vault, guarded by its password line.
-void UndoMoves(const Path& root, const std::vector<Path>& moved) {
+void UndoMoves(const fs::DriveHandle& root, const std::vector<Path>& moved) {
     for (auto it = moved.rbegin(); it != moved.rend(); ++it)
-        (void)fs::RenameNoReplace(root / vault::VaultPath() / *it, root / *it);
+        (void)root.RenameNoReplace(root.Anchor() / vault::VaultPath() / *it, root.Anchor() / *it);
 }
 
 // "a", "b": the names as the message lists them.
@@ -77,10 +78,10 @@ std::string QuotedNames(const std::vector<Path>& names) {
 }
 
 // The names of a move that are not on the root (the vault has given back all it holds).
-std::vector<Path> MissingFromRoot(const Path& root, const std::set<Path>& names) {
+std::vector<Path> MissingFromRoot(const fs::DriveHandle& root, const std::set<Path>& names) {
     std::vector<Path> missing;
     for (const auto& name : names) {
-        if (!fs::EntryExists(root / name))
+        if (!root.EntryExists(root.Anchor() / name))
             missing.push_back(name);
     }
     return missing;
@@ -152,11 +153,12 @@ void LockEngine::LoadPasswords(const Path& path) {
     const auto root = m_env.volumes->DriveRootOf(path);
     if (!root)
         return;
-    const auto drive = m_passwords.find(vault::DriveKey(*root));
-    if (drive == m_passwords.end() || vault::CheckVaultFolders(*root))
+    const auto lines = m_passwords.find(vault::DriveKey(*root));
+    const fs::DriveHandle drive(*root);
+    if (lines == m_passwords.end() || vault::CheckVaultFolders(drive))
         return; // a damaged vault is refused by the operation that needs it
-    vault::RepairInterruptedRewrite(*root);
-    vault::ReadPasswordFile(*root / m_passwordFilePath, drive->second);
+    vault::RepairInterruptedRewrite(drive);
+    vault::ReadPasswordFile(drive, *root / m_passwordFilePath, lines->second);
 }
 
 std::error_code LockEngine::Execute(std::filesystem::path& path, const std::u16string& password,
@@ -205,11 +207,11 @@ std::string LockEngine::GetWarningMessage() const {
 
 // A record of this computer's blocks a lock or protect only while the drive shows
 // its item locked; otherwise it is out of date and goes.
-std::error_code LockEngine::CheckRecord(const std::u16string& key, const Path& driveRoot) {
+std::error_code LockEngine::CheckRecord(const std::u16string& key, const fs::DriveHandle& drive) {
     const auto recorded = m_env.records->FindLocked(key);
     if (!recorded)
         return {};
-    if (vault::ShowsLocked(driveRoot, text::PathFromUtf16(*recorded)))
+    if (vault::ShowsLocked(drive, text::PathFromUtf16(*recorded)))
         return MakeError(kAlreadyLocked);
     (void)m_env.records->AddLockRecord(*recorded, kUnlockItem); // out of date: dropped, or later
     return {};
@@ -233,13 +235,14 @@ std::error_code LockEngine::Lock(const Path& item, const std::u16string& passwor
     Path root;
     if (auto ec = Locate(item, key, root))
         return ec;
-    if (auto ec = CheckRecord(key, root))
+    const fs::DriveHandle drive(root);
+    if (auto ec = CheckRecord(key, drive))
         return ec;
     const bool ignoresCase = platform::NamesIgnoreCase(*m_env.volumes, root);
     // The drive must be one whose passwords are kept before anything moves, so an
     // item never sits in the vault without its password line.
-    const auto drive = m_passwords.find(vault::DriveKey(root));
-    if (drive == m_passwords.end())
+    const auto lines = m_passwords.find(vault::DriveKey(root));
+    if (lines == m_passwords.end())
         return MakeError(kNoVault);
     const Path relative = item.lexically_relative(root);
     if (relative.empty() || relative == ".")
@@ -254,78 +257,80 @@ std::error_code LockEngine::Lock(const Path& item, const std::u16string& passwor
     // locking it alone would put it behind a password that is not its own.
     for (Path folder = item.parent_path(); IsUnder(folder, root) || folder == root;
          folder = folder.parent_path()) {
-        if (vault::IsDriveProtected(folder, root) ||
-            (folder != root && IsNamed(drive->second, root, folder, ignoresCase)))
+        if (vault::IsDriveProtected(drive.At(folder), root) ||
+            (folder != root && IsNamed(lines->second, root, folder, ignoresCase)))
             return MakeError(kInProtectedRoot);
         if (folder == root)
             break;
     }
-    if (auto ec = vault::CheckVaultFolders(root, &m_unusable))
+    if (auto ec = vault::CheckVaultFolders(drive, &m_unusable))
         return ec;
-    if (!fs::EntryExists(item))
+    if (!drive.EntryExists(item))
         return PlatformError(platform::ErrorFileNotFound());
     const Path local = root / vault::VaultPath();
-    if (!fs::Exists(local) && !fs::CanWrite(root))
+    if (!drive.EntryExists(local) && !fs::CanWrite(root))
         return MakeError(kRootNotWritable);
 
     // The marker's name is tried before anything moves: a name the drive cannot
     // extend by ".kvlt" is refused, instead of an item locked without a trace at
     // its place. The marker itself is made once the item is in the vault.
-    if (code == kLockWithMarker && !fs::EntryExists(Marker(item))) {
-        if (fs::CreateEmptyFileIfMissing(Marker(item)))
+    if (code == kLockWithMarker && !drive.EntryExists(Marker(item))) {
+        if (drive.CreateEmptyFileIfMissing(Marker(item)))
             return MakeError(kNoMarker);
-        fs::DeleteFile(Marker(item));
+        drive.DeleteFile(Marker(item));
     }
     // The slow hash comes before the vault's folders: a run stopped during it
     // leaves nothing behind.
     std::u16string verifier;
     if (auto ec = NewVerifier(password, m_env.verifierCost, verifier))
         return ec;
-    if (!fs::Exists(local)) {
-        if (auto ec = vault::CreateVault(root, &m_warnings))
+    if (!drive.EntryExists(local)) {
+        if (auto ec = vault::CreateVault(drive, &m_warnings))
             return ec;
     }
     // A lock that fails takes away the folders it made in the vault: left there,
     // they would keep the drive from being protected.
     const Path target = local / relative;
     const auto fail = [&](std::error_code ec) {
-        (void)vault::RemoveEmptiedFolders(root, target.parent_path()); // or by the next protect
+        (void)vault::RemoveEmptiedFolders(drive, target.parent_path()); // or by the next protect
         return ec;
     };
-    if (auto ec = fs::CreateDirectories(target.parent_path()))
+    if (auto ec = drive.CreateDirectories(target.parent_path()))
         return fail(ec);
-    if (fs::EntryExists(target)) {
+    if (drive.EntryExists(target)) {
         // Empty folders with no line that names them are left by a lock that failed
         // in an earlier version; anything else is an item's.
-        if (IsNamed(drive->second, root, item, ignoresCase) ||
-            !vault::HoldsOnlyEmptyFolders(target) || vault::RemoveEmptyFolders(target))
+        if (IsNamed(lines->second, root, item, ignoresCase) ||
+            !vault::HoldsOnlyEmptyFolders(drive, target) ||
+            vault::RemoveEmptyFolders(drive, target))
             return MakeError(kTargetExists);
     }
 
     // The password line goes first: an item in the vault without its line could
     // never be unlocked, while a line without its item is harmless and replaced
     // by the next lock.
-    if (auto ec = vault::AppendPasswordEntry(root / m_passwordFilePath, *lineKey, verifier)) {
+    if (auto ec =
+            vault::AppendPasswordEntry(drive, root / m_passwordFilePath, *lineKey, verifier)) {
         // A line that reached the file but not the disk would name an item that is
         // not locked: the file is written again from the lines read before.
-        (void)vault::RewritePasswordFile(root, drive->second);
+        (void)vault::RewritePasswordFile(drive, lines->second);
         return fail(ec);
     }
-    if (auto ec = fs::RenameNoReplace(item, target)) {
-        (void)vault::RewritePasswordFile(root, drive->second);
+    if (auto ec = drive.RenameNoReplace(item, target)) {
+        (void)vault::RewritePasswordFile(drive, lines->second);
         return fail(MoveError(ec));
     }
-    drive->second[*lineKey] = verifier;
+    lines->second[*lineKey] = verifier;
 
     // The item is locked: what fails from here on is a warning.
     if (code == kLockWithMarker)
-        m_warnings.Note(WarningStep::DriveFiles, fs::CreateEmptyFileIfMissing(Marker(item)));
+        m_warnings.Note(WarningStep::DriveFiles, drive.CreateEmptyFileIfMissing(Marker(item)));
     if (!m_env.records->IsLocked(key)) {
         m_warnings.Note(WarningStep::Records, m_env.records->AddLockRecord(key, code));
         m_warnings.Note(WarningStep::Records, m_env.records->AddLockHistory(key, code));
     }
-    m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(item.parent_path()));
-    m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(target.parent_path()));
+    m_warnings.Note(WarningStep::Flush, drive.SyncDirectory(item.parent_path()));
+    m_warnings.Note(WarningStep::Flush, drive.SyncDirectory(target.parent_path()));
     return {};
 }
 
@@ -334,7 +339,8 @@ std::error_code LockEngine::Unlock(const Path& item, const std::u16string& passw
     Path root;
     if (auto ec = Locate(item, key, root))
         return ec;
-    if (auto ec = vault::CheckVaultFolders(root, &m_unusable))
+    const fs::DriveHandle drive(root);
+    if (auto ec = vault::CheckVaultFolders(drive, &m_unusable))
         return ec;
     auto& map = m_passwords[vault::DriveKey(root)];
     if (item == root)
@@ -345,12 +351,12 @@ std::error_code LockEngine::Unlock(const Path& item, const std::u16string& passw
     // under its own name, and never lets a line go whose item is still in the vault.
     const Path entry = keys.empty() ? item : vault::KeyPath(keys.front(), root).value_or(item);
     const Path stored = root / vault::VaultPath() / entry.lexically_relative(root);
-    const bool inVault = fs::EntryExists(stored);
+    const bool inVault = drive.EntryExists(stored);
     const auto recorded = m_env.records->FindLocked(key);
     // An unlock stopped after moving the item back left its password line (and
     // maybe its record and emptied vault folders): with the item at its place and
     // not in the vault, this run finishes it.
-    const bool movedBack = !inVault && !keys.empty() && fs::EntryExists(entry);
+    const bool movedBack = !inVault && !keys.empty() && drive.EntryExists(entry);
     if (!inVault && !movedBack) {
         if (recorded) // the drive says nothing is locked here: dropped, or at the next look
             (void)m_env.records->AddLockRecord(*recorded, kUnlockItem);
@@ -361,21 +367,21 @@ std::error_code LockEngine::Unlock(const Path& item, const std::u16string& passw
 
     Path target = entry;
     if (inVault) {
-        target = MakeUniquePath(entry);
-        if (auto ec = fs::CreateDirectories(target.parent_path()))
+        target = MakeUniquePath(drive, entry);
+        if (auto ec = drive.CreateDirectories(target.parent_path()))
             return ec;
-        if (auto ec = fs::RenameNoReplace(stored, target))
+        if (auto ec = drive.RenameNoReplace(stored, target))
             return MoveError(ec);
     }
     // The item is back: what fails from here on is a warning. The vault's folders
     // that this emptied go, so that a vault that holds nothing more reads as
     // absent; where that fails, the password line stays, and the next unlock of the
     // item (found at its place) finishes the job.
-    const auto tidied = vault::RemoveEmptiedFolders(root, stored.parent_path());
+    const auto tidied = vault::RemoveEmptiedFolders(drive, stored.parent_path());
     m_warnings.Note(WarningStep::DriveFiles, tidied);
     // Only our own empty marker is removed, never a user's file of that name.
-    if (fs::IsEmptyRegularFile(Marker(entry)))
-        m_warnings.Note(WarningStep::DriveFiles, fs::DeleteFile(Marker(entry)));
+    if (drive.IsEmptyRegularFile(Marker(entry)))
+        m_warnings.Note(WarningStep::DriveFiles, drive.DeleteFile(Marker(entry)));
     if (recorded) {
         m_warnings.Note(WarningStep::Records, m_env.records->AddLockRecord(*recorded, kUnlockItem));
         m_warnings.Note(WarningStep::Records, m_env.records->AddLockHistory(key, kUnlockItem));
@@ -383,9 +389,9 @@ std::error_code LockEngine::Unlock(const Path& item, const std::u16string& passw
     if (!tidied) {
         for (const auto& named : keys)
             map.erase(named);
-        m_warnings.Note(WarningStep::DriveFiles, vault::RewritePasswordFile(root, map));
+        m_warnings.Note(WarningStep::DriveFiles, vault::RewritePasswordFile(drive, map));
     }
-    m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(target.parent_path()));
+    m_warnings.Note(WarningStep::Flush, drive.SyncDirectory(target.parent_path()));
     return {};
 }
 
@@ -414,33 +420,37 @@ std::error_code LockEngine::Protect(const Path& root, const std::u16string& pass
     const auto key = StorableText(root);
     if (!key)
         return MakeError(kUnstorablePath);
-    if (!fs::IsDirectory(root))
+    // The drive is reached from its root, the folder protected from there.
+    const auto driveRoot = m_env.volumes->DriveRootOf(root);
+    const fs::DriveHandle drive(driveRoot.value_or(root));
+    const fs::DriveHandle here = drive.At(root);
+    if (!here.IsDirectory(root))
         return PlatformError(platform::ErrorFileNotFound());
-    if (auto ec = CheckRecord(*key, root))
+    if (auto ec = CheckRecord(*key, drive))
         return ec;
     if (IsSystemRoot(root))
         return MakeError(kUnsafeRoot);
-    if (auto ec = vault::CheckVaultFolders(root, &m_unusable))
+    if (auto ec = vault::CheckVaultFolders(here, &m_unusable))
         return ec;
-    const auto driveRoot = m_env.volumes->DriveRootOf(root);
-    const auto drive =
+    const auto lines =
         driveRoot ? m_passwords.find(vault::DriveKey(*driveRoot)) : m_passwords.end();
-    if (drive == m_passwords.end())
+    if (lines == m_passwords.end())
         return MakeError(kNoVault);
     const Path local = root / vault::VaultPath();
-    if (fs::Exists(local) && !IsEmptyFolder(local)) {
+    if (here.EntryExists(local) && !IsEmptyFolder(here, local)) {
         // Protected already (maybe half-way: unprotect finishes it), or holding
         // items locked one by one, which stay under their own passwords. Empty
         // folders without any password line are what a failed lock left: they go.
-        if (vault::IsDriveProtected(root, *driveRoot))
+        if (vault::IsDriveProtected(here, *driveRoot))
             return MakeError(kAlreadyLocked);
-        const auto lines = vault::ReadPasswordLines(root / m_passwordFilePath).size();
-        if (lines)
-            return NotProtectedWhole(lines);
-        if (!vault::HoldsOnlyEmptyFolders(local) || vault::RemoveEmptyFolders(local, false))
+        const auto count = vault::ReadPasswordLines(here, root / m_passwordFilePath).size();
+        if (count)
+            return NotProtectedWhole(count);
+        if (!vault::HoldsOnlyEmptyFolders(here, local) ||
+            vault::RemoveEmptyFolders(here, local, false))
             return MakeError(kTargetExists);
     }
-    if (!fs::Exists(local) && !fs::CanWrite(root))
+    if (!here.EntryExists(local) && !fs::CanWrite(root))
         return MakeError(kRootNotWritable);
     const auto lineKey = vault::LineKey(*driveRoot, root);
     if (!lineKey)
@@ -458,69 +468,69 @@ std::error_code LockEngine::Protect(const Path& root, const std::u16string& pass
     // What this protect creates is removed again when it fails, so a failed
     // protect never leaves the root "protected" with a password nobody set.
     const Path passwordFile = root / m_passwordFilePath;
-    const bool createdTree = !fs::EntryExists(root / vault::kRecyclerName);
-    const bool createdPasswordFile = !fs::EntryExists(passwordFile);
+    const bool createdTree = !here.EntryExists(root / vault::kRecyclerName);
+    const bool createdPasswordFile = !here.EntryExists(passwordFile);
     auto undo = [&](std::error_code ec) {
-        if (fs::Exists(local) && !IsEmptyFolder(local))
+        if (here.EntryExists(local) && !IsEmptyFolder(here, local))
             return ec; // entries that could not come back keep their password and list
-        fs::DeleteFile(root / vault::MoveListPath());
+        here.DeleteFile(root / vault::MoveListPath());
         if (createdTree)
-            vault::RemoveVaultTree(root);
+            vault::RemoveVaultTree(here);
         else if (createdPasswordFile)
-            fs::DeleteFile(passwordFile);
+            here.DeleteFile(passwordFile);
         return ec;
     };
 
     std::u16string verifier;
     if (auto ec = NewVerifier(password, m_env.verifierCost, verifier))
         return ec;
-    if (!fs::Exists(local)) {
-        if (auto ec = vault::CreateVault(root, &m_warnings))
+    if (!here.EntryExists(local)) {
+        if (auto ec = vault::CreateVault(here, &m_warnings))
             return undo(ec);
     }
-    if (auto ec = vault::AppendPasswordEntry(passwordFile, *lineKey, verifier))
+    if (auto ec = vault::AppendPasswordEntry(here, passwordFile, *lineKey, verifier))
         return undo(ec);
-    drive->second[*lineKey] = verifier;
+    lines->second[*lineKey] = verifier;
 
     std::vector<fs::DirEntry> entries;
-    if (auto ec = fs::ListDirectory(root, entries))
+    if (auto ec = here.ListDirectory(root, entries))
         return undo(ec);
     std::vector<Path> names;
     for (const auto& entry : entries) {
-        if (!vault::StaysOnRoot(root, entry, m_env.programFolder, programTop))
+        if (!vault::StaysOnRoot(here, entry, m_env.programFolder, programTop))
             names.push_back(entry.name);
     }
-    if (auto ec = vault::WriteMoveList(root, names))
+    if (auto ec = vault::WriteMoveList(here, names))
         return undo(ec);
     std::vector<Path> moved;
     for (const auto& name : names) {
-        if (auto ec = fs::RenameNoReplace(root / name, local / name)) {
+        if (auto ec = here.RenameNoReplace(root / name, local / name)) {
             // Nothing stays half protected; the person learns what held it back.
-            UndoMoves(root, moved);
+            UndoMoves(here, moved);
             m_unmoved = name;
             m_unmovedReason = ec;
-            m_partly = fs::Exists(local) && !IsEmptyFolder(local);
+            m_partly = here.EntryExists(local) && !IsEmptyFolder(here, local);
             return undo(MakeError(kEntryNotMoved));
         }
         moved.push_back(name);
     }
 
     // The root is protected: what fails from here on is a warning.
-    DressRoot(root);
+    DressRoot(here);
     if (!m_env.records->IsLocked(*key)) {
         m_warnings.Note(WarningStep::Records, m_env.records->AddLockRecord(*key, kProtectRoot));
         m_warnings.Note(WarningStep::Records, m_env.records->AddLockHistory(*key, kProtectRoot));
     }
-    m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(local));
-    m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(root));
+    m_warnings.Note(WarningStep::Flush, here.SyncDirectory(local));
+    m_warnings.Note(WarningStep::Flush, here.SyncDirectory(root));
     // Everything is in place: a list left behind only costs the next unprotect a
     // few lookups, so a failure to delete it is not the protect's.
-    fs::DeleteFile(root / vault::MoveListPath());
-    m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(root / vault::ContainerPath()));
+    here.DeleteFile(root / vault::MoveListPath());
+    m_warnings.Note(WarningStep::Flush, here.SyncDirectory(root / vault::ContainerPath()));
     return {};
 }
 
-void LockEngine::DressRoot(const Path& root) {
+void LockEngine::DressRoot(const fs::DriveHandle& root) {
     // Nothing here replaces a file of the user's: an entry of the same name that
     // could not move keeps its content. A failure to write the readme, desktop.ini
     // or the .hidden list (a full drive, a failed flush) is a warning: the root is
@@ -528,79 +538,80 @@ void LockEngine::DressRoot(const Path& root) {
     const Path& program = m_env.programFolder;
     std::vector<Path> dressed;
     for (const auto& file : vault::kDressing) {
-        const Path placed = root / file.onRoot;
-        if (!fs::Exists(program / file.source) || fs::EntryExists(placed))
+        const Path placed = root.Anchor() / file.onRoot;
+        if (!fs::Exists(program / file.source) || root.EntryExists(placed))
             continue;
         // A copy cut short (a full drive) is not the program's own and would stay.
-        if (auto ec = fs::CopyFile(program / file.source, placed, false)) {
-            fs::DeleteFile(placed);
+        if (auto ec = root.CopyFile(program / file.source, placed, false)) {
+            root.DeleteFile(placed);
             m_warnings.Note(WarningStep::DriveFiles, ec);
             continue;
         }
         dressed.push_back(placed);
         if (file.onRoot == vault::kDesktopIni) {
             m_warnings.Note(WarningStep::DriveFiles,
-                            fs::SetAttributes(placed, fs::AttrHidden | fs::AttrSystem));
-            m_warnings.Note(WarningStep::DriveFiles, fs::ListAsHidden(placed, true));
+                            root.SetAttributes(placed, fs::AttrHidden | fs::AttrSystem));
+            m_warnings.Note(WarningStep::DriveFiles, root.ListAsHidden(placed, true));
         }
     }
-    m_warnings.Note(WarningStep::DriveFiles, fs::FlushFiles(dressed));
+    m_warnings.Note(WarningStep::DriveFiles, root.FlushFiles(dressed));
     // The copy of the program the drive carries: the program folder's own copy; a
     // program that runs from a drive's copy (a KestrelVaultExt folder with no copy
     // inside) copies its own folder.
-    const Path carried = root / vault::kProgramFolderName;
+    const Path carried = root.Anchor() / vault::kProgramFolderName;
     Path source = program / vault::kProgramFolderName;
     if (!fs::IsDirectory(source) && program.filename() == vault::kProgramFolderName)
         source = program;
     if (fs::IsDirectory(source) && fs::ResolvePath(source) != fs::ResolvePath(carried)) {
         // A user's folder of that name that could not move keeps its files.
         std::error_code ec;
-        if (fs::EntryExists(carried) && !vault::IsProgramCopy(carried))
+        if (root.EntryExists(carried) && !vault::IsProgramCopy(root, carried))
             ec = std::make_error_code(std::errc::file_exists);
-        else if (!(ec = fs::CreateDirectories(carried)))
-            ec = CopyFolder(source, carried, vault::kProgramFolderName);
+        else if (!(ec = root.CreateDirectories(carried)))
+            ec = CopyFolder(root, source, carried, vault::kProgramFolderName);
         m_warnings.Note(WarningStep::ProgramCopy, ec);
     }
-    fs::SetAttributes(root, fs::AttrReadOnly);
+    root.SetAttributes(root.Anchor(), fs::AttrReadOnly);
 }
 
 std::error_code LockEngine::Unprotect(const Path& root, const std::u16string& password) {
-    if (auto ec = vault::CheckVaultFolders(root, &m_unusable))
+    const Path driveRoot = m_env.volumes->DriveRootOf(root).value_or(root);
+    const fs::DriveHandle here = fs::DriveHandle(driveRoot).At(root);
+    if (auto ec = vault::CheckVaultFolders(here, &m_unusable))
         return ec;
     const Path passwordFile = root / m_passwordFilePath;
     const Path local = root / vault::VaultPath();
-    if (vault::VaultHoldsNothing(root)) {
+    if (vault::VaultHoldsNothing(here)) {
         // Not protected. What a protect stopped before its password line, or an
         // unprotect stopped after its last move, left behind goes.
-        if (!fs::EntryExists(root / vault::kRecyclerName))
+        if (!here.EntryExists(root / vault::kRecyclerName))
             return MakeError(kNoVault);
-        const auto listed = vault::ReadMoveList(root);
-        m_missing = MissingFromRoot(root, {listed.begin(), listed.end()});
-        if (fs::Exists(local))                             // the empty folders a failed lock left
-            (void)vault::RemoveEmptyFolders(local, false); // reported below if left
-        if (auto ec = vault::RemoveVaultTree(root, &m_warnings))
+        const auto listed = vault::ReadMoveList(here);
+        m_missing = MissingFromRoot(here, {listed.begin(), listed.end()});
+        if (here.EntryExists(local)) // the empty folders a failed lock left, reported below if left
+            (void)vault::RemoveEmptyFolders(here, local, false);
+        if (auto ec = vault::RemoveVaultTree(here, &m_warnings))
             return ec;
-        m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(root));
+        m_warnings.Note(WarningStep::Flush, here.SyncDirectory(root));
         return MakeError(m_missing.empty() ? kNoVault : kEntriesMissing);
     }
     // The root's own line decides, never another's: a drive that only holds items
     // locked one by one is not opened with one of their passwords.
-    const Path driveRoot = m_env.volumes->DriveRootOf(root).value_or(root);
-    const auto stored = vault::FindRootLine(root, driveRoot);
+    const auto stored = vault::FindRootLine(here, driveRoot);
     if (!stored)
-        return NotProtectedWhole(vault::ReadPasswordLines(passwordFile).size());
+        return NotProtectedWhole(vault::ReadPasswordLines(here, passwordFile).size());
     if (!PasswordOpens(*stored, password, OldDigest::Exact))
         return MakeError(kWrongPassword);
     // Without a "local" folder (an unprotect stopped while it removed the vault)
     // nothing is left to move, and the rest of the vault goes below.
     std::vector<fs::DirEntry> entries;
-    if (fs::Exists(local)) {
-        if (auto ec = fs::ListDirectory(local, entries))
+    if (here.EntryExists(local)) {
+        if (auto ec = here.ListDirectory(local, entries))
             return ec;
     }
     // The names an interrupted protect or unprotect was moving must turn up too;
     // the list of this run holds them as well, in case it is cut off in turn.
-    std::vector<Path> names = vault::ReadMoveList(root);
+    std::vector<Path> names = vault::ReadMoveList(here);
     std::set<Path> expected(names.begin(), names.end());
     for (const auto& entry : entries) {
         if (!expected.contains(entry.name))
@@ -612,30 +623,30 @@ std::error_code LockEngine::Unprotect(const Path& root, const std::u16string& pa
     // interrupted protect stays.
     // A dressing file that cannot go never keeps the data in the vault.
     for (const auto& file : vault::kDressing) {
-        if (vault::IsOwnDressing(root, file, m_env.programFolder))
-            m_warnings.Note(WarningStep::DriveFiles, fs::DeleteFile(root / file.onRoot));
+        if (vault::IsOwnDressing(here, file, m_env.programFolder))
+            m_warnings.Note(WarningStep::DriveFiles, here.DeleteFile(root / file.onRoot));
     }
     // Moving back needs no space; the list only helps to name what a cut-off run
     // loses, so a full drive is opened without it rather than not at all.
-    if (auto ec = vault::WriteMoveList(root, names)) {
+    if (auto ec = vault::WriteMoveList(here, names)) {
         if (!platform::IsDiskFull(ec.value()))
             return ec;
-        fs::DeleteFile(root / vault::MoveListTwinPath());
+        here.DeleteFile(root / vault::MoveListTwinPath());
     }
     // The .hidden list never blocks an unprotect.
-    if (!fs::EntryExists(root / vault::kDesktopIni))
+    if (!here.EntryExists(root / vault::kDesktopIni))
         m_warnings.Note(WarningStep::DriveFiles,
-                        fs::ListAsHidden(root / vault::kDesktopIni, false));
+                        here.ListAsHidden(root / vault::kDesktopIni, false));
     std::size_t back = 0;
     for (const auto& entry : entries) {
         const Path source = local / entry.name;
         const Path target = root / entry.name;
         // The rename itself tells whether the name is free, which spares two
         // lookups per entry; only a taken name looks for a numbered one.
-        auto ec = fs::RenameNoReplace(source, target);
+        auto ec = here.RenameNoReplace(source, target);
         if (IsAlreadyExists(ec))
-            ec = fs::RenameNoReplace(source, MakeUniquePath(target));
-        if (ec && !fs::EntryExists(source)) {
+            ec = here.RenameNoReplace(source, MakeUniquePath(here, target));
+        if (ec && !here.EntryExists(source)) {
             expected.insert(entry.name); // gone from the vault since it was listed
             continue;
         }
@@ -648,7 +659,7 @@ std::error_code LockEngine::Unprotect(const Path& root, const std::u16string& pa
     }
     // Whatever this run moved is back; a name of the interrupted run, or one that
     // left the vault during this run, that is on neither side now was lost.
-    m_missing = MissingFromRoot(root, expected);
+    m_missing = MissingFromRoot(here, expected);
 
     // Everything is back: what fails from here on is a warning.
     const auto key = text::PathToUtf16(root).value_or(u"");
@@ -656,8 +667,8 @@ std::error_code LockEngine::Unprotect(const Path& root, const std::u16string& pa
         m_warnings.Note(WarningStep::Records, m_env.records->AddLockRecord(key, kUnprotectRoot));
         m_warnings.Note(WarningStep::Records, m_env.records->AddLockHistory(key, kUnprotectRoot));
     }
-    m_warnings.Note(WarningStep::DriveFiles, vault::RemoveVaultTree(root, &m_warnings));
-    m_warnings.Note(WarningStep::Flush, fs::SyncDirectory(root));
+    m_warnings.Note(WarningStep::DriveFiles, vault::RemoveVaultTree(here, &m_warnings));
+    m_warnings.Note(WarningStep::Flush, here.SyncDirectory(root));
     return m_missing.empty() ? std::error_code() : MakeError(kEntriesMissing);
 }
 

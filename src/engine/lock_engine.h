@@ -6,6 +6,7 @@
 #include "operation/codes.h"
 #include "operation/operation.h"
 #include "operation/warnings.h"
+#include "platform/drivehandle.h"
 
 #include <vector>
 
@@ -33,10 +34,10 @@ class LockEngine final : public IOperation {
     std::error_code Locate(const std::filesystem::path& item, std::u16string& key,
                            std::filesystem::path& root) const;
     void LoadPasswords(const std::filesystem::path& path);
-    std::error_code CheckRecord(const std::u16string& key, const std::filesystem::path& driveRoot);
+    std::error_code CheckRecord(const std::u16string& key, const fs::DriveHandle& drive);
     std::error_code NotProtectedWhole(std::size_t lockedItems);
     bool IsSystemRoot(const std::filesystem::path& root) const;
-    void DressRoot(const std::filesystem::path& root);
+    void DressRoot(const fs::DriveHandle& root);
 
     const EngineEnvironment& m_env;
     std::filesystem::path m_passwordFilePath;

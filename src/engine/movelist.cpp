@@ -1,7 +1,6 @@
 #include "engine/movelist.h"
 
 #include "engine/vault.h"
-#include "platform/fs.h"
 #include "support/text.h"
 
 #include <string>
@@ -35,10 +34,10 @@ void Split(const Units& units, Name name, std::vector<Path>& names) {
 
 } // namespace
 
-std::vector<Path> ReadMoveList(const Path& root) {
+std::vector<Path> ReadMoveList(const fs::DriveHandle& root) {
     std::vector<Path> names;
     std::string bytes;
-    if (fs::ReadFile(root / MoveListPath(), bytes, kMoveListLimit))
+    if (root.ReadFile(root.Anchor() / MoveListPath(), bytes, kMoveListLimit))
         return names;
     if (bytes.starts_with(kByteOrderMark)) {
         const auto units = text::DecodeUtf16Le(std::string_view(bytes).substr(2));
@@ -53,14 +52,15 @@ std::vector<Path> ReadMoveList(const Path& root) {
     return names;
 }
 
-std::error_code WriteMoveList(const Path& root, const std::vector<Path>& names) {
+std::error_code WriteMoveList(const fs::DriveHandle& root, const std::vector<Path>& names) {
     std::u16string units;
     for (const auto& name : names) {
         units += text::PathToUtf16Lossless(name);
         units += u'\0';
     }
-    return fs::ReplaceFileFlushed(root / MoveListPath(), root / MoveListTwinPath(),
-                                  std::string(kByteOrderMark) + text::EncodeUtf16Le(units));
+    return root.ReplaceFileFlushed(root.Anchor() / MoveListPath(),
+                                   root.Anchor() / MoveListTwinPath(),
+                                   std::string(kByteOrderMark) + text::EncodeUtf16Le(units));
 }
 
 } // namespace sr::vault

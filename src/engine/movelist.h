@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/vaultpaths.h"
+#include "platform/drivehandle.h"
 
 #include <system_error>
 #include <vector>
@@ -14,8 +15,9 @@ namespace sr::vault {
 
 // The names a run left behind, nothing when there is no list. Anything that is
 // not a single plain name is skipped: the file comes from the drive.
-std::vector<Path> ReadMoveList(const Path& root);
+std::vector<Path> ReadMoveList(const fs::DriveHandle& root);
 // Stores the names and flushes them before the first move.
-[[nodiscard]] std::error_code WriteMoveList(const Path& root, const std::vector<Path>& names);
+[[nodiscard]] std::error_code WriteMoveList(const fs::DriveHandle& root,
+                                            const std::vector<Path>& names);
 
 } // namespace sr::vault

@@ -3,6 +3,7 @@
 #include "engine/rootentries.h"
 #include "operation/codes.h"
 #include "operation/operation.h"
+#include "platform/drivehandle.h"
 #include "platform/fs.h"
 #include "platform/volumes.h"
 
@@ -20,9 +21,15 @@ bool IsOrLiesIn(const Path& path, const Path& folder) {
 } // namespace
 
 bool IsInVault(const Path& path, const platform::VolumeTable& volumes) {
+    // A vault's top folder in another letter case is recognised by looking into it,
+    // which is done on the drive only; above its root, by the name alone.
+    const auto driveRoot = volumes.DriveRootOf(path);
+    const fs::DriveHandle drive(driveRoot.value_or(path.root_path()));
     Path parent = path.root_path();
     for (const auto& part : path.relative_path()) {
-        if (!part.empty() && vault::IsVaultFolder(parent, part))
+        if (!part.empty() &&
+            (part == vault::kRecyclerName || (driveRoot && IsOrLiesIn(parent, *driveRoot) &&
+                                              vault::IsVaultFolder(drive, parent, part))))
             return true;
         parent /= part;
     }

@@ -23,16 +23,17 @@ bool IsSystemEntry(const Path& name) {
 
 } // namespace
 
-bool IsOwnDressing(const Path& root, const DressingFile& file, const Path& programFolder) {
+bool IsOwnDressing(const fs::DriveHandle& root, const DressingFile& file,
+                   const Path& programFolder) {
     // Only as much of the placed file is read as the shipped one holds.
     std::string placed, shipped;
     return !fs::ReadFile(programFolder / file.source, shipped) &&
-           !fs::ReadFile(root / file.onRoot, placed, shipped.size()) && placed == shipped;
+           !root.ReadFile(root.Anchor() / file.onRoot, placed, shipped.size()) && placed == shipped;
 }
 
-bool IsProgramCopy(const Path& folder) {
+bool IsProgramCopy(const fs::DriveHandle& drive, const Path& folder) {
     for (const char* program : kProgramFiles) {
-        if (fs::IsRegularFile(folder / program))
+        if (drive.IsRegularFile(folder / program))
             return true;
     }
     return false;
@@ -42,19 +43,19 @@ bool HasRecyclerName(const Path& name) {
     return NameIs(name, u"RECYCLER.BIN1");
 }
 
-bool IsVaultFolder(const Path& parent, const Path& name) {
+bool IsVaultFolder(const fs::DriveHandle& drive, const Path& parent, const Path& name) {
     if (name == kRecyclerName)
         return true;
-    return HasRecyclerName(name) && fs::IsDirectory(parent / name / kVaultFolders[1]);
+    return HasRecyclerName(name) && drive.IsDirectory(parent / name / kVaultFolders[1]);
 }
 
-bool StaysOnRoot(const Path& root, const fs::DirEntry& entry, const Path& programFolder,
+bool StaysOnRoot(const fs::DriveHandle& root, const fs::DirEntry& entry, const Path& programFolder,
                  const Path& programTop) {
     const Path name = entry.name;
     const bool folder = entry.kind == fs::EntryKind::Directory;
-    if ((folder &&
-         ((name == kProgramFolderName && IsProgramCopy(root / name)) || name == programTop)) ||
-        IsVaultFolder(root, name) || IsSystemEntry(name))
+    if ((folder && ((name == kProgramFolderName && IsProgramCopy(root, root.Anchor() / name)) ||
+                    name == programTop)) ||
+        IsVaultFolder(root, root.Anchor(), name) || IsSystemEntry(name))
         return true;
     for (const auto& file : kDressing) {
         if (name == file.onRoot)

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/vaultpaths.h"
-#include "platform/fs.h"
+#include "platform/drivehandle.h"
 
 namespace sr::vault {
 
@@ -22,7 +22,8 @@ inline constexpr const char* kDesktopIni = "desktop.ini";
 // True when the file at `root` holds the same bytes as the copy the program
 // ships: only then is it the program's to leave in place or to delete, never a
 // user's file of that name.
-bool IsOwnDressing(const Path& root, const DressingFile& file, const Path& programFolder);
+bool IsOwnDressing(const fs::DriveHandle& root, const DressingFile& file,
+                   const Path& programFolder);
 
 // The programs a copy of the program folder carries, for either system.
 inline constexpr const char* kProgramFiles[] = {"Strongroom", "Strongroom.exe", "strongroom-cli",
@@ -31,21 +32,21 @@ inline constexpr const char* kProgramFiles[] = {"Strongroom", "Strongroom.exe", 
 // True for a folder that is a copy of the program: it holds one of the programs.
 // A folder of the program folder's name without one is a user's, which protection
 // hides like any other entry and never copies into.
-bool IsProgramCopy(const Path& folder);
+bool IsProgramCopy(const fs::DriveHandle& drive, const Path& folder);
 
 // "RECYCLER.BIN1" in any letter case.
 bool HasRecyclerName(const Path& name);
 // True for a folder that is a vault: "RECYCLER.BIN1" in `parent`, or the same name
 // in another letter case where it holds the vault's folders (a file system that
 // ignores case shows the vault under the name a user gave it).
-bool IsVaultFolder(const Path& parent, const Path& name);
+bool IsVaultFolder(const fs::DriveHandle& drive, const Path& parent, const Path& name);
 
 // True for a top-level entry that protection leaves on `root`: the vault, the
 // program folder (the folder "KestrelVaultExt" when it is a copy of the program,
 // and `programTop`, the folder the running program lies in), the program's own
 // dressing files, and what the system keeps there (its volume information and
 // recycle bin, lost+found, the desktop's trash folders and the ".hidden" list).
-bool StaysOnRoot(const Path& root, const fs::DirEntry& entry, const Path& programFolder,
+bool StaysOnRoot(const fs::DriveHandle& root, const fs::DirEntry& entry, const Path& programFolder,
                  const Path& programTop);
 
 } // namespace sr::vault

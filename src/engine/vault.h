@@ -1,8 +1,10 @@
-// The vault tree under a root and its password file.
+// The vault tree under a root and its password file. A root is reached through a
+// drive handle anchored at it (the drive's root, or a folder protected whole).
 #pragma once
 
 #include "engine/vaultpaths.h"
 #include "operation/warnings.h"
+#include "platform/drivehandle.h"
 
 #include <map>
 #include <optional>
@@ -29,7 +31,8 @@ std::u16string DriveKey(const Path& root);
 // Builds the vault tree under `root`; an existing tree and its password file stay
 // as they are. Fails when a folder of the tree or the password file cannot be made;
 // the .hidden list that cannot be written never fails it, and goes to `warnings`.
-[[nodiscard]] std::error_code CreateVault(const Path& root, Warnings* warnings = nullptr);
+[[nodiscard]] std::error_code CreateVault(const fs::DriveHandle& root,
+                                          Warnings* warnings = nullptr);
 // The most a vault's password file and its move list may hold: a line for every
 // item of a full drive, a name for every entry of its top level, with room to
 // spare. A larger file is not the program's and is never read whole.
@@ -40,23 +43,25 @@ inline constexpr std::uint64_t kMoveListLimit = 64ull << 20;
 // vault folder must be a real folder on the root's own file system
 // (kDamagedVault). Refuses one whose password file or move list (or their twins)
 // is not a plain file within its limit (kUnusableDriveFile, naming it in `unusable`).
-[[nodiscard]] std::error_code CheckVaultFolders(const Path& root, Path* unusable = nullptr);
+[[nodiscard]] std::error_code CheckVaultFolders(const fs::DriveHandle& root,
+                                                Path* unusable = nullptr);
 // Removes the vault tree (password file, move list, folders, the recycler's
 // desktop.ini); folders that still hold something stay. Fails when anything else
 // is left; the .hidden list that cannot be written goes to `warnings`.
-std::error_code RemoveVaultTree(const Path& root, Warnings* warnings = nullptr);
+std::error_code RemoveVaultTree(const fs::DriveHandle& root, Warnings* warnings = nullptr);
 
 // True for a folder that holds nothing but folders that hold nothing, all the way
 // down: what a lock that failed half-way left in a vault.
-bool HoldsOnlyEmptyFolders(const Path& folder);
+bool HoldsOnlyEmptyFolders(const fs::DriveHandle& drive, const Path& folder);
 // Removes the empty folders below `folder` and, with `itself`, `folder` too; a
 // folder that holds anything else stays. Fails when anything is left.
-[[nodiscard]] std::error_code RemoveEmptyFolders(const Path& folder, bool itself = true);
+[[nodiscard]] std::error_code RemoveEmptyFolders(const fs::DriveHandle& drive, const Path& folder,
+                                                 bool itself = true);
 
 // True when `root`'s vault holds nothing to guard: nothing but empty folders in
 // its "local" folder and no password line (also when there is no vault at all). Such a vault is
 // left by the last unlock, or by a protect stopped before its password line.
-bool VaultHoldsNothing(const Path& root);
+bool VaultHoldsNothing(const fs::DriveHandle& root);
 // The verifier (or old digest) of `root`'s own line in its password file: the last
 // line whose key names `root` on the drive at `driveRoot`. A root that moved since
 // (a folder protected whole and then renamed or moved, or a drive protected so far
@@ -64,18 +69,18 @@ bool VaultHoldsNothing(const Path& root);
 // the old rule, the last line, among the lines that can be its own: those that
 // name no item of its vault, and on a drive, where items have lines of their own
 // in the same file, only lines written before (whose keys do not know their root).
-std::optional<std::u16string> FindRootLine(const Path& root, const Path& driveRoot);
+std::optional<std::u16string> FindRootLine(const fs::DriveHandle& root, const Path& driveRoot);
 // True when `root` is protected as a whole: it has its own password line. A drive
 // that only holds single locked items is not.
-bool IsDriveProtected(const Path& root, const Path& driveRoot);
+bool IsDriveProtected(const fs::DriveHandle& root, const Path& driveRoot);
 // True when the drive at `driveRoot` shows `path` as locked: a protected root, or
 // an item at its place in the vault. A record of this computer's that says more
 // is out of date (the drive was unlocked elsewhere, or another stick is there).
-bool ShowsLocked(const Path& driveRoot, const Path& path);
+bool ShowsLocked(const fs::DriveHandle& drive, const Path& path);
 // After an unlock: removes `folder` and each folder above it, up to and including
 // the vault's "local" folder, for as long as they are empty. An empty folder left
 // there would keep the drive reading as protected, so a failure is reported.
-[[nodiscard]] std::error_code RemoveEmptiedFolders(const Path& root, const Path& folder);
+[[nodiscard]] std::error_code RemoveEmptiedFolders(const fs::DriveHandle& root, const Path& folder);
 
 // Lines are split at their last ";" (verifiers and digests never hold one), so a
 // key that holds ";" reads back whole; a line without one is skipped. In the map
@@ -88,17 +93,19 @@ void ParsePasswordFile(std::string_view bytes, PasswordMap& map);
 // The lines a rewrite stores for `map`, in key order.
 std::vector<std::u16string> FormatPasswordFile(const PasswordMap& map);
 // The same read from a file; a file that cannot be read holds no line.
-std::vector<PasswordLine> ReadPasswordLines(const Path& file);
-void ReadPasswordFile(const Path& file, PasswordMap& map);
-[[nodiscard]] std::error_code AppendPasswordEntry(const Path& file, const std::u16string& key,
+std::vector<PasswordLine> ReadPasswordLines(const fs::DriveHandle& drive, const Path& file);
+void ReadPasswordFile(const fs::DriveHandle& drive, const Path& file, PasswordMap& map);
+[[nodiscard]] std::error_code AppendPasswordEntry(const fs::DriveHandle& drive, const Path& file,
+                                                  const std::u16string& key,
                                                   const std::u16string& digest);
-[[nodiscard]] std::error_code RewritePasswordFile(const Path& root, const PasswordMap& map);
+[[nodiscard]] std::error_code RewritePasswordFile(const fs::DriveHandle& root,
+                                                  const PasswordMap& map);
 // Finishes or drops the temporary twin of an interrupted rewrite.
-void RepairInterruptedRewrite(const Path& root);
+void RepairInterruptedRewrite(const fs::DriveHandle& root);
 
 // The 64 bytes of the recycler folder's desktop.ini, and whether `file` holds them
 // (only then is it the program's to replace or delete).
 std::string_view RecyclerDesktopIni();
-bool IsRecyclerDesktopIni(const Path& file);
+bool IsRecyclerDesktopIni(const fs::DriveHandle& drive, const Path& file);
 
 } // namespace sr::vault

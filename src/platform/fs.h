@@ -86,6 +86,8 @@ std::error_code MakeOwnerWritable(const Path& path);
 // What ReadFile reads at most unless told otherwise: far more than any text file
 // of the program's needs, far less than a machine's memory.
 inline constexpr std::uint64_t kDefaultReadLimit = 64ull << 20;
+// The largest file a copy takes: a program or library of the program folder.
+inline constexpr std::uint64_t kProgramFileLimit = 1ull << 30;
 // Reads a regular file whole. A link is not followed, and a pipe, device or
 // anything else that is not a plain file is refused without waiting on it
 // (ErrorNotAFile); a file of more than `limit` bytes is refused before it is read
@@ -108,11 +110,5 @@ std::error_code SyncDirectory(const Path& path);
 // `bytes` go to `twin`, which is flushed, renamed over `file`, and the folder flushed.
 [[nodiscard]] std::error_code ReplaceFileFlushed(const Path& file, const Path& twin,
                                                  std::string_view bytes);
-
-// Linux file managers hide the names listed in a folder's ".hidden" file: adds
-// `path`'s name there (`listed`) or takes it out again, leaving the file's other
-// lines as they were. Windows honours the hidden attribute and lists nothing, but
-// takes names out, so a drive protected on Linux comes back clean there too.
-std::error_code ListAsHidden(const Path& path, bool listed);
 
 } // namespace sr::fs

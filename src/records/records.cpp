@@ -1,6 +1,7 @@
 #include "records/records.h"
 
 #include "operation/codes.h"
+#include "platform/drivehandle.h"
 #include "platform/fs.h"
 #include "platform/userdirs.h"
 #include "platform/volumes.h"
@@ -30,7 +31,7 @@ std::error_code ReadList(const std::filesystem::path& file, std::vector<Record>&
                          Parse parse) {
     list.clear();
     std::vector<std::u16string> lines;
-    if (auto ec = linefile::ReadLines(file, lines))
+    if (auto ec = linefile::ReadLines(fs::DriveHandle(file.parent_path()), file, lines))
         return ec;
     for (const auto& line : lines) {
         if (auto record = parse(line))
@@ -47,7 +48,7 @@ std::error_code SaveList(const std::filesystem::path& folder, const char* stem,
     std::vector<std::u16string> lines;
     for (const auto& record : list)
         lines.push_back(format(record));
-    return linefile::RewriteLines(folder / (std::string(stem) + ".ini"),
+    return linefile::RewriteLines(fs::DriveHandle(folder), folder / (std::string(stem) + ".ini"),
                                   folder / (std::string(stem) + ".tmp"), lines);
 }
 
@@ -104,12 +105,13 @@ std::u16string CRecordManager::Label(OperationCode code) const {
 // copy's rewrite in progress looks just the same.
 void CRecordManager::FinishRewrites(const char* recordStem, const char* historyStem) {
     for (const char* stem : {recordStem, historyStem}) {
+        const fs::DriveHandle folder(m_folder);
         const auto ini = FilePath(stem, ".ini");
         const auto tmp = FilePath(stem, ".tmp");
-        if (fs::Exists(tmp) && !fs::Exists(ini))
-            (void)fs::RenameNoReplace(tmp, ini); // or again at the next reload
-        if (fs::Exists(tmp))
-            fs::DeleteFile(tmp);
+        if (folder.EntryExists(tmp) && !folder.EntryExists(ini))
+            (void)folder.RenameNoReplace(tmp, ini); // or again at the next reload
+        if (folder.EntryExists(tmp))
+            folder.DeleteFile(tmp);
     }
 }
 
@@ -156,7 +158,7 @@ std::error_code CRecordManager::AddLockRecord(const std::u16string& path, Operat
         return SaveLockRecords();
     }
     const LockRecord record{Label(code), path, CurrentTimeText()};
-    if (auto ec = linefile::AppendLine(FilePath(kLockRecordFile, ".ini"),
+    if (auto ec = linefile::AppendLine(fs::DriveHandle(m_folder), FilePath(kLockRecordFile, ".ini"),
                                        recordlines::FormatLockLine(record)))
         return ec;
     m_lockRecords.push_back(record);
@@ -165,7 +167,7 @@ std::error_code CRecordManager::AddLockRecord(const std::u16string& path, Operat
 
 std::error_code CRecordManager::AddLockHistory(const std::u16string& path, OperationCode code) {
     const LockRecord record{Label(code), path, CurrentTimeText()};
-    return linefile::AppendLine(FilePath(kLockHistoryFile, ".ini"),
+    return linefile::AppendLine(fs::DriveHandle(m_folder), FilePath(kLockHistoryFile, ".ini"),
                                 recordlines::FormatLockLine(record));
 }
 
@@ -183,8 +185,9 @@ std::error_code CRecordManager::AddDisguiseRecord(const std::u16string& path,
                                 passwordDigest};
     // Like the lock record, the entry is kept only once it is on disk, so memory
     // never lists a folder whose disguise was undone after a failed write.
-    if (auto ec = linefile::AppendLine(FilePath(kDisguiseRecordFile, ".ini"),
-                                       recordlines::FormatDisguiseLine(record)))
+    if (auto ec =
+            linefile::AppendLine(fs::DriveHandle(m_folder), FilePath(kDisguiseRecordFile, ".ini"),
+                                 recordlines::FormatDisguiseLine(record)))
         return ec;
     m_disguiseRecords.push_back(record);
     return {};
@@ -196,7 +199,7 @@ std::error_code CRecordManager::AddDisguiseHistory(const std::u16string& path,
                                                    OperationCode code) {
     const DisguiseRecord record{Label(code), path, disguisedPath, CurrentTimeText(),
                                 passwordDigest};
-    return linefile::AppendLine(FilePath(kDisguiseHistoryFile, ".ini"),
+    return linefile::AppendLine(fs::DriveHandle(m_folder), FilePath(kDisguiseHistoryFile, ".ini"),
                                 recordlines::FormatDisguiseLine(record));
 }
 

@@ -1,5 +1,6 @@
 #include "support/foldercopy.h"
 
+#include "platform/drivehandle.h"
 #include "platform/fs.h"
 
 #include <string>
@@ -16,21 +17,23 @@ struct FileCopy {
 // A copy made by CopyFile keeps the source's time. One copied by other means (a
 // file manager sets its own times) is compared byte for byte, and when equal gets
 // the source's time, so later runs read neither.
-bool IsUnchangedCopy(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (!fs::SameSizeAndRunnable(from, to))
+bool IsUnchangedCopy(const fs::DriveHandle& drive, const std::filesystem::path& from,
+                     const std::filesystem::path& to) {
+    if (!drive.SameSizeAndRunnable(from, to))
         return false;
-    if (fs::SameModificationTime(from, to))
+    if (drive.SameModificationTime(from, to))
         return true;
     std::string source, copy;
-    if (fs::ReadFile(from, source) || fs::ReadFile(to, copy) || source != copy)
+    if (fs::ReadFile(from, source, fs::kProgramFileLimit) ||
+        drive.ReadFile(to, copy, fs::kProgramFileLimit) || source != copy)
         return false;
-    fs::CopyModificationTime(from, to); // only spares the next comparison
+    drive.CopyModificationTime(from, to); // only spares the next comparison
     return true;
 }
 
 // Lists the files whose copy differs from the source, creating the folders on the
 // way; keeps going past a failure and returns the first.
-std::error_code ListChanges(const std::filesystem::path& source,
+std::error_code ListChanges(const fs::DriveHandle& drive, const std::filesystem::path& source,
                             const std::filesystem::path& destination,
                             const std::filesystem::path& skip, std::vector<FileCopy>& changes) {
     std::vector<fs::DirEntry> entries;
@@ -41,10 +44,11 @@ std::error_code ListChanges(const std::filesystem::path& source,
         const auto from = source / entry.name;
         const auto to = destination / entry.name;
         std::error_code ec;
+        // A link in the program folder is no file of the program's: it is not
+        // followed, and nothing is written through one on the drive.
         switch (entry.kind) {
         case fs::EntryKind::File:
-        case fs::EntryKind::Symlink:
-            if (!IsUnchangedCopy(from, to)) {
+            if (!IsUnchangedCopy(drive, from, to)) {
                 auto twin = to;
                 twin += ".kvltnew";
                 changes.push_back({from, to, twin});
@@ -53,10 +57,11 @@ std::error_code ListChanges(const std::filesystem::path& source,
         case fs::EntryKind::Directory:
             if (entry.name == skip)
                 break;
-            ec = fs::CreateDirectories(to);
+            ec = drive.CreateDirectories(to);
             if (!ec)
-                ec = ListChanges(from, to, {}, changes);
+                ec = ListChanges(drive, from, to, {}, changes);
             break;
+        case fs::EntryKind::Symlink:
         case fs::EntryKind::Other:
             break;
         }
@@ -68,39 +73,39 @@ std::error_code ListChanges(const std::filesystem::path& source,
 
 } // namespace
 
-std::error_code CopyFolder(const std::filesystem::path& source,
+std::error_code CopyFolder(const fs::DriveHandle& drive, const std::filesystem::path& source,
                            const std::filesystem::path& destination,
                            const std::filesystem::path& skip) {
     std::vector<FileCopy> changes;
-    if (auto ec = ListChanges(source, destination, skip, changes))
+    if (auto ec = ListChanges(drive, source, destination, skip, changes))
         return ec; // a folder that cannot be read or made: nothing is replaced
     // Each file goes to a twin first; the twins are flushed together, once, and only
     // then replace the old copies, so a cut-off run leaves every file old or new. When
     // a twin cannot be written (a full drive) none replaces anything: the drive keeps
     // the copy it had, whole, and gets its room back.
     std::vector<std::filesystem::path> twins;
-    const auto dropTwins = [&twins] {
+    const auto dropTwins = [&] {
         for (const auto& twin : twins)
-            fs::DeleteFile(twin);
+            drive.DeleteFile(twin);
     };
     for (const auto& change : changes) {
-        fs::DeleteFile(change.twin);
+        drive.DeleteFile(change.twin);
         twins.push_back(change.twin);
-        if (auto ec = fs::CopyFile(change.from, change.twin, false)) {
+        if (auto ec = drive.CopyFile(change.from, change.twin, false)) {
             dropTwins();
             return ec;
         }
     }
-    if (auto ec = fs::FlushFiles(twins)) {
+    if (auto ec = drive.FlushFiles(twins)) {
         dropTwins();
         return ec;
     }
     std::error_code first;
     for (const auto& change : changes) {
-        if (fs::EntryExists(change.to))
-            fs::MakeOwnerWritable(change.to); // Windows replaces no read-only file
-        if (auto ec = fs::RenameReplace(change.twin, change.to)) {
-            fs::DeleteFile(change.twin);
+        if (drive.EntryExists(change.to))
+            drive.MakeOwnerWritable(change.to); // Windows replaces no read-only file
+        if (auto ec = drive.RenameReplace(change.twin, change.to)) {
+            drive.DeleteFile(change.twin);
             if (!first)
                 first = ec;
         }

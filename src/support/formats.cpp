@@ -1,7 +1,5 @@
 #include "support/formats.h"
 
-#include "platform/fs.h"
-
 #include <charconv>
 
 namespace sr {
@@ -31,9 +29,10 @@ std::string FormatSize(std::int64_t bytes, std::string_view decimalMark) {
     return std::to_string(bytes) + " Bytes";
 }
 
-std::filesystem::path MakeUniquePath(const std::filesystem::path& path) {
+std::filesystem::path MakeUniquePath(const fs::DriveHandle& drive,
+                                     const std::filesystem::path& path) {
     // A dangling link counts as taken: a rename onto it would fail.
-    if (!fs::EntryExists(path))
+    if (!drive.EntryExists(path))
         return path;
     // The extension starts at the last dot of the name, as the Windows path splitter
     // sees it: "my.data" numbers as "my(1).data".
@@ -48,7 +47,7 @@ std::filesystem::path MakeUniquePath(const std::filesystem::path& path) {
         const std::string number = "(" + std::to_string(n) + ")";
         const auto candidate =
             path.parent_path() / (stem + String(number.begin(), number.end()) + extension);
-        if (!fs::EntryExists(candidate))
+        if (!drive.EntryExists(candidate))
             return candidate;
     }
 }

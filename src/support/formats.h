@@ -1,6 +1,8 @@
 // Size texts and free names.
 #pragma once
 
+#include "platform/drivehandle.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -14,7 +16,9 @@ namespace sr {
 std::string FormatSize(std::int64_t bytes, std::string_view decimalMark);
 
 // `path` itself when nothing exists there, otherwise the first free variant with a
-// number in parentheses before the extension: "b(1)", "report(2).txt", "my(1).data".
-std::filesystem::path MakeUniquePath(const std::filesystem::path& path);
+// number in parentheses before the extension: "b(1)", "report(2).txt", "my(1).data";
+// looked up on `drive`.
+std::filesystem::path MakeUniquePath(const fs::DriveHandle& drive,
+                                     const std::filesystem::path& path);
 
 } // namespace sr

@@ -1,6 +1,5 @@
 #include "support/linefile.h"
 
-#include "platform/fs.h"
 #include "support/text.h"
 
 namespace sr::linefile {
@@ -27,20 +26,21 @@ std::size_t EndOfWholeLines(std::string_view bytes) {
 
 } // namespace
 
-std::error_code AppendLine(const std::filesystem::path& file, std::u16string_view line) {
+std::error_code AppendLine(const fs::DriveHandle& drive, const std::filesystem::path& file,
+                           std::u16string_view line) {
     // Every line is written with its end. A file that ends in part of a line was cut
     // off while a line was written (a full drive, an unplug), and that line was
     // never taken into account: it goes, so the new line starts a line of its own.
-    if (fs::RegularFileSize(file).value_or(0) > 0) {
+    if (drive.RegularFileSize(file).value_or(0) > 0) {
         std::string bytes;
-        if (auto ec = fs::ReadFile(file, bytes))
+        if (auto ec = drive.ReadFile(file, bytes))
             return ec;
         if (const auto end = EndOfWholeLines(bytes); end < bytes.size()) {
-            if (auto ec = fs::TruncateFileFlushed(file, end))
+            if (auto ec = drive.TruncateFileFlushed(file, end))
                 return ec;
         }
     }
-    return fs::AppendToFile(file, EncodeLine(line), kByteOrderMark);
+    return drive.AppendToFile(file, EncodeLine(line), kByteOrderMark);
 }
 
 std::vector<std::u16string> ParseLines(std::string_view bytes) {
@@ -70,18 +70,20 @@ std::string FormatLines(const std::vector<std::u16string>& lines) {
     return bytes;
 }
 
-std::error_code ReadLines(const std::filesystem::path& file, std::vector<std::u16string>& lines) {
+std::error_code ReadLines(const fs::DriveHandle& drive, const std::filesystem::path& file,
+                          std::vector<std::u16string>& lines) {
     lines.clear();
     std::string bytes;
-    if (auto ec = fs::ReadFile(file, bytes))
+    if (auto ec = drive.ReadFile(file, bytes))
         return ec;
     lines = ParseLines(bytes);
     return {};
 }
 
-std::error_code RewriteLines(const std::filesystem::path& file, const std::filesystem::path& twin,
+std::error_code RewriteLines(const fs::DriveHandle& drive, const std::filesystem::path& file,
+                             const std::filesystem::path& twin,
                              const std::vector<std::u16string>& lines) {
-    return fs::ReplaceFileFlushed(file, twin, FormatLines(lines));
+    return drive.ReplaceFileFlushed(file, twin, FormatLines(lines));
 }
 
 } // namespace sr::linefile

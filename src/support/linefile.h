@@ -1,6 +1,10 @@
 // UTF-16LE line files: the password, record and history files. A new file starts
-// with the byte-order mark and every line ends with CR LF, on every system.
+// with the byte-order mark and every line ends with CR LF, on every system. Files
+// are reached through the drive handle of their folder's drive (or of the user's
+// record folder).
 #pragma once
+
+#include "platform/drivehandle.h"
 
 #include <filesystem>
 #include <string>
@@ -16,13 +20,16 @@ std::vector<std::u16string> ParseLines(std::string_view bytes);
 std::string FormatLines(const std::vector<std::u16string>& lines);
 
 // Appends one line and flushes it to disk.
-[[nodiscard]] std::error_code AppendLine(const std::filesystem::path& file,
+[[nodiscard]] std::error_code AppendLine(const fs::DriveHandle& drive,
+                                         const std::filesystem::path& file,
                                          std::u16string_view line);
 // Reads every line, as ParseLines does.
-std::error_code ReadLines(const std::filesystem::path& file, std::vector<std::u16string>& lines);
+std::error_code ReadLines(const fs::DriveHandle& drive, const std::filesystem::path& file,
+                          std::vector<std::u16string>& lines);
 // Replaces the file's content: the whole list goes to `twin`, which is flushed and
 // then renamed over `file`, so there is never a moment without the file.
-[[nodiscard]] std::error_code RewriteLines(const std::filesystem::path& file,
+[[nodiscard]] std::error_code RewriteLines(const fs::DriveHandle& drive,
+                                           const std::filesystem::path& file,
                                            const std::filesystem::path& twin,
                                            const std::vector<std::u16string>& lines);
 

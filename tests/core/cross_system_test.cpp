@@ -1,6 +1,7 @@
 #include "core/temp_drive.h"
 #include "engine/vault.h"
 #include "passwords/verifier.h"
+#include "platform/drivehandle.h"
 #include "support/text.h"
 
 #include <cstdlib>
@@ -24,7 +25,8 @@ TEST(CrossSystem, ReadsThePasswordLineTheOtherSystemWrote) {
     ASSERT_TRUE(std::getline(lines, root) && std::getline(lines, key) &&
                 std::getline(lines, password));
     vault::PasswordMap entries;
-    vault::ReadPasswordFile(text::PathFromUtf8(root) / vault::PasswordFilePath(), entries);
+    vault::ReadPasswordFile(fs::DriveHandle(text::PathFromUtf8(root)),
+                            text::PathFromUtf8(root) / vault::PasswordFilePath(), entries);
     ASSERT_EQ(entries.count(U(key)), 1u) << key;
     EXPECT_TRUE(PasswordOpens(entries[U(key)], U(password), OldDigest::Prefix));
 }

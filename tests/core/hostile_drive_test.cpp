@@ -5,6 +5,7 @@
 #include "core/temp_drive.h"
 #include "engine/vault.h"
 #include "passwords/verifier.h"
+#include "platform/drivehandle.h"
 #include "platform/fs.h"
 #include "support/linefile.h"
 
@@ -60,7 +61,7 @@ TEST(HostileDrive, VaultFilesThatAreNoPlainFilesOrTooLargeAreRefusedByName) {
             World world;
             const auto root = world.drive();
             WriteText(root / "docs.txt", "docs");
-            ASSERT_FALSE(vault::CreateVault(root));
+            ASSERT_FALSE(vault::CreateVault(fs::DriveHandle(root)));
             fs::DeleteFile(root / planted);
             if (!Plant(kind, root / planted))
                 continue; // this system has no such thing to plant
@@ -79,6 +80,30 @@ TEST(HostileDrive, VaultFilesThatAreNoPlainFilesOrTooLargeAreRefusedByName) {
 }
 
 #ifndef _WIN32
+// The copy of the program a protected drive carries is refreshed without writing
+// through a link planted in it, nor changing anything a link leads to: the
+// planted folder outside the drive keeps its read-only file and gets nothing new.
+TEST(HostileDrive, TheProgramCopyIsNeverWrittenThroughALink) {
+    World world;
+    const auto root = world.drive();
+    const auto outside = world.temp.path() / "elsewhere";
+    WriteText(outside / "English.ini", "theirs");
+    fsys::permissions(outside / "English.ini", fsys::perms::owner_read);
+    WriteText(root / "KestrelVaultExt" / "strongroom-cli", "an older copy");
+    WriteText(root / "docs.txt", "docs");
+    fsys::create_directories(world.programFolder / "KestrelVaultExt" / "Languages");
+    WriteText(world.programFolder / "KestrelVaultExt" / "Languages" / "English.ini", "ours");
+    ASSERT_TRUE(TryCreateSymlink(outside, root / "KestrelVaultExt" / "Languages"));
+    const auto before = Manifest(outside);
+    ASSERT_EQ(world.Run(2, root, u"pw"), 0) << world.facade().GetErrorMessage();
+    EXPECT_FALSE(world.facade().GetWarningMessage().empty());
+    EXPECT_EQ(Manifest(outside), before);
+    EXPECT_EQ(fsys::status(outside / "English.ini").permissions() & fsys::perms::all,
+              fsys::perms::owner_read);
+    ASSERT_EQ(world.Run(4, root, u"pw"), 0) << world.facade().GetErrorMessage();
+    EXPECT_EQ(ReadText(root / "docs.txt"), "docs");
+}
+
 // A link is judged by where it leads, the last one on a path too: a link to a
 // folder that is never protected is refused, and a drive protected through a link
 // to its root is keyed by that root, so it opens there and wherever it moves.
@@ -102,9 +127,10 @@ TEST(HostileDrive, LinksAreJudgedWhereTheyLead) {
     const auto link = world.temp.path() / "link to the drive";
     ASSERT_TRUE(TryCreateSymlink(root, link));
     ASSERT_EQ(world.Run(2, link, u"pw"), 0) << world.facade().GetErrorMessage();
-    const auto line = vault::FindRootLine(root, root);
+    const auto line = vault::FindRootLine(fs::DriveHandle(root), root);
     ASSERT_TRUE(line.has_value());
-    const auto lines = vault::ReadPasswordLines(root / vault::PasswordFilePath());
+    const auto lines =
+        vault::ReadPasswordLines(fs::DriveHandle(root), root / vault::PasswordFilePath());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].key, U(root) + u"//");
     EXPECT_EQ(world.Run(4, root, u"pw"), 0) << world.facade().GetErrorMessage();
@@ -169,19 +195,21 @@ TEST(HostileDrive, AnAppendAfterATornLineStartsALineOfItsOwn) {
     const std::string torn = linefile::FormatLines({u"/d//a;first", u"/d//b;second"});
     for (std::size_t cut = whole.size(); cut < torn.size(); ++cut) {
         WriteText(file, torn.substr(0, cut));
-        ASSERT_FALSE(linefile::AppendLine(file, u"/d//c;third")) << cut;
+        ASSERT_FALSE(
+            linefile::AppendLine(fs::DriveHandle(file.parent_path()), file, u"/d//c;third"))
+            << cut;
         std::vector<std::u16string> lines;
-        ASSERT_FALSE(linefile::ReadLines(file, lines));
+        ASSERT_FALSE(linefile::ReadLines(fs::DriveHandle(file.parent_path()), file, lines));
         EXPECT_EQ(lines, (std::vector<std::u16string>{u"/d//a;first", u"/d//c;third"})) << cut;
     }
     WriteText(file, "\xFF"); // even the byte-order mark was cut
-    ASSERT_FALSE(linefile::AppendLine(file, u"x;y"));
+    ASSERT_FALSE(linefile::AppendLine(fs::DriveHandle(file.parent_path()), file, u"x;y"));
     EXPECT_EQ(ReadText(file), linefile::FormatLines({u"x;y"}));
 
     World world;
     const auto root = world.drive();
     WriteText(root / "a.txt", "a");
-    ASSERT_FALSE(vault::CreateVault(root));
+    ASSERT_FALSE(vault::CreateVault(fs::DriveHandle(root)));
     WriteText(root / vault::PasswordFilePath(), torn.substr(0, torn.size() - 7));
     ASSERT_EQ(world.Run(1, root / "a.txt", u"pw"), 0) << world.facade().GetErrorMessage();
     EXPECT_EQ(world.Run(3, root / "a.txt", u"other"), 86);
@@ -239,8 +267,8 @@ TEST(HostileDrive, NamesCompareAsTheDrivesFileSystemDoes) {
         world.volumes.volumes[0].ignoresCase = ignoresCase;
         const auto root = world.drive();
         WriteText(root / vault::VaultPath() / "Photos" / "p.jpg", "locked on Windows");
-        ASSERT_FALSE(vault::CreateVault(root));
-        ASSERT_FALSE(linefile::AppendLine(root / vault::PasswordFilePath(),
+        ASSERT_FALSE(vault::CreateVault(fs::DriveHandle(root)));
+        ASSERT_FALSE(linefile::AppendLine(fs::DriveHandle(root), root / vault::PasswordFilePath(),
                                           u"E:\\Photos;" + MakeVerifier(u"pw", kTestVerifierCost)));
         WriteText(root / "photos" / "new.jpg", "new");
         EXPECT_EQ(world.Run(3, root / "photos", u"pw"), ignoresCase ? 0 : 1002)
@@ -250,7 +278,9 @@ TEST(HostileDrive, NamesCompareAsTheDrivesFileSystemDoes) {
             ASSERT_EQ(world.Run(3, root / "Photos", u"pw"), 0) << world.facade().GetErrorMessage();
         }
         EXPECT_EQ(ReadText(root / "Photos" / "p.jpg"), "locked on Windows");
-        EXPECT_TRUE(vault::ReadPasswordLines(root / vault::PasswordFilePath()).empty());
+        EXPECT_TRUE(
+            vault::ReadPasswordLines(fs::DriveHandle(root), root / vault::PasswordFilePath())
+                .empty());
     }
 }
 #endif

@@ -4,6 +4,7 @@
 #include "engine/linekeys.h"
 #include "engine/vault.h"
 #include "passwords/verifier.h"
+#include "platform/drivehandle.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "support/linefile.h"
@@ -38,7 +39,8 @@ TEST(Lock, MovesIntoTheVaultMirrorAndWritesExactFiles) {
     EXPECT_FALSE(fs::Exists(item));
     EXPECT_TRUE(fs::IsEmptyRegularFile(item.string() + ".kvlt"));
     // One line: the key that knows where the drive root ends, and a verifier.
-    const auto lines = vault::ReadPasswordLines(root / vault::PasswordFilePath());
+    const auto lines =
+        vault::ReadPasswordLines(fs::DriveHandle(root), root / vault::PasswordFilePath());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].key, *vault::LineKey(root, item));
     EXPECT_TRUE(IsVerifier(lines[0].value));
@@ -62,7 +64,7 @@ TEST(Lock, MovesIntoTheVaultMirrorAndWritesExactFiles) {
     EXPECT_EQ(ReadText(item / "a.jpg"), "jpeg");
     EXPECT_FALSE(fs::Exists(item.string() + ".kvlt"));
     EXPECT_FALSE(fs::Exists(root / vault::VaultPath()));
-    EXPECT_FALSE(vault::IsDriveProtected(root, root));
+    EXPECT_FALSE(vault::IsDriveProtected(fs::DriveHandle(root), root));
     EXPECT_EQ(ReadText(world.recordsFolder / "EncryptRecord.ini"), "\xFF\xFE");
     EXPECT_EQ(ReadText(root / vault::PasswordFilePath()), "\xFF\xFE");
     std::vector<LockRecord> history;
@@ -70,7 +72,8 @@ TEST(Lock, MovesIntoTheVaultMirrorAndWritesExactFiles) {
     ASSERT_EQ(history.size(), 2u);
     EXPECT_EQ(history[1].type, U(world.language->GetString("MainWnd/LockType4")));
     // A line another copy added shows the next time the history is asked for.
-    ASSERT_FALSE(linefile::AppendLine(world.recordsFolder / "EncryptHistory.ini",
+    ASSERT_FALSE(linefile::AppendLine(fs::DriveHandle(world.recordsFolder),
+                                      world.recordsFolder / "EncryptHistory.ini",
                                       u"/elsewhere;Lock;2026-01-01 00:00:00"));
     world.records().GetLockRecords(kHistory, history);
     ASSERT_EQ(history.size(), 3u);
@@ -150,7 +153,7 @@ TEST(Lock, PathsThatTheLineFilesCannotHoldAreRefused) {
         ASSERT_EQ(world.Run(1, item, u"pw"), 0) << name;
         EXPECT_TRUE(world.ReloadRecords()->IsLocked(U(item)));
         vault::PasswordMap entries;
-        vault::ReadPasswordFile(root / vault::PasswordFilePath(), entries);
+        vault::ReadPasswordFile(fs::DriveHandle(root), root / vault::PasswordFilePath(), entries);
         EXPECT_TRUE(PasswordOpens(entries[*vault::LineKey(root, item)], u"pw", OldDigest::Prefix));
         ASSERT_EQ(world.Run(3, item, u"pw"), 0);
         EXPECT_EQ(ReadText(item), name);
@@ -179,7 +182,7 @@ TEST(Lock, TrailingSeparatorIsDroppedOnceButARootKeepsIt) {
 TEST(Lock, AFailedPasswordWriteBringsTheItemBack) {
     World world;
     const auto root = world.drive();
-    ASSERT_FALSE(vault::CreateVault(root));
+    ASSERT_FALSE(vault::CreateVault(fs::DriveHandle(root)));
     WriteText(root / "item", "x");
     const auto passwordFile = root / vault::PasswordFilePath();
     test::Unwritable guard(passwordFile);

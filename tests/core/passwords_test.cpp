@@ -5,6 +5,7 @@
 #include "engine/vault.h"
 #include "passwords/digest.h"
 #include "passwords/verifier.h"
+#include "platform/drivehandle.h"
 #include "platform/fs.h"
 #include "support/linefile.h"
 
@@ -116,12 +117,14 @@ TEST(Passwords, EachRootAndItemIsCheckedAgainstItsOwnLine) {
     World legacy;
     root = legacy.drive();
     WriteText(root / "data", "d");
-    ASSERT_FALSE(vault::CreateVault(root));
+    ASSERT_FALSE(vault::CreateVault(fs::DriveHandle(root)));
     const auto file = root / vault::PasswordFilePath();
-    ASSERT_FALSE(linefile::AppendLine(file, U(root) + u";" + PasswordDigest(u"P")));
+    ASSERT_FALSE(linefile::AppendLine(fs::DriveHandle(file.parent_path()), file,
+                                      U(root) + u";" + PasswordDigest(u"P")));
     for (const char* name : {"a-item", "z-item"}) {
         WriteText(root / vault::VaultPath() / name, name);
-        ASSERT_FALSE(linefile::AppendLine(file, U(root / name) + u";" + PasswordDigest(u"I")));
+        ASSERT_FALSE(linefile::AppendLine(fs::DriveHandle(file.parent_path()), file,
+                                          U(root / name) + u";" + PasswordDigest(u"I")));
     }
     ASSERT_EQ(legacy.Run(3, root / "z-item", u"I"), 0);
     EXPECT_EQ(legacy.Run(4, root, u"I"), 86);
@@ -184,8 +187,9 @@ TEST(Passwords, KeysTravelWithTheDrive) {
     // names the root, and the old rule, the last line, still finds it.
     World legacy;
     WriteText(legacy.drive() / "data", "d");
-    ASSERT_FALSE(vault::CreateVault(legacy.drive()));
-    ASSERT_FALSE(linefile::AppendLine(legacy.drive() / vault::PasswordFilePath(),
+    ASSERT_FALSE(vault::CreateVault(fs::DriveHandle(legacy.drive())));
+    ASSERT_FALSE(linefile::AppendLine(fs::DriveHandle(legacy.drive()),
+                                      legacy.drive() / vault::PasswordFilePath(),
                                       U(legacy.drive()) + u";" + PasswordDigest(u"P")));
     std::filesystem::rename(legacy.drive() / "data", legacy.drive() / vault::VaultPath() / "data");
     const auto elsewhere = legacy.temp.path() / "elsewhere";
@@ -254,7 +258,7 @@ TEST(Passwords, LinesOpenOnlyWhatTheyWereWrittenFor) {
         ASSERT_EQ(world.Run(1, root / "new", u"newpw"), 0);
         // An item an earlier version locked while the drive was mounted elsewhere.
         WriteText(root / vault::VaultPath() / "old", "OLD");
-        ASSERT_FALSE(linefile::AppendLine(root / vault::PasswordFilePath(),
+        ASSERT_FALSE(linefile::AppendLine(fs::DriveHandle(root), root / vault::PasswordFilePath(),
                                           u"/media/usb/old;" + PasswordDigest(u"oldpw")));
         EXPECT_FALSE(world.facade().IsProtected(root));
         EXPECT_EQ(world.Run(4, root, u"oldpw"), 1016);
@@ -266,9 +270,9 @@ TEST(Passwords, LinesOpenOnlyWhatTheyWereWrittenFor) {
         World world;
         const auto root = world.drive();
         WriteText(root / vault::VaultPath() / "Foo", "locked on Windows");
-        ASSERT_FALSE(vault::CreateVault(root));
+        ASSERT_FALSE(vault::CreateVault(fs::DriveHandle(root)));
         ASSERT_FALSE(
-            linefile::AppendLine(root / vault::PasswordFilePath(),
+            linefile::AppendLine(fs::DriveHandle(root), root / vault::PasswordFilePath(),
                                  u"E:\\Foo;" + MakeVerifier(u"pwA", test::kTestVerifierCost)));
         WriteText(root / "foo", "locked on Linux");
         ASSERT_EQ(world.Run(1, root / "foo", u"pwB"), 0);

@@ -1,5 +1,6 @@
 #include "core/platform_codes.h"
 #include "core/temp_drive.h"
+#include "platform/drivehandle.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/instance.h"
@@ -127,10 +128,11 @@ TEST(HiddenList, ListingAndTakingOutGiveTheUsersFileBackByteForByte) {
         if (before)
             WriteText(hidden, *before);
         for (const char* name : {"RECYCLER.BIN1", "desktop.ini", "RECYCLER.BIN1"})
-            ASSERT_FALSE(fs::ListAsHidden(temp.path() / name, true));
+            ASSERT_FALSE(fs::DriveHandle(temp.path()).ListAsHidden(temp.path() / name, true));
         EXPECT_EQ(ReadText(hidden), listed);
-        ASSERT_FALSE(fs::ListAsHidden(temp.path() / "RECYCLER.BIN1", false));
-        ASSERT_FALSE(fs::ListAsHidden(temp.path() / "desktop.ini", false));
+        ASSERT_FALSE(
+            fs::DriveHandle(temp.path()).ListAsHidden(temp.path() / "RECYCLER.BIN1", false));
+        ASSERT_FALSE(fs::DriveHandle(temp.path()).ListAsHidden(temp.path() / "desktop.ini", false));
         EXPECT_EQ(fs::EntryExists(hidden), after.has_value()) << listed;
         if (after) {
             EXPECT_EQ(ReadText(hidden), *after);
@@ -142,7 +144,7 @@ TEST(HiddenList, ListingAndTakingOutGiveTheUsersFileBackByteForByte) {
     TempFolder temp;
     WriteText(temp.path() / "outside", "secret");
     ASSERT_TRUE(test::TryCreateSymlink(temp.path() / "outside", temp.path() / ".hidden"));
-    EXPECT_FALSE(fs::ListAsHidden(temp.path() / "RECYCLER.BIN1", true));
+    EXPECT_FALSE(fs::DriveHandle(temp.path()).ListAsHidden(temp.path() / "RECYCLER.BIN1", true));
     EXPECT_EQ(ReadText(temp.path() / "outside"), "secret");
     EXPECT_TRUE(std::filesystem::is_symlink(temp.path() / ".hidden"));
 }

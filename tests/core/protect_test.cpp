@@ -2,6 +2,7 @@
 #include "engine/movelist.h"
 #include "engine/vault.h"
 #include "passwords/digest.h"
+#include "platform/drivehandle.h"
 #include "platform/fs.h"
 #include "support/linefile.h"
 #include "support/text.h"
@@ -45,7 +46,7 @@ TEST(Protect, RoundTripBringsBackEveryByte) {
 #ifndef _WIN32
     EXPECT_EQ(ReadText(root / ".hidden"), "dot\nRECYCLER.BIN1\ndesktop.ini");
 #endif
-    EXPECT_TRUE(vault::IsDriveProtected(root, root));
+    EXPECT_TRUE(vault::IsDriveProtected(fs::DriveHandle(root), root));
     EXPECT_FALSE(fs::EntryExists(root / vault::MoveListPath()));
     EXPECT_TRUE(world.records().IsLocked(*text::PathToUtf16(root)));
 
@@ -53,7 +54,8 @@ TEST(Protect, RoundTripBringsBackEveryByte) {
     EXPECT_EQ(world.Run(2, root, u"pw"), 1001);
     // As an unprotect cut off after moving "docs" back leaves it: its list names
     // everything, and the run that finishes the job finds every name.
-    ASSERT_FALSE(vault::WriteMoveList(root, {"docs", "a.txt", "empty", "Grüße 密码"}));
+    ASSERT_FALSE(
+        vault::WriteMoveList(fs::DriveHandle(root), {"docs", "a.txt", "empty", "Grüße 密码"}));
     std::filesystem::rename(root / vault::VaultPath() / "docs", root / "docs");
     ASSERT_EQ(world.Run(4, root, u"pw"), 0);
     auto after = Manifest(root);
@@ -77,14 +79,14 @@ TEST(Protect, RefusesAFilledVaultAndRestoresUnderFreeNames) {
     WriteText(filled.drive() / "y", "y");
     EXPECT_EQ(filled.Run(2, filled.drive(), u"pw"), 1005);
     EXPECT_EQ(ReadText(filled.drive() / "y"), "y");
-    EXPECT_FALSE(vault::IsDriveProtected(filled.drive(), filled.drive()));
+    EXPECT_FALSE(vault::IsDriveProtected(fs::DriveHandle(filled.drive()), filled.drive()));
 }
 
 TEST(Protect, TheRootsOwnLineDecides) {
     World world;
     const auto root = world.drive();
     ASSERT_EQ(world.Run(2, root, u"first"), 0);
-    ASSERT_FALSE(linefile::AppendLine(root / vault::PasswordFilePath(),
+    ASSERT_FALSE(linefile::AppendLine(fs::DriveHandle(root), root / vault::PasswordFilePath(),
                                       u"other;" + PasswordDigest(u"second")));
     EXPECT_EQ(world.Run(4, root, u"second"), 86);
     EXPECT_EQ(world.Run(4, root, u"first"), 0);
@@ -97,8 +99,8 @@ TEST(Protect, AFailedOrInterruptedProtectLeavesNoPasswordNobodySet) {
     World world;
     const auto root = world.drive();
     WriteText(root / "keep", "k");
-    ASSERT_FALSE(vault::CreateVault(root));
-    ASSERT_FALSE(vault::IsDriveProtected(root, root));
+    ASSERT_FALSE(vault::CreateVault(fs::DriveHandle(root)));
+    ASSERT_FALSE(vault::IsDriveProtected(fs::DriveHandle(root), root));
     EXPECT_EQ(world.Run(4, root, u"anything"), 1002);
     EXPECT_FALSE(fs::Exists(root / "RECYCLER.BIN1"));
     EXPECT_EQ(ReadText(root / "keep"), "k");
@@ -117,8 +119,8 @@ TEST(Protect, InterruptedMovesAreFinishedByUnprotect) {
     FillRoot(root);
     const auto before = Manifest(root);
     // As a protect killed half-way leaves it: vault, password line, some entries moved.
-    ASSERT_FALSE(vault::CreateVault(root));
-    ASSERT_FALSE(vault::AppendPasswordEntry(root / vault::PasswordFilePath(),
+    ASSERT_FALSE(vault::CreateVault(fs::DriveHandle(root)));
+    ASSERT_FALSE(vault::AppendPasswordEntry(fs::DriveHandle(root), root / vault::PasswordFilePath(),
                                             *text::PathToUtf16(root), PasswordDigest(u"pw")));
     std::filesystem::rename(root / "docs", root / vault::VaultPath() / "docs");
     ASSERT_EQ(world.Run(4, root, u"pw"), 0);
@@ -132,10 +134,11 @@ TEST(Protect, UnprotectNamesEntriesOfAnInterruptedMoveThatAreGone) {
     World world;
     const auto root = world.drive();
     FillRoot(root);
-    ASSERT_FALSE(vault::CreateVault(root));
-    ASSERT_FALSE(vault::AppendPasswordEntry(root / vault::PasswordFilePath(),
+    ASSERT_FALSE(vault::CreateVault(fs::DriveHandle(root)));
+    ASSERT_FALSE(vault::AppendPasswordEntry(fs::DriveHandle(root), root / vault::PasswordFilePath(),
                                             *text::PathToUtf16(root), PasswordDigest(u"pw")));
-    ASSERT_FALSE(vault::WriteMoveList(root, {"docs", "a.txt", "empty", "Grüße 密码"}));
+    ASSERT_FALSE(
+        vault::WriteMoveList(fs::DriveHandle(root), {"docs", "a.txt", "empty", "Grüße 密码"}));
     std::filesystem::rename(root / "docs", root / vault::VaultPath() / "docs");
     std::filesystem::remove(root / "Grüße 密码");
 
@@ -192,7 +195,7 @@ TEST(Protect, RefusesTheSystemAndHomeRoots) {
     for (const auto& root : {world.temp.path(), home}) {
         EXPECT_EQ(world.Run(2, root, u"pw"), 1006);
         EXPECT_EQ(world.facade().GetErrorMessage(), world.language->GetString("Messages/MSG0122"));
-        EXPECT_FALSE(vault::IsDriveProtected(root, root));
+        EXPECT_FALSE(vault::IsDriveProtected(fs::DriveHandle(root), root));
     }
     EXPECT_TRUE(fs::Exists(home / "me"));
 }
@@ -211,12 +214,12 @@ TEST(Protect, RefusesVaultFoldersThatAreLinksOrFiles) {
         } else if (variant == 1) {
             WriteText(recycler, "file");
         } else if (variant == 2) {
-            ASSERT_FALSE(vault::CreateVault(root));
+            ASSERT_FALSE(vault::CreateVault(fs::DriveHandle(root)));
             ASSERT_FALSE(fs::RemoveEmptyDirectory(root / vault::VaultPath()));
             made = test::TryCreateSymlink(outside, root / vault::VaultPath().parent_path());
         } else {
             // Writing the move list through this link would create a file outside.
-            ASSERT_FALSE(vault::CreateVault(root));
+            ASSERT_FALSE(vault::CreateVault(fs::DriveHandle(root)));
             made = test::TryCreateSymlink(outside / "victim", root / vault::MoveListTwinPath());
         }
         if (!made)

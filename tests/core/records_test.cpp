@@ -1,4 +1,5 @@
 #include "core/temp_drive.h"
+#include "platform/drivehandle.h"
 #include "platform/fs.h"
 #include "records/recordlines.h"
 #include "support/linefile.h"
@@ -47,10 +48,10 @@ TEST(RecordManager, FirstStartAndInterruptedRewrites) {
     const auto& folder = world.recordsFolder;
     // A twin without its file is a finished rewrite; beside the file it is dropped.
     // Either is settled under the operation lock, where no other copy is writing.
-    ASSERT_FALSE(linefile::RewriteLines(folder / "EncryptRecord.tmp", folder / "x.tmp",
-                                        {u"E:\\twin;T;2024-01-01 00:00:00"}));
-    ASSERT_FALSE(linefile::RewriteLines(folder / "CamouflageRecord.ini", folder / "x.tmp",
-                                        {u"F:\\a;F:\\a.{x};T;time;D"}));
+    ASSERT_FALSE(linefile::RewriteLines(fs::DriveHandle(folder), folder / "EncryptRecord.tmp",
+                                        folder / "x.tmp", {u"E:\\twin;T;2024-01-01 00:00:00"}));
+    ASSERT_FALSE(linefile::RewriteLines(fs::DriveHandle(folder), folder / "CamouflageRecord.ini",
+                                        folder / "x.tmp", {u"F:\\a;F:\\a.{x};T;time;D"}));
     WriteText(folder / "CamouflageRecord.tmp", "partial");
     auto reloaded = world.ReloadRecords();
     EXPECT_TRUE(fs::Exists(folder / "CamouflageRecord.tmp"));

@@ -5,6 +5,7 @@
 #include "engine/vault.h"
 #include "operation/codes.h"
 #include "passwords/digest.h"
+#include "platform/drivehandle.h"
 #include "platform/exclusive_lock.h"
 #include "platform/fs.h"
 #include "platform/places.h"
@@ -110,10 +111,12 @@ TEST(Soundness, UnprotectDeletesOnlyTheProgramsOwnDressing) {
         WriteText(root / "data", "d");
         const auto before = Manifest(root);
         if (c.cutBeforeMoves) {
-            ASSERT_FALSE(vault::CreateVault(root));
-            ASSERT_FALSE(vault::AppendPasswordEntry(root / vault::PasswordFilePath(), U(root),
+            ASSERT_FALSE(vault::CreateVault(fs::DriveHandle(root)));
+            ASSERT_FALSE(vault::AppendPasswordEntry(fs::DriveHandle(root),
+                                                    root / vault::PasswordFilePath(), U(root),
                                                     PasswordDigest(u"pw")));
-            ASSERT_FALSE(vault::WriteMoveList(root, {"desktop.ini", "ZUDUzurede-Readme.txt"}));
+            ASSERT_FALSE(vault::WriteMoveList(fs::DriveHandle(root),
+                                              {"desktop.ini", "ZUDUzurede-Readme.txt"}));
         } else {
             ASSERT_EQ(world.Run(2, root, u"pw"), 0);
             EXPECT_EQ(ReadText(root / "ZUDUzurede-Readme.txt"), "readme") << c.name;
@@ -233,10 +236,10 @@ TEST(Soundness, UnlockingDeepItemsLeavesAVaultThatReadsAsAbsent) {
     // "d1" still holds the other locked item; "d2" is gone.
     EXPECT_TRUE(fs::Exists(root / vault::VaultPath() / "d1" / "g.txt"));
     EXPECT_FALSE(fs::Exists(root / vault::VaultPath() / "d1" / "d2"));
-    EXPECT_FALSE(vault::VaultHoldsNothing(root));
+    EXPECT_FALSE(vault::VaultHoldsNothing(fs::DriveHandle(root)));
     ASSERT_EQ(world.Run(3, root / "d1" / "g.txt", u"two"), 0);
     EXPECT_FALSE(fs::Exists(root / vault::VaultPath()));
-    EXPECT_FALSE(vault::IsDriveProtected(root, root));
+    EXPECT_FALSE(vault::IsDriveProtected(fs::DriveHandle(root), root));
 
     ASSERT_EQ(world.Run(2, root, u"pw"), 0) << world.facade().GetErrorMessage();
     EXPECT_FALSE(fs::Exists(root / "d1"));

@@ -1,4 +1,5 @@
 #include "core/temp_drive.h"
+#include "platform/drivehandle.h"
 #include "platform/fs.h"
 #include "support/foldercopy.h"
 #include "support/formats.h"
@@ -36,17 +37,17 @@ TEST(FormatSize, UnitsOf1024WithTwoDecimals) {
 TEST(MakeUniquePath, NumbersBeforeTheExtension) {
     TempFolder temp;
     const auto& t = temp.path();
-    EXPECT_EQ(MakeUniquePath(t / "free"), t / "free");
+    EXPECT_EQ(MakeUniquePath(fs::DriveHandle(t), t / "free"), t / "free");
     std::filesystem::create_directories(t / "b");
     std::filesystem::create_directories(t / "b(1)");
-    EXPECT_EQ(MakeUniquePath(t / "b"), t / "b(2)");
+    EXPECT_EQ(MakeUniquePath(fs::DriveHandle(t), t / "b"), t / "b(2)");
     WriteText(t / "report.txt", "x");
-    EXPECT_EQ(MakeUniquePath(t / "report.txt"), t / "report(1).txt");
+    EXPECT_EQ(MakeUniquePath(fs::DriveHandle(t), t / "report.txt"), t / "report(1).txt");
     std::filesystem::create_directories(t / "my.data");
-    EXPECT_EQ(MakeUniquePath(t / "my.data"), t / "my(1).data");
+    EXPECT_EQ(MakeUniquePath(fs::DriveHandle(t), t / "my.data"), t / "my(1).data");
     // A dangling link takes its name: a rename onto it would fail.
     if (test::TryCreateSymlink(t / "nowhere", t / "link")) {
-        EXPECT_EQ(MakeUniquePath(t / "link"), t / "link(1)");
+        EXPECT_EQ(MakeUniquePath(fs::DriveHandle(t), t / "link"), t / "link(1)");
     }
 }
 
@@ -92,7 +93,7 @@ TEST(CopyFolder, CopiesWhatDiffersAndReportsWhatFailed) {
     std::filesystem::create_hard_link(dst / "data", temp.path() / "data's second name");
 #endif
 
-    EXPECT_TRUE(CopyFolder(src, dst, "KestrelVaultExt"));
+    EXPECT_TRUE(CopyFolder(fs::DriveHandle(temp.path()), src, dst, "KestrelVaultExt"));
 #ifndef _WIN32
     EXPECT_EQ(std::filesystem::status(dst / "program").permissions() & perms::owner_exec,
               perms::owner_exec);
@@ -118,7 +119,7 @@ TEST(CopyFolder, CopiesWhatDiffersAndReportsWhatFailed) {
     WriteText(src / "sub" / "deep.txt", "deeper");
     WriteText(src / "zz.txt", "new");
     std::filesystem::create_directories(dst / "zz.txt.kvltnew" / "in the way");
-    EXPECT_TRUE(CopyFolder(src, dst, "KestrelVaultExt"));
+    EXPECT_TRUE(CopyFolder(fs::DriveHandle(temp.path()), src, dst, "KestrelVaultExt"));
     EXPECT_EQ(ReadText(dst / "sub" / "deep.txt"), "deep");
     EXPECT_FALSE(std::filesystem::exists(dst / "sub" / "deep.txt.kvltnew"));
     EXPECT_FALSE(std::filesystem::exists(dst / "zz.txt"));
@@ -126,11 +127,11 @@ TEST(CopyFolder, CopiesWhatDiffersAndReportsWhatFailed) {
     std::filesystem::remove_all(dst / "zz.txt.kvltnew");
     WriteText(src / "newdir" / "f.txt", "f");
     WriteText(dst / "newdir", "a file in the way");
-    EXPECT_TRUE(CopyFolder(src, dst, "KestrelVaultExt"));
+    EXPECT_TRUE(CopyFolder(fs::DriveHandle(temp.path()), src, dst, "KestrelVaultExt"));
     EXPECT_EQ(ReadText(dst / "sub" / "deep.txt"), "deep");
     EXPECT_FALSE(std::filesystem::exists(dst / "zz.txt"));
 
-    EXPECT_TRUE(CopyFolder(temp.path() / "missing", temp.path() / "out"));
+    EXPECT_TRUE(CopyFolder(fs::DriveHandle(temp.path()), temp.path() / "missing", temp.path() / "out"));
     EXPECT_FALSE(std::filesystem::exists(temp.path() / "out"));
 }
 
@@ -160,24 +161,26 @@ TEST(Text, CaseInsensitiveComparisonKnowsMoreThanAscii) {
 TEST(LineFile, Utf16LeWithByteOrderMarkAndCrLf) {
     TempFolder temp;
     const auto file = temp.path() / "list.ini";
-    ASSERT_FALSE(linefile::AppendLine(file, u"a;é"));
-    ASSERT_FALSE(linefile::AppendLine(file, u"b"));
+    ASSERT_FALSE(linefile::AppendLine(fs::DriveHandle(file.parent_path()), file, u"a;é"));
+    ASSERT_FALSE(linefile::AppendLine(fs::DriveHandle(file.parent_path()), file, u"b"));
     EXPECT_EQ(ReadText(file), std::string("\xFF\xFE"
                                           "a\0;\0\xE9\0\r\0\n\0b\0\r\0\n\0",
                                           18));
     std::vector<std::u16string> lines;
-    ASSERT_FALSE(linefile::ReadLines(file, lines));
+    ASSERT_FALSE(linefile::ReadLines(fs::DriveHandle(file.parent_path()), file, lines));
     EXPECT_EQ(lines, (std::vector<std::u16string>{u"a;é", u"b"}));
 
     // Other writers: no byte-order mark, bare LF, no final line end.
     WriteText(file, std::string("x\0\n\0y\0", 6));
-    ASSERT_FALSE(linefile::ReadLines(file, lines));
+    ASSERT_FALSE(linefile::ReadLines(fs::DriveHandle(file.parent_path()), file, lines));
     EXPECT_EQ(lines, (std::vector<std::u16string>{u"x", u"y"}));
 
-    ASSERT_FALSE(linefile::RewriteLines(file, temp.path() / "list.tmp", {u"z"}));
+    ASSERT_FALSE(linefile::RewriteLines(fs::DriveHandle(file.parent_path()), file,
+                                        temp.path() / "list.tmp", {u"z"}));
     EXPECT_EQ(ReadText(file), std::string("\xFF\xFEz\0\r\0\n\0", 8));
     EXPECT_FALSE(std::filesystem::exists(temp.path() / "list.tmp"));
-    ASSERT_FALSE(linefile::RewriteLines(file, temp.path() / "list.tmp", {}));
+    ASSERT_FALSE(linefile::RewriteLines(fs::DriveHandle(file.parent_path()), file,
+                                        temp.path() / "list.tmp", {}));
     EXPECT_EQ(ReadText(file), "\xFF\xFE");
 }
 

@@ -3,6 +3,7 @@
 #include "engine/movelist.h"
 #include "engine/vault.h"
 #include "passwords/digest.h"
+#include "platform/drivehandle.h"
 #include "platform/fs.h"
 #include "support/linefile.h"
 #include "support/text.h"
@@ -30,20 +31,20 @@ TEST(VaultPaths, ProtectedMeansTheRootsOwnLine) {
     World world;
     const auto root = world.drive();
     fs::CreateDirectories(root / vault::VaultPath());
-    EXPECT_TRUE(vault::VaultHoldsNothing(root));
+    EXPECT_TRUE(vault::VaultHoldsNothing(fs::DriveHandle(root)));
     for (const char* content : {"", "\xFF\xFE"}) {
         WriteText(root / vault::PasswordFilePath(), content);
-        EXPECT_FALSE(vault::IsDriveProtected(root, root));
-        EXPECT_TRUE(vault::VaultHoldsNothing(root));
+        EXPECT_FALSE(vault::IsDriveProtected(fs::DriveHandle(root), root));
+        EXPECT_TRUE(vault::VaultHoldsNothing(fs::DriveHandle(root)));
     }
     WriteText(root / vault::VaultPath() / "d1" / "f", "f");
-    EXPECT_FALSE(vault::VaultHoldsNothing(root));
-    ASSERT_FALSE(linefile::AppendLine(root / vault::PasswordFilePath(),
+    EXPECT_FALSE(vault::VaultHoldsNothing(fs::DriveHandle(root)));
+    ASSERT_FALSE(linefile::AppendLine(fs::DriveHandle(root), root / vault::PasswordFilePath(),
                                       *vault::LineKey(root, root / "d1" / "f") + u";v"));
-    EXPECT_FALSE(vault::IsDriveProtected(root, root));
-    ASSERT_FALSE(linefile::AppendLine(root / vault::PasswordFilePath(),
+    EXPECT_FALSE(vault::IsDriveProtected(fs::DriveHandle(root), root));
+    ASSERT_FALSE(linefile::AppendLine(fs::DriveHandle(root), root / vault::PasswordFilePath(),
                                       *vault::LineKey(root, root) + u";v"));
-    EXPECT_TRUE(vault::IsDriveProtected(root, root));
+    EXPECT_TRUE(vault::IsDriveProtected(fs::DriveHandle(root), root));
 }
 
 // The recycler's desktop.ini is written where it is missing; one that holds other
@@ -51,7 +52,7 @@ TEST(VaultPaths, ProtectedMeansTheRootsOwnLine) {
 TEST(Vault, CreationKeepsExistingContentAndAnyOtherDesktopIni) {
     World world;
     const auto root = world.drive();
-    ASSERT_FALSE(vault::CreateVault(root));
+    ASSERT_FALSE(vault::CreateVault(fs::DriveHandle(root)));
     EXPECT_EQ(vault::RecyclerDesktopIni().size(), 64u);
     EXPECT_EQ(ReadText(root / "RECYCLER.BIN1" / "desktop.ini"),
               "[.ShellClassInfo]\r\r\nCLSID={645FF040-5081-101B-9F08-00AA002F954E}");
@@ -59,17 +60,17 @@ TEST(Vault, CreationKeepsExistingContentAndAnyOtherDesktopIni) {
     WriteText(root / vault::VaultPath() / "kept", "k");
     WriteText(root / vault::PasswordFilePath(), "lines");
     WriteText(root / "RECYCLER.BIN1" / "desktop.ini", "changed");
-    ASSERT_FALSE(vault::CreateVault(root));
+    ASSERT_FALSE(vault::CreateVault(fs::DriveHandle(root)));
     EXPECT_EQ(ReadText(root / vault::VaultPath() / "kept"), "k");
     EXPECT_EQ(ReadText(root / vault::PasswordFilePath()), "lines");
     EXPECT_EQ(ReadText(root / "RECYCLER.BIN1" / "desktop.ini"), "changed");
     std::filesystem::remove(root / "RECYCLER.BIN1" / "desktop.ini");
-    ASSERT_FALSE(vault::CreateVault(root));
+    ASSERT_FALSE(vault::CreateVault(fs::DriveHandle(root)));
     EXPECT_EQ(ReadText(root / "RECYCLER.BIN1" / "desktop.ini"), vault::RecyclerDesktopIni());
     // One cut off while it was written (empty, or a beginning) is completed.
     for (const std::string cut : {"", "[.ShellClassInfo]\r"}) {
         WriteText(root / "RECYCLER.BIN1" / "desktop.ini", cut);
-        ASSERT_FALSE(vault::CreateVault(root));
+        ASSERT_FALSE(vault::CreateVault(fs::DriveHandle(root)));
         EXPECT_EQ(ReadText(root / "RECYCLER.BIN1" / "desktop.ini"), vault::RecyclerDesktopIni());
     }
 
@@ -96,37 +97,40 @@ TEST(PasswordFile, ReadingRules) {
     const auto file = world.drive() / "pw.ini";
     for (const auto* line :
          {u"E:\\a;FIRST", u"no separator", u"E:\\a;SECOND", u"E:\\b;", u"E:\\semi;colon;DIGEST"})
-        ASSERT_FALSE(linefile::AppendLine(file, line));
+        ASSERT_FALSE(linefile::AppendLine(fs::DriveHandle(file.parent_path()), file, line));
     vault::PasswordMap map;
-    vault::ReadPasswordFile(file, map);
+    vault::ReadPasswordFile(fs::DriveHandle(file.parent_path()), file, map);
     EXPECT_EQ(map.size(), 3u);
     EXPECT_EQ(map[u"E:\\a"], u"SECOND");
     EXPECT_EQ(map[u"E:\\b"], u"");
     EXPECT_EQ(map[u"E:\\semi;colon"], u"DIGEST");
-    const auto lines = vault::ReadPasswordLines(file);
+    const auto lines = vault::ReadPasswordLines(fs::DriveHandle(file.parent_path()), file);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines.back().value, u"DIGEST");
-    EXPECT_TRUE(vault::ReadPasswordLines(world.drive() / "missing").empty());
+    EXPECT_TRUE(vault::ReadPasswordLines(fs::DriveHandle(world.drive()), world.drive() / "missing")
+                    .empty());
 }
 
 TEST(PasswordFile, InterruptedRewriteRepair) {
     World world;
     const auto root = world.drive();
-    ASSERT_FALSE(vault::CreateVault(root));
+    ASSERT_FALSE(vault::CreateVault(fs::DriveHandle(root)));
     const auto file = root / vault::PasswordFilePath();
     const auto twin = root / vault::TemporaryFilePath();
     // A twin beside a missing file is a finished rewrite: it becomes the file.
-    ASSERT_FALSE(linefile::RewriteLines(twin, root / "scratch", {u"K;D"}));
+    ASSERT_FALSE(linefile::RewriteLines(fs::DriveHandle(root), twin, root / "scratch", {u"K;D"}));
     std::filesystem::remove(file);
-    vault::RepairInterruptedRewrite(root);
+    vault::RepairInterruptedRewrite(fs::DriveHandle(root));
     EXPECT_FALSE(fs::Exists(twin));
-    EXPECT_EQ(vault::ReadPasswordLines(file).back().value, u"D");
+    EXPECT_EQ(vault::ReadPasswordLines(fs::DriveHandle(file.parent_path()), file).back().value,
+              u"D");
     // Beside a whole file a twin may be cut short: the file stays, the twin goes.
     WriteText(twin, "\xFF\xFE"
                     "c\0u\0");
-    vault::RepairInterruptedRewrite(root);
+    vault::RepairInterruptedRewrite(fs::DriveHandle(root));
     EXPECT_FALSE(fs::Exists(twin));
-    EXPECT_EQ(vault::ReadPasswordLines(file).back().value, u"D");
+    EXPECT_EQ(vault::ReadPasswordLines(fs::DriveHandle(file.parent_path()), file).back().value,
+              u"D");
 }
 
 TEST(LockEngine, DrivesOutsideThePasswordTableAreRefusedBeforeAnythingMoves) {
@@ -139,22 +143,22 @@ TEST(LockEngine, DrivesOutsideThePasswordTableAreRefusedBeforeAnythingMoves) {
         EXPECT_EQ(ReadText(world.drive() / "item"), "x");
         EXPECT_FALSE(fs::Exists(world.drive() / "RECYCLER.BIN1"));
         EXPECT_EQ(world.Run(2, world.drive(), u"pw"), 1002);
-        EXPECT_FALSE(vault::IsDriveProtected(world.drive(), world.drive()));
+        EXPECT_FALSE(vault::IsDriveProtected(fs::DriveHandle(world.drive()), world.drive()));
     }
 }
 
 TEST(MoveList, KeepsEveryNameAndSkipsWhatIsNotOne) {
     World world;
     const auto root = world.drive();
-    ASSERT_FALSE(vault::CreateVault(root));
-    EXPECT_TRUE(vault::ReadMoveList(root).empty());
+    ASSERT_FALSE(vault::CreateVault(fs::DriveHandle(root)));
+    EXPECT_TRUE(vault::ReadMoveList(fs::DriveHandle(root)).empty());
     std::vector<std::filesystem::path> names = {"a.txt", "Grüße 密码", "x;y"};
 #ifndef _WIN32
     names.push_back("line\nbreak");
     names.push_back(std::string("bad\xff", 4));
 #endif
-    ASSERT_FALSE(vault::WriteMoveList(root, names));
-    EXPECT_EQ(vault::ReadMoveList(root), names);
+    ASSERT_FALSE(vault::WriteMoveList(fs::DriveHandle(root), names));
+    EXPECT_EQ(vault::ReadMoveList(fs::DriveHandle(root)), names);
     EXPECT_FALSE(fs::EntryExists(root / vault::MoveListTwinPath()));
 
     // UTF-16LE after a byte-order mark, as every vault file, so that the other
@@ -171,13 +175,15 @@ TEST(MoveList, KeepsEveryNameAndSkipsWhatIsNotOne) {
     WriteText(root / vault::MoveListPath(),
               std::string(reinterpret_cast<const char*>(native.data()),
                           native.size() * sizeof(std::filesystem::path::value_type)));
-    EXPECT_EQ(vault::ReadMoveList(root), names);
+    EXPECT_EQ(vault::ReadMoveList(fs::DriveHandle(root)), names);
 
     // A list from a hostile drive: paths that leave the root, an empty name and a
     // last name cut short are dropped.
-    ASSERT_FALSE(vault::WriteMoveList(root, {"..", "../outside", "a/b", ".", "", "kept"}));
+    ASSERT_FALSE(
+        vault::WriteMoveList(fs::DriveHandle(root), {"..", "../outside", "a/b", ".", "", "kept"}));
     std::string bytes;
     ASSERT_FALSE(fs::ReadFile(root / vault::MoveListPath(), bytes));
     WriteText(root / vault::MoveListPath(), bytes + "cut");
-    EXPECT_EQ(vault::ReadMoveList(root), std::vector<std::filesystem::path>{"kept"});
+    EXPECT_EQ(vault::ReadMoveList(fs::DriveHandle(root)),
+              std::vector<std::filesystem::path>{"kept"});
 }

@@ -5,6 +5,7 @@
 #include "engine/linekeys.h"
 #include "engine/rootentries.h"
 #include "engine/vault.h"
+#include "platform/drivehandle.h"
 #include "platform/fs.h"
 #include "platform/userdirs.h"
 #include "platform/volumes.h"
@@ -73,7 +74,7 @@ TEST(Windows, TrailingPeriodsOfVaultNamesAsWindowsHandlesThem) {
 
     // "com8.{...}" as a last component is the serial port COM8 to the plain
     // calls; the backend creates and finds the folder under its own name.
-    ASSERT_FALSE(vault::CreateVault(temp.path()));
+    ASSERT_FALSE(vault::CreateVault(fs::DriveHandle(temp.path())));
     const auto dollars = recycler / vault::kVaultFolders[1] / vault::kVaultFolders[2];
     EXPECT_EQ(Names(dollars), std::vector<std::wstring>{vault::kVaultFolders[3].native()});
     EXPECT_TRUE(fs::IsRealDirectoryOn(dollars / vault::kVaultFolders[3], temp.path()));
@@ -148,8 +149,10 @@ TEST(Windows, DriveLettersAndSeparatorsInAnySpelling) {
 TEST(Windows, NamesWithUnpairedSurrogatesAreHandledLikeAnyOther) {
     sr::test::TempFolder temp;
     const std::wstring odd = std::wstring(L"odd") + wchar_t(0xD800) + L"name";
-    EXPECT_FALSE(vault::StaysOnRoot(temp.path(), {odd, fs::EntryKind::File}, temp.path(), {}));
-    EXPECT_FALSE(vault::StaysOnRoot(temp.path(), {odd, fs::EntryKind::Directory}, temp.path(), {}));
+    EXPECT_FALSE(vault::StaysOnRoot(fs::DriveHandle(temp.path()), {odd, fs::EntryKind::File},
+                                    temp.path(), {}));
+    EXPECT_FALSE(vault::StaysOnRoot(fs::DriveHandle(temp.path()), {odd, fs::EntryKind::Directory},
+                                    temp.path(), {}));
     EXPECT_FALSE(text::PathForDisplay(temp.path() / odd).empty());
     EXPECT_TRUE(vault::LineKey("E:\\", std::wstring(L"E:\\") + odd).has_value());
 }

@@ -7,6 +7,7 @@
 #include "engine/vault.h"
 #include "gui/gui_support.h"
 #include "operation/operation.h"
+#include "platform/drivehandle.h"
 #include "platform/volumes.h"
 #include "records/recordlines.h"
 #include "support/language.h"
@@ -197,7 +198,7 @@ class FullWindowTest : public QObject {
         for (const auto& shown : recorder.dialogs)
             if (shown.kind == "set-password")
                 QCOMPARE(shown.choices, QStringList({Message("MainWnd/LockPartition")}));
-        QVERIFY(vault::IsDriveProtected(world.drive(), world.drive()));
+        QVERIFY(vault::IsDriveProtected(fs::DriveHandle(world.drive()), world.drive()));
         QCOMPARE(recorder.dialogs.back().text, Message("Messages/MSG0105"));
     }
 
@@ -416,7 +417,7 @@ class FullWindowTest : public QObject {
         };
         for (const auto& [type, icon] : entries)
             QVERIFY(!linefile::AppendLine(
-                world.recordsFolder / "EncryptHistory.ini",
+                fs::DriveHandle(world.recordsFolder), world.recordsFolder / "EncryptHistory.ini",
                 recordlines::FormatLockLine(
                     {type.toStdU16String(), u"/media/usb/x", u"2026-12-12"})));
         w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
@@ -504,7 +505,7 @@ class FullWindowTest : public QObject {
             QCOMPARE(recorder.Kinds(), row.dialogs);
             if (row.item == disk->child(2))
                 QCOMPARE(recorder.dialogs[0].text, Message("Messages/MSG0140"));
-            QVERIFY(!vault::IsDriveProtected(world.drive(), world.drive()));
+            QVERIFY(!vault::IsDriveProtected(fs::DriveHandle(world.drive()), world.drive()));
         }
         // The arrow keys move the current item, and the button follows.
         tree->setCurrentItem(disk->child(1));
@@ -560,7 +561,7 @@ class FullWindowTest : public QObject {
         w.Click("protectDriveButton");
         QCOMPARE(recorder.dialogs[0].choices, QStringList({Message("MainWnd/LockPartition")}));
         const bool protects = answer == "pw";
-        QCOMPARE(vault::IsDriveProtected(world.drive(), world.drive()), protects);
+        QCOMPARE(vault::IsDriveProtected(fs::DriveHandle(world.drive()), world.drive()), protects);
         if (protects) {
             QCOMPARE(recorder.Kinds(), QStringList({"set-password", "information"}));
             QCOMPARE(recorder.dialogs[1].text, Message("Messages/MSG0105"));
@@ -603,7 +604,7 @@ class FullWindowTest : public QObject {
         w.Click("protectDriveButton");
         QCOMPARE(recorder.Kinds(), QStringList({"set-password", "information"}));
         QCOMPARE(recorder.dialogs[1].text, Message("Messages/MSG0105"));
-        QVERIFY(vault::IsDriveProtected(mount, mount));
+        QVERIFY(vault::IsDriveProtected(fs::DriveHandle(mount), mount));
         QVERIFY(!fsys::exists(mount / "photo.jpg"));
         QCOMPARE(world.Run(kUnprotectRoot, mount, u"pw"), 0);
         QCOMPARE(ReadText(mount / "photo.jpg"), std::string("pixels"));

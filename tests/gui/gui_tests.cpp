@@ -15,6 +15,7 @@
 #include "engine/vault.h"
 #include "gui/gui_support.h"
 #include "operation/operation.h"
+#include "platform/drivehandle.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -132,7 +133,7 @@ class GuiTest : public QObject {
         QCOMPARE(recorder.dialogs.size(), size_t(1));
         QCOMPARE(recorder.dialogs[0].text, Message("Messages/MSG0105"));
         QVERIFY(!w.window.isVisible());
-        QVERIFY(vault::IsDriveProtected(world.drive(), world.drive()));
+        QVERIFY(vault::IsDriveProtected(fs::DriveHandle(world.drive()), world.drive()));
         QVERIFY(!std::filesystem::exists(world.drive() / "a.txt"));
         QVERIFY(std::filesystem::exists(world.drive() / vault::VaultPath() / "a.txt"));
     }
@@ -149,7 +150,7 @@ class GuiTest : public QObject {
         QVERIFY(recorder.dialogs[0].text.startsWith(Message("Messages/MSG0104")));
         QVERIFY(recorder.dialogs[0].text.size() > Message("Messages/MSG0104").size());
         QVERIFY(w.window.isVisible());
-        QVERIFY(!vault::IsDriveProtected(world.drive(), world.drive()));
+        QVERIFY(!vault::IsDriveProtected(fs::DriveHandle(world.drive()), world.drive()));
     }
 
     void unlockWithWrongPasswordKeepsPanelAndField() {
@@ -167,7 +168,7 @@ class GuiTest : public QObject {
                  Message("Messages/MSG0107") + Message("Messages/MSG0119"));
         QVERIFY(w.window.isVisible());
         QCOMPARE(w.Field(0)->text(), QString("wrong"));
-        QVERIFY(vault::IsDriveProtected(world.drive(), world.drive()));
+        QVERIFY(vault::IsDriveProtected(fs::DriveHandle(world.drive()), world.drive()));
     }
 
     // After a cut-off protect whose entry the drive lost, the unlock brings back
@@ -176,7 +177,7 @@ class GuiTest : public QObject {
         World world;
         WriteText(world.drive() / "a.txt", "a");
         QCOMPARE(world.Run(kProtectRoot, world.drive(), u"pw"), 0);
-        QVERIFY(!vault::WriteMoveList(world.drive(), {"a.txt", "gone.txt"}));
+        QVERIFY(!vault::WriteMoveList(fs::DriveHandle(world.drive()), {"a.txt", "gone.txt"}));
         Window w(world);
         w.window.SetWindowMode(app::MainWindow::Mode::DrivePanel, Q(world.drive()) + "/");
         w.window.show();
@@ -187,7 +188,7 @@ class GuiTest : public QObject {
         QVERIFY(recorder.dialogs[0].text.startsWith(Message("Messages/MSG0107")));
         QVERIFY(recorder.dialogs[0].text.contains("\"gone.txt\""));
         QVERIFY(!w.window.isVisible());
-        QVERIFY(!vault::IsDriveProtected(world.drive(), world.drive()));
+        QVERIFY(!vault::IsDriveProtected(fs::DriveHandle(world.drive()), world.drive()));
         QVERIFY(std::filesystem::exists(world.drive() / "a.txt"));
     }
 
@@ -221,7 +222,7 @@ class GuiTest : public QObject {
         QCOMPARE(recorder.dialogs[0].text, Message("Messages/MSG0103").replace("%s", drivePath));
         QCOMPARE(recorder.dialogs[0].path, drivePath);
         QVERIFY(!w.window.isVisible());
-        QVERIFY(!vault::IsDriveProtected(drive, drive));
+        QVERIFY(!vault::IsDriveProtected(fs::DriveHandle(drive), drive));
         auto after = test::Manifest(drive); // the carried program folder stays
         std::erase_if(after, [](const std::string& e) { return e.starts_with("KestrelVaultExt"); });
         QCOMPARE(after, before);
@@ -278,7 +279,7 @@ class GuiTest : public QObject {
             DialogRecorder recorder;
             QTest::keyClick(w.Field(1), Qt::Key_Return);
             QCOMPARE(recorder.Kinds(), QStringList({"information"}));
-            QVERIFY(vault::IsDriveProtected(world.drive(), world.drive()));
+            QVERIFY(vault::IsDriveProtected(fs::DriveHandle(world.drive()), world.drive()));
         }
         {
             Window w(world);
@@ -528,7 +529,7 @@ class GuiTest : public QObject {
         qInstallMessageHandler(old);
         QDir::setCurrent(previous);
         QCOMPARE(recorder.Kinds(), QStringList({"information", "information", "success"}));
-        QVERIFY(!vault::IsDriveProtected(world.drive(), world.drive()));
+        QVERIFY(!vault::IsDriveProtected(fs::DriveHandle(world.drive()), world.drive()));
 
         const QByteArray utf8 = password.toUtf8();
         const QByteArray utf16(reinterpret_cast<const char*>(password.utf16()),

@@ -1,5 +1,7 @@
 #include "platform/fs.h"
 
+#include "platform/posix/descriptors.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,80 +17,17 @@
 
 namespace sr::fs {
 
+using posix::CloseChecked;
+using posix::Fd;
+using posix::kNtfsAttributes;
+using posix::LastError;
+using posix::WriteAll;
+using posix::WriteFlushedAndClose;
+
 namespace {
 
-std::error_code LastError() {
-    return {errno, std::system_category()};
-}
 std::error_code Ok() {
     return {};
-}
-
-constexpr const char* kNtfsAttributes = "system.ntfs_attrib_be";
-// The largest file CopyFile takes: a program or library of the program folder.
-constexpr std::uint64_t kCopyLimit = 1ull << 30;
-
-// Closes a descriptor on scope exit.
-struct Fd {
-    int fd;
-    explicit Fd(int value) : fd(value) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-std::error_code WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return LastError();
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return Ok();
-}
-
-std::error_code CloseChecked(Fd& file) {
-    const int fd = file.fd;
-    file.fd = -1;
-    return ::close(fd) == 0 ? Ok() : LastError();
-}
-
-// Writes `bytes`, then flushes the file to the device and closes it: a write is
-// done only when the device has it.
-std::error_code WriteFlushedAndClose(Fd& file, std::string_view bytes) {
-    if (auto ec = WriteAll(file.fd, bytes))
-        return ec;
-    if (::fsync(file.fd) != 0)
-        return LastError();
-    return CloseChecked(file);
-}
-
-// The entry's kind from the directory itself where the file system reports it,
-// which spares a stat per entry on large folders; otherwise from lstat.
-EntryKind KindOf(int dirFd, const dirent& entry) {
-    unsigned char type = entry.d_type;
-    if (type == DT_UNKNOWN) {
-        struct stat st;
-        if (::fstatat(dirFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            return EntryKind::Other;
-        type = IFTODT(st.st_mode);
-    }
-    switch (type) {
-    case DT_LNK:
-        return EntryKind::Symlink;
-    case DT_DIR:
-        return EntryKind::Directory;
-    case DT_REG:
-        return EntryKind::File;
-    default:
-        return EntryKind::Other;
-    }
 }
 
 } // namespace
@@ -169,19 +108,7 @@ std::error_code DeleteFile(const Path& path) {
 }
 
 std::error_code RenameNoReplace(const Path& from, const Path& to) {
-    if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) ==
-        0)
-        return Ok();
-    // FUSE drivers and some older file systems refuse the flag; there the
-    // target is checked first. The window between check and rename is only
-    // open to other programs, which the single-instance rule does not cover.
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return LastError();
-    if (!EntryExists(from))
-        return {ENOENT, std::system_category()};
-    if (EntryExists(to))
-        return {EEXIST, std::system_category()};
-    return ::rename(from.c_str(), to.c_str()) == 0 ? Ok() : LastError();
+    return posix::RenameAtNoReplace(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
 }
 
 std::error_code RenameReplace(const Path& from, const Path& to) {
@@ -190,7 +117,7 @@ std::error_code RenameReplace(const Path& from, const Path& to) {
 
 std::error_code CopyFile(const Path& from, const Path& to, bool replace) {
     std::string bytes;
-    if (auto ec = ReadFile(from, bytes, kCopyLimit))
+    if (auto ec = ReadFile(from, bytes, kProgramFileLimit))
         return ec;
     // The copy keeps the permission bits, so a program copied onto a drive still runs.
     struct stat source;
@@ -222,51 +149,17 @@ std::error_code FlushFiles(const std::vector<Path>& files) {
 
 std::error_code ListDirectory(const Path& path, std::vector<DirEntry>& out) {
     out.clear();
-    DIR* dir = ::opendir(path.c_str());
-    if (!dir)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return LastError();
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        out.push_back({std::string(name), KindOf(::dirfd(dir), *entry)});
-        errno = 0;
-    }
-    const int readError = errno;
-    ::closedir(dir);
-    return readError ? std::error_code(readError, std::system_category()) : Ok();
+    return posix::ListOpened(fd, out);
 }
 
 std::error_code SetAttributes(const Path& path, std::uint32_t attributes) {
-    // FAT (kernel driver): the attribute ioctl.
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.fd >= 0) {
-        std::uint32_t fat = 0;
-        if (::ioctl(fd.fd, FAT_IOCTL_GET_ATTRIBUTES, &fat) == 0) {
-            fat &= ~static_cast<std::uint32_t>(ATTR_RO | ATTR_HIDDEN | ATTR_SYS);
-            if (attributes & AttrReadOnly)
-                fat |= ATTR_RO;
-            if (attributes & AttrHidden)
-                fat |= ATTR_HIDDEN;
-            if (attributes & AttrSystem)
-                fat |= ATTR_SYS;
-            return ::ioctl(fd.fd, FAT_IOCTL_SET_ATTRIBUTES, &fat) == 0 ? Ok() : LastError();
-        }
-    }
-    // NTFS (ntfs-3g): the DOS attributes as a big-endian extended attribute.
-    unsigned char be[4];
-    if (::getxattr(path.c_str(), kNtfsAttributes, be, sizeof be) == sizeof be) {
-        std::uint32_t ntfs = (std::uint32_t(be[0]) << 24) | (std::uint32_t(be[1]) << 16) |
-                             (std::uint32_t(be[2]) << 8) | be[3];
-        ntfs = (ntfs & ~std::uint32_t(AttrReadOnly | AttrHidden | AttrSystem)) | attributes;
-        for (int i = 0; i < 4; ++i)
-            be[i] = static_cast<unsigned char>(ntfs >> (24 - 8 * i));
-        return ::setxattr(path.c_str(), kNtfsAttributes, be, sizeof be, 0) == 0 ? Ok()
-                                                                                : LastError();
-    }
-    // Elsewhere the file system has no such attributes; POSIX permissions stay as they are.
-    return Exists(path) ? Ok() : std::error_code(ENOENT, std::system_category());
+    if (fd.fd < 0)
+        return LastError();
+    return posix::SetAttributesOpened(fd.fd, attributes);
 }
 
 std::error_code GetAttributes(const Path& path, std::uint32_t& attributes) {
@@ -302,31 +195,7 @@ std::error_code ReadFile(const Path& path, std::string& bytes, std::uint64_t lim
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (fd.fd < 0)
         return errno == ELOOP ? std::error_code(EINVAL, std::system_category()) : LastError();
-    struct stat st;
-    if (::fstat(fd.fd, &st) != 0)
-        return LastError();
-    if (!S_ISREG(st.st_mode))
-        return {EINVAL, std::system_category()};
-    if (static_cast<std::uint64_t>(st.st_size) > limit)
-        return {EFBIG, std::system_category()};
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd.fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return LastError();
-        }
-        if (got == 0)
-            break;
-        // A file that grows while it is read (or that reports no size, as /proc
-        // files do) is held to the same limit.
-        if (bytes.size() + static_cast<std::size_t>(got) > limit)
-            return {EFBIG, std::system_category()};
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-    return Ok();
+    return posix::ReadOpened(fd.fd, bytes, limit);
 }
 
 std::error_code AppendToFile(const Path& path, std::string_view bytes,

@@ -1,7 +1,6 @@
-// The ".hidden" file of a folder: one name a line. Adding and taking out a name
-// are exact inverses, so the user's own lines and line ending come back byte for
-// byte after a protect and an unprotect.
-#include "platform/fs.h"
+// What the drive handle does the same way on every system: whole folder chains,
+// replacing a file through a twin, and the ".hidden" lists.
+#include "platform/drivehandle.h"
 
 #include <algorithm>
 
@@ -9,6 +8,9 @@ namespace sr::fs {
 
 namespace {
 
+// The ".hidden" file of a folder: one name a line. Adding and taking out a name
+// are exact inverses, so the user's own lines and line ending come back byte for
+// byte after a protect and an unprotect.
 struct NameList {
     std::vector<std::string> lines;
     bool endsWithBreak = true; // how a new file ends, and kept for an existing one
@@ -40,7 +42,29 @@ std::string Join(const NameList& list) {
 
 } // namespace
 
-std::error_code ListAsHidden(const Path& path, bool listed) {
+std::error_code DriveHandle::CreateDirectories(const Path& path) const {
+    if (IsDirectory(path))
+        return {};
+    const Path parent = path.parent_path();
+    if (parent != path && parent.native().size() > m_anchor.native().size()) {
+        if (auto ec = CreateDirectories(parent))
+            return ec;
+    }
+    // Another program may have made it meanwhile; a folder is all we need.
+    const auto ec = CreateDirectory(path);
+    return ec && IsDirectory(path) ? std::error_code() : ec;
+}
+
+std::error_code DriveHandle::ReplaceFileFlushed(const Path& file, const Path& twin,
+                                                std::string_view bytes) const {
+    if (auto ec = WriteFileFlushed(twin, bytes))
+        return ec;
+    if (auto ec = RenameReplace(twin, file))
+        return ec;
+    return SyncDirectory(file.parent_path());
+}
+
+std::error_code DriveHandle::ListAsHidden(const Path& path, bool listed) const {
 #ifdef _WIN32
     if (listed)
         return {};

@@ -1,0 +1,434 @@
+#include "platform/drivehandle.h"
+
+#include "platform/posix/descriptors.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace sr::fs {
+
+using posix::Fd;
+using posix::LastError;
+
+namespace {
+
+std::error_code Error(int code) {
+    return {code, std::system_category()};
+}
+
+// The path's components below the anchor; nothing for a path that leaves it.
+std::optional<std::vector<std::string>> Below(const Path& anchor, const Path& path) {
+    const Path relative = path.lexically_normal().lexically_relative(anchor);
+    if (relative.empty() || relative.is_absolute())
+        return std::nullopt;
+    std::vector<std::string> parts;
+    for (const auto& part : relative) {
+        if (part == "..")
+            return std::nullopt;
+        if (!part.empty() && part != ".")
+            parts.push_back(part.native());
+    }
+    return parts;
+}
+
+// Opens `relative` below `base` as a folder, through neither a link nor a mount.
+int OpenFolderBeneath(int base, const std::string& relative, std::uint64_t device) {
+    open_how how{};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV;
+    const long opened = ::syscall(SYS_openat2, base, relative.c_str(), &how, sizeof how);
+    if (opened >= 0 || (errno != ENOSYS && errno != E2BIG))
+        return static_cast<int>(opened);
+    // A kernel without openat2 (before 5.6): one component at a time.
+    Fd current(::fcntl(base, F_DUPFD_CLOEXEC, 0));
+    for (const auto& part : Path(relative)) {
+        Fd next(::openat(current.fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.fd < 0) {
+            struct stat st;
+            if (::fstatat(current.fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(st.st_mode))
+                errno = ELOOP;
+            return -1;
+        }
+        struct stat st;
+        if (::fstat(next.fd, &st) != 0)
+            return -1;
+        if (st.st_dev != device) {
+            errno = EXDEV;
+            return -1;
+        }
+        current = std::move(next);
+    }
+    const int fd = current.fd;
+    current.fd = -1;
+    return fd;
+}
+
+// Opens an entry for its content or its attributes: never a link, never waiting
+// on a pipe or device, never on another file system.
+std::error_code OpenEntry(const Fd& folder, const std::string& name, int flags,
+                          std::uint64_t device, Fd& out, mode_t mode = 0) {
+    out = Fd(::openat(folder.fd, name.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode));
+    if (out.fd < 0)
+        return LastError();
+    struct stat st;
+    if (::fstat(out.fd, &st) != 0)
+        return LastError();
+    if (st.st_dev != device)
+        return Error(EXDEV);
+    return {};
+}
+
+} // namespace
+
+DriveHandle::DriveHandle(Path anchor) : m_anchor(std::move(anchor)) {
+    m_fd = ::open(m_anchor.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat st;
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        m_openError = LastError();
+    else
+        m_device = st.st_dev;
+}
+
+DriveHandle::DriveHandle(DriveHandle&& other) noexcept
+    : m_anchor(std::move(other.m_anchor)), m_openError(other.m_openError), m_fd(other.m_fd),
+      m_device(other.m_device) {
+    other.m_fd = -1;
+}
+
+DriveHandle& DriveHandle::operator=(DriveHandle&& other) noexcept {
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_anchor = std::move(other.m_anchor);
+        m_openError = other.m_openError;
+        m_fd = other.m_fd;
+        m_device = other.m_device;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+DriveHandle::~DriveHandle() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+// Where a path lies: its folder, opened from the anchor, and its last name ("."
+// for the anchor itself).
+struct DriveHandle::Place {
+    Fd folder;
+    std::string name;
+};
+
+std::error_code DriveHandle::Locate(const Path& path, Place& place) const {
+    if (m_openError)
+        return m_openError;
+    const auto parts = Below(m_anchor, path);
+    if (!parts)
+        return Error(EXDEV);
+    if (parts->empty()) {
+        place.folder = Fd(::fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
+        place.name.assign(1, '.'); // (a literal here sets off a false -Wrestrict in GCC 12)
+        return place.folder.fd < 0 ? LastError() : std::error_code();
+    }
+    place.name = parts->back();
+    if (parts->size() == 1) {
+        place.folder = Fd(::fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
+    } else {
+        Path folder;
+        for (std::size_t i = 0; i + 1 < parts->size(); ++i)
+            folder /= (*parts)[i];
+        place.folder = Fd(OpenFolderBeneath(m_fd, folder.native(), m_device));
+    }
+    return place.folder.fd < 0 ? LastError() : std::error_code();
+}
+
+DriveHandle DriveHandle::At(const Path& folder) const {
+    DriveHandle handle;
+    handle.m_anchor = folder;
+    Place at;
+    if ((handle.m_openError = Locate(folder, at)))
+        return handle;
+    Fd opened;
+    handle.m_openError = OpenEntry(at.folder, at.name, O_PATH | O_DIRECTORY, m_device, opened);
+    if (!handle.m_openError) {
+        handle.m_fd = opened.fd;
+        handle.m_device = m_device;
+        opened.fd = -1;
+    }
+    return handle;
+}
+
+bool DriveHandle::EntryExists(const Path& path) const {
+    Place at;
+    const bool located = !Locate(path, at);
+    struct stat st;
+    return located && ::fstatat(at.folder.fd, at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool DriveHandle::IsDirectory(const Path& path) const {
+    Place at;
+    const bool located = !Locate(path, at);
+    struct stat st;
+    return located && ::fstatat(at.folder.fd, at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(st.st_mode) && st.st_dev == m_device;
+}
+
+std::optional<std::uint64_t> DriveHandle::RegularFileSize(const Path& path) const {
+    Place at;
+    const bool located = !Locate(path, at);
+    struct stat st;
+    if (!located || ::fstatat(at.folder.fd, at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool DriveHandle::SameSizeAndRunnable(const Path& source, const Path& copy) const {
+    Place at;
+    const bool located = !Locate(copy, at);
+    struct stat first, second;
+    return located && ::lstat(source.c_str(), &first) == 0 &&
+           ::fstatat(at.folder.fd, at.name.c_str(), &second, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(first.st_mode) && S_ISREG(second.st_mode) && first.st_size == second.st_size &&
+           (!(first.st_mode & S_IXUSR) || (second.st_mode & S_IXUSR));
+}
+
+bool DriveHandle::SameModificationTime(const Path& source, const Path& copy) const {
+    Place at;
+    const bool located = !Locate(copy, at);
+    struct stat first, second;
+    return located && ::stat(source.c_str(), &first) == 0 &&
+           ::fstatat(at.folder.fd, at.name.c_str(), &second, AT_SYMLINK_NOFOLLOW) == 0 &&
+           std::abs(first.st_mtim.tv_sec - second.st_mtim.tv_sec) <= 2;
+}
+
+std::error_code DriveHandle::CopyModificationTime(const Path& source, const Path& copy) const {
+    Place at;
+    if (auto ec = Locate(copy, at))
+        return ec;
+    struct stat st;
+    if (::stat(source.c_str(), &st) != 0)
+        return LastError();
+    const timespec times[2] = {st.st_atim, st.st_mtim}; // both, as in CopyFile
+    return ::utimensat(at.folder.fd, at.name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0
+               ? std::error_code()
+               : LastError();
+}
+
+std::error_code DriveHandle::CreateDirectory(const Path& path) const {
+    Place at;
+    if (auto ec = Locate(path, at))
+        return ec;
+    return ::mkdirat(at.folder.fd, at.name.c_str(), 0777) == 0 ? std::error_code() : LastError();
+}
+
+std::error_code DriveHandle::RemoveEmptyDirectory(const Path& path) const {
+    Place at;
+    if (auto ec = Locate(path, at))
+        return ec;
+    return ::unlinkat(at.folder.fd, at.name.c_str(), AT_REMOVEDIR) == 0 ? std::error_code()
+                                                                        : LastError();
+}
+
+std::error_code DriveHandle::DeleteFile(const Path& path) const {
+    Place at;
+    if (auto ec = Locate(path, at))
+        return ec;
+    return ::unlinkat(at.folder.fd, at.name.c_str(), 0) == 0 ? std::error_code() : LastError();
+}
+
+std::error_code DriveHandle::RenameNoReplace(const Path& from, const Path& to) const {
+    Place source, target;
+    if (auto ec = Locate(from, source))
+        return ec;
+    if (auto ec = Locate(to, target))
+        return ec;
+    return posix::RenameAtNoReplace(source.folder.fd, source.name.c_str(), target.folder.fd,
+                                    target.name.c_str());
+}
+
+std::error_code DriveHandle::RenameReplace(const Path& from, const Path& to) const {
+    Place source, target;
+    if (auto ec = Locate(from, source))
+        return ec;
+    if (auto ec = Locate(to, target))
+        return ec;
+    return ::renameat(source.folder.fd, source.name.c_str(), target.folder.fd,
+                      target.name.c_str()) == 0
+               ? std::error_code()
+               : LastError();
+}
+
+std::error_code DriveHandle::CopyFile(const Path& from, const Path& to, bool replace) const {
+    std::string bytes;
+    if (auto ec = fs::ReadFile(from, bytes, kProgramFileLimit))
+        return ec;
+    // The copy keeps the permission bits, so a program copied onto a drive still runs.
+    struct stat source;
+    if (::stat(from.c_str(), &source) != 0)
+        return LastError();
+    Place at;
+    if (auto ec = Locate(to, at))
+        return ec;
+    Fd out;
+    if (auto ec = OpenEntry(at.folder, at.name, O_WRONLY | O_CREAT | (replace ? 0 : O_EXCL),
+                            m_device, out, source.st_mode & 0777))
+        return ec;
+    struct stat st;
+    if (::fstat(out.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return Error(EINVAL);
+    if (replace && ::ftruncate(out.fd, 0) != 0)
+        return LastError();
+    if (auto ec = posix::WriteAll(out.fd, bytes))
+        return ec;
+    // Both times: FUSE drivers ignore a call that leaves the access time alone. A file
+    // system that keeps no time leaves the copy to be compared next time.
+    const timespec times[2] = {source.st_atim, source.st_mtim};
+    ::futimens(out.fd, times);
+    return posix::CloseChecked(out);
+}
+
+std::error_code DriveHandle::FlushFiles(const std::vector<Path>& files) const {
+    if (files.empty())
+        return {};
+    Place at;
+    if (auto ec = Locate(files.front(), at))
+        return ec;
+    Fd fd;
+    if (auto ec = OpenEntry(at.folder, at.name, O_RDONLY, m_device, fd))
+        return ec;
+    // syncfs writes every file of the file system back; a FUSE driver (exFAT or
+    // NTFS on Linux) flushes its device only for an fsync, and then for all files.
+    return ::syncfs(fd.fd) == 0 && ::fsync(fd.fd) == 0 ? std::error_code() : LastError();
+}
+
+std::error_code DriveHandle::ListDirectory(const Path& path, std::vector<DirEntry>& out) const {
+    out.clear();
+    Place at;
+    if (auto ec = Locate(path, at))
+        return ec;
+    Fd folder;
+    if (auto ec = OpenEntry(at.folder, at.name, O_RDONLY | O_DIRECTORY, m_device, folder))
+        return ec;
+    const int fd = folder.fd;
+    folder.fd = -1;
+    return posix::ListOpened(fd, out);
+}
+
+std::error_code DriveHandle::SetAttributes(const Path& path, std::uint32_t attributes) const {
+    Place at;
+    if (auto ec = Locate(path, at))
+        return ec;
+    Fd fd;
+    if (auto ec = OpenEntry(at.folder, at.name, O_RDONLY, m_device, fd))
+        return ec;
+    return posix::SetAttributesOpened(fd.fd, attributes);
+}
+
+std::error_code DriveHandle::MakeOwnerWritable(const Path& path) const {
+    Place at;
+    if (auto ec = Locate(path, at))
+        return ec;
+    Fd fd;
+    if (auto ec = OpenEntry(at.folder, at.name, O_RDONLY, m_device, fd))
+        return ec;
+    struct stat st;
+    if (::fstat(fd.fd, &st) != 0)
+        return LastError();
+    return ::fchmod(fd.fd, (st.st_mode & 07777) | S_IWUSR) == 0 ? std::error_code() : LastError();
+}
+
+std::error_code DriveHandle::ReadFile(const Path& path, std::string& bytes,
+                                      std::uint64_t limit) const {
+    bytes.clear();
+    Place at;
+    if (auto ec = Locate(path, at))
+        return ec;
+    Fd fd;
+    if (auto ec = OpenEntry(at.folder, at.name, O_RDONLY, m_device, fd))
+        return ec.value() == ELOOP ? Error(EINVAL) : ec;
+    return posix::ReadOpened(fd.fd, bytes, limit);
+}
+
+std::error_code DriveHandle::AppendToFile(const Path& path, std::string_view bytes,
+                                          std::string_view prefixIfEmpty) const {
+    const bool existed = EntryExists(path);
+    Place at;
+    if (auto ec = Locate(path, at))
+        return ec;
+    Fd fd;
+    if (auto ec = OpenEntry(at.folder, at.name, O_WRONLY | O_CREAT | O_APPEND, m_device, fd, 0666))
+        return ec;
+    struct stat st;
+    if (::fstat(fd.fd, &st) != 0)
+        return LastError();
+    if (!S_ISREG(st.st_mode))
+        return Error(EINVAL);
+    if (st.st_size == 0 && !prefixIfEmpty.empty()) {
+        if (auto ec = posix::WriteAll(fd.fd, prefixIfEmpty))
+            return ec;
+    }
+    if (auto ec = posix::WriteFlushedAndClose(fd, bytes))
+        return ec;
+    return existed ? std::error_code() : SyncDirectory(path.parent_path());
+}
+
+std::error_code DriveHandle::WriteFileFlushed(const Path& path, std::string_view bytes) const {
+    Place at;
+    if (auto ec = Locate(path, at))
+        return ec;
+    Fd fd;
+    if (auto ec = OpenEntry(at.folder, at.name, O_WRONLY | O_CREAT, m_device, fd, 0666))
+        return ec;
+    struct stat st;
+    if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return Error(EINVAL);
+    if (::ftruncate(fd.fd, 0) != 0)
+        return LastError();
+    return posix::WriteFlushedAndClose(fd, bytes);
+}
+
+std::error_code DriveHandle::TruncateFileFlushed(const Path& path, std::uint64_t size) const {
+    Place at;
+    if (auto ec = Locate(path, at))
+        return ec;
+    Fd fd;
+    if (auto ec = OpenEntry(at.folder, at.name, O_WRONLY, m_device, fd))
+        return ec;
+    struct stat st;
+    if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return Error(EINVAL);
+    if (::ftruncate(fd.fd, static_cast<off_t>(size)) != 0)
+        return LastError();
+    return posix::WriteFlushedAndClose(fd, {});
+}
+
+std::error_code DriveHandle::CreateEmptyFileIfMissing(const Path& path) const {
+    Place at;
+    if (auto ec = Locate(path, at))
+        return ec;
+    Fd fd(::openat(at.folder.fd, at.name.c_str(),
+                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (fd.fd < 0)
+        return errno == EEXIST ? std::error_code() : LastError();
+    return posix::CloseChecked(fd);
+}
+
+std::error_code DriveHandle::SyncDirectory(const Path& path) const {
+    Place at;
+    if (auto ec = Locate(path, at))
+        return ec;
+    Fd fd;
+    if (auto ec = OpenEntry(at.folder, at.name, O_RDONLY | O_DIRECTORY, m_device, fd))
+        return ec;
+    return posix::SyncOpenedDirectory(fd.fd);
+}
+
+} // namespace sr::fs
