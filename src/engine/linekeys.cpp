@@ -129,7 +129,12 @@ std::optional<Path> KeyPath(std::u16string_view key, const Path& driveRoot) {
     const auto below = KeyBelowRoot(key);
     if (!below)
         return text::PathFromUtf16(key);
+        // As in Below: on Windows a key's path lies below its own drive letter.
+#ifdef _WIN32
+    Path path = driveRoot.root_path();
+#else
     Path path = driveRoot;
+#endif
     for (const auto& part : *below) {
         const Path name = text::PathFromUtf16(part);
         if (name.empty() || name.has_root_path() || name == "." || name == ".." ||

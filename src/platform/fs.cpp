@@ -51,12 +51,4 @@ std::error_code CreateDirectories(const Path& path) {
     return ec && IsDirectory(path) ? std::error_code() : ec;
 }
 
-std::error_code ReplaceFileFlushed(const Path& file, const Path& twin, std::string_view bytes) {
-    if (auto ec = WriteFileFlushed(twin, bytes))
-        return ec;
-    if (auto ec = RenameReplace(twin, file))
-        return ec;
-    return SyncDirectory(file.parent_path());
-}
-
 } // namespace sr::fs

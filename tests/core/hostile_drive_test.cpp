@@ -62,7 +62,7 @@ TEST(HostileDrive, VaultFilesThatAreNoPlainFilesOrTooLargeAreRefusedByName) {
             const auto root = world.drive();
             WriteText(root / "docs.txt", "docs");
             ASSERT_FALSE(vault::CreateVault(fs::DriveHandle(root)));
-            fs::DeleteFile(root / planted);
+            fsys::remove(root / planted);
             if (!Plant(kind, root / planted))
                 continue; // this system has no such thing to plant
             const auto before = Manifest(root);
@@ -136,7 +136,6 @@ TEST(HostileDrive, LinksAreJudgedWhereTheyLead) {
     EXPECT_EQ(world.Run(4, root, u"pw"), 0) << world.facade().GetErrorMessage();
     EXPECT_EQ(ReadText(root / "photo.jpg"), "jpg");
 }
-#endif
 
 // A folder of a drive shown elsewhere through a bind mount is the drive's folder:
 // its vault and key are those of the drive's own root, so it opens there once the
@@ -158,7 +157,6 @@ TEST(HostileDrive, ABindMountOfAFolderNamesTheDrivesOwnRoot) {
     EXPECT_EQ(ReadText(root / "share" / "docs" / "a.txt"), "a");
 }
 
-#ifndef _WIN32
 // A lock that fails once it has made folders in the vault (here: the item's path
 // fits the system's limit, its place in the vault does not) takes them away again;
 // empty folders an earlier version left there never block protect or unprotect.

@@ -37,7 +37,7 @@ TEST(Lock, MovesIntoTheVaultMirrorAndWritesExactFiles) {
     const auto stored = root / vault::VaultPath() / "photos" / "2019";
     EXPECT_EQ(ReadText(stored / "a.jpg"), "jpeg");
     EXPECT_FALSE(fs::Exists(item));
-    EXPECT_TRUE(fs::IsEmptyRegularFile(item.string() + ".kvlt"));
+    EXPECT_TRUE(fs::DriveHandle(root).IsEmptyRegularFile(item.string() + ".kvlt"));
     // One line: the key that knows where the drive root ends, and a verifier.
     const auto lines =
         vault::ReadPasswordLines(fs::DriveHandle(root), root / vault::PasswordFilePath());

@@ -26,14 +26,14 @@ TEST(RenameNoReplace, NeverReplacesAFileOrAnEmptyFolder) {
     std::filesystem::create_directories(t / "empty");
     std::filesystem::create_directories(t / "srcdir");
 
-    EXPECT_EQ(fs::RenameNoReplace(t / "source", t / "file").value(), test::kExists);
-    EXPECT_EQ(fs::RenameNoReplace(t / "srcdir", t / "empty").value(), test::kExists);
+    EXPECT_EQ(fs::DriveHandle(t).RenameNoReplace(t / "source", t / "file").value(), test::kExists);
+    EXPECT_EQ(fs::DriveHandle(t).RenameNoReplace(t / "srcdir", t / "empty").value(), test::kExists);
     EXPECT_EQ(ReadText(t / "source"), "mine");
     EXPECT_EQ(ReadText(t / "file"), "theirs");
     EXPECT_TRUE(std::filesystem::is_directory(t / "empty"));
     EXPECT_TRUE(std::filesystem::is_directory(t / "srcdir"));
 
-    EXPECT_FALSE(fs::RenameNoReplace(t / "source", t / "moved"));
+    EXPECT_FALSE(fs::DriveHandle(t).RenameNoReplace(t / "source", t / "moved"));
     EXPECT_EQ(ReadText(t / "moved"), "mine");
     EXPECT_FALSE(fs::Exists(t / "source"));
 }
@@ -56,15 +56,15 @@ TEST(Platform, ListsHiddenEntriesAndReplacesOnRequest) {
     EXPECT_EQ(kinds["dir"], fs::EntryKind::Directory);
     if (linked) {
         EXPECT_EQ(kinds["link"], fs::EntryKind::Symlink);
-        EXPECT_FALSE(fs::IsRealDirectoryOn(t / "link", t));
+        EXPECT_FALSE(fs::DriveHandle(t).IsDirectory(t / "link"));
     }
     EXPECT_TRUE(fs::ListDirectory(t / "missing", entries));
 
     ASSERT_FALSE(fs::RenameReplace(t / "twin", t / "file"));
     EXPECT_EQ(ReadText(t / "file"), "new");
-    EXPECT_TRUE(fs::IsRealDirectoryOn(t / "dir", t));
+    EXPECT_TRUE(fs::DriveHandle(t).IsDirectory(t / "dir"));
     // Attributes are a no-op where the file system has none, never a failure.
-    EXPECT_FALSE(fs::SetAttributes(t / "file", fs::AttrHidden | fs::AttrSystem));
+    EXPECT_FALSE(fs::DriveHandle(t).SetAttributes(t / "file", fs::AttrHidden | fs::AttrSystem));
 }
 
 TEST(Platform, ErrorTextsAreTheSystemsOwnMessages) {
@@ -104,7 +104,7 @@ TEST(Platform, CopyKeepsThePermissionBits) {
         std::filesystem::remove(t / "copy");
         WriteText(t / "program", "#!/bin/sh\n");
         std::filesystem::permissions(t / "program", mode);
-        ASSERT_FALSE(fs::CopyFile(t / "program", t / "copy", false));
+        ASSERT_FALSE(fs::DriveHandle(t).CopyFile(t / "program", t / "copy", false));
         EXPECT_EQ(std::filesystem::status(t / "copy").permissions(), mode);
         std::filesystem::remove(t / "program");
     }

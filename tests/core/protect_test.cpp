@@ -215,7 +215,7 @@ TEST(Protect, RefusesVaultFoldersThatAreLinksOrFiles) {
             WriteText(recycler, "file");
         } else if (variant == 2) {
             ASSERT_FALSE(vault::CreateVault(fs::DriveHandle(root)));
-            ASSERT_FALSE(fs::RemoveEmptyDirectory(root / vault::VaultPath()));
+            ASSERT_TRUE(std::filesystem::remove(root / vault::VaultPath()));
             made = test::TryCreateSymlink(outside, root / vault::VaultPath().parent_path());
         } else {
             // Writing the move list through this link would create a file outside.

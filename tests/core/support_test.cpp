@@ -131,7 +131,8 @@ TEST(CopyFolder, CopiesWhatDiffersAndReportsWhatFailed) {
     EXPECT_EQ(ReadText(dst / "sub" / "deep.txt"), "deep");
     EXPECT_FALSE(std::filesystem::exists(dst / "zz.txt"));
 
-    EXPECT_TRUE(CopyFolder(fs::DriveHandle(temp.path()), temp.path() / "missing", temp.path() / "out"));
+    EXPECT_TRUE(
+        CopyFolder(fs::DriveHandle(temp.path()), temp.path() / "missing", temp.path() / "out"));
     EXPECT_FALSE(std::filesystem::exists(temp.path() / "out"));
 }
 

@@ -1,6 +1,7 @@
 #include "core/temp_drive.h"
 
 #include "operation/codes.h"
+#include "platform/drivehandle.h"
 #include "platform/fs.h"
 #include "support/text.h"
 
@@ -29,27 +30,27 @@ TempFolder::TempFolder() {
 
 namespace {
 
-// Removes a tree through the platform layer, which reaches every name the program
+// Removes a tree through the drive handle, which reaches every name the program
 // makes (to the C runtime on Windows a last component "com8.{...}" is a serial port).
-void RemoveTree(const Path& path) {
+void RemoveTree(const fs::DriveHandle& top, const Path& path) {
     std::error_code ec;
     // Entries the tests or the program made read-only must not stop the clean-up.
     fsys::permissions(path, fsys::perms::owner_all, fsys::perm_options::add, ec);
-    fs::SetAttributes(path, 0);
+    top.SetAttributes(path, 0);
     std::vector<fs::DirEntry> entries;
-    if (fs::IsDirectory(path) && !fs::ListDirectory(path, entries) && !fsys::is_symlink(path, ec)) {
+    if (top.IsDirectory(path) && !top.ListDirectory(path, entries)) {
         for (const auto& entry : entries)
-            RemoveTree(path / entry.name);
-        fs::RemoveEmptyDirectory(path);
-    } else if (fs::DeleteFile(path)) {
-        fs::RemoveEmptyDirectory(path); // a link to a folder, on Windows
+            RemoveTree(top, path / entry.name);
+        top.RemoveEmptyDirectory(path);
+    } else if (top.DeleteFile(path)) {
+        top.RemoveEmptyDirectory(path); // a link to a folder, on Windows
     }
 }
 
 } // namespace
 
 TempFolder::~TempFolder() {
-    RemoveTree(m_path);
+    RemoveTree(fs::DriveHandle(m_path.parent_path()), m_path);
 }
 
 World::World(int driveCount, platform::DriveType type) {

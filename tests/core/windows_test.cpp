@@ -47,10 +47,7 @@ TEST(Windows, HiddenAndSystemAttributesAreSetAndReadBack) {
     // file that is read-only.)
     for (const std::uint32_t wanted : {std::uint32_t(fs::AttrHidden | fs::AttrSystem), 0u,
                                        std::uint32_t(fs::AttrReadOnly), 0u}) {
-        ASSERT_FALSE(fs::SetAttributes(file, wanted));
-        std::uint32_t read = 0xFF;
-        ASSERT_FALSE(fs::GetAttributes(file, read));
-        EXPECT_EQ(read, wanted);
+        ASSERT_FALSE(fs::DriveHandle(temp.path()).SetAttributes(file, wanted));
         EXPECT_EQ(::GetFileAttributesW(file.c_str()) &
                       (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY),
                   wanted);
@@ -77,7 +74,7 @@ TEST(Windows, TrailingPeriodsOfVaultNamesAsWindowsHandlesThem) {
     ASSERT_FALSE(vault::CreateVault(fs::DriveHandle(temp.path())));
     const auto dollars = recycler / vault::kVaultFolders[1] / vault::kVaultFolders[2];
     EXPECT_EQ(Names(dollars), std::vector<std::wstring>{vault::kVaultFolders[3].native()});
-    EXPECT_TRUE(fs::IsRealDirectoryOn(dollars / vault::kVaultFolders[3], temp.path()));
+    EXPECT_TRUE(fs::DriveHandle(temp.path()).IsDirectory(dollars / vault::kVaultFolders[3]));
     EXPECT_TRUE(fs::IsRegularFile(temp.path() / vault::PasswordFilePath()));
 }
 

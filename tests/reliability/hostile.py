@@ -4,6 +4,7 @@ read-only and a full file system. No wrong password may be accepted, the tool
 must not crash, write outside the drive and its data folder, or lose an entry."""
 import os
 import re
+import shutil
 import subprocess
 
 import content
@@ -56,9 +57,15 @@ class Hostile:
         """Runs one command under an audit of every path it changes."""
         log = os.path.join(self.work, "hostile-audit.txt")
         args = [a.replace("ROOT", self.d.root) for a in args]
-        result = self.tool.run(self.d, args, ["-f", "-y", "-o", log,
-                                              "-e", "trace=" + ",".join(MUTATING)],
-                               password=password)
+        try:
+            result = self.tool.run(self.d, args, ["-f", "-y", "-o", log,
+                                                  "-e", "trace=" + ",".join(MUTATING)],
+                                   password=password)
+        except subprocess.TimeoutExpired:
+            self.f.runs += 1
+            self.f.crashes += 1
+            self.f.notes.append("%s: %s still waiting after two minutes" % (where, args[0]))
+            return None
         self.f.runs += 1
         if result.rc < 0 or result.rc > faults.DONE_WITH_WARNING or result.killed:
             self.f.crashes += 1
@@ -153,6 +160,63 @@ class Hostile:
         subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4m", "tmpfs", local], check=True)
         return lambda: subprocess.run(["umount", local], check=False)
 
+    # --- what the program reads, planted to hang or exhaust it -------------
+    def planted_files(self):
+        """A pipe, a link to an endless device and a sparse file far beyond any
+        real one, each where the password file or the move list belongs: every
+        command answers at once, and nothing moves."""
+        def fifo(target):
+            os.mkfifo(target)
+
+        def endless(target):
+            os.symlink("/dev/zero", target)
+
+        def sparse(target):
+            with open(target, "wb") as f:
+                f.truncate(8 << 30)
+        commands = [(["status", "--json"], "pw"), (PROTECT, "pw"), (LOCK, "pw"),
+                    (UNLOCK, "pw"), (UNPROTECT, "pw")]
+        for rel in (PASSWORD_FILE, VAULT + "/kvltmove.lst"):
+            for what, plant in (("pipe", fifo), ("link to /dev/zero", endless),
+                                ("8 GB sparse file", sparse)):
+                def prepare(rel=rel, plant=plant):
+                    target = self.path(rel)
+                    os.makedirs(os.path.dirname(target), exist_ok=True)
+                    if os.path.lexists(target):
+                        os.remove(target)
+                    plant(target)
+                    return lambda: os.remove(target)
+                self.case("%s at %s" % (what, rel), prepare, commands)
+
+    def program_copy_links(self):
+        """The drive's copy of the program with a folder that is a link to a place
+        outside the drive, and a file that is one: protect, run from a program
+        folder elsewhere, refreshes the copy without writing there or changing a
+        permission there."""
+        # A program folder of the copy's name, as on a drive: it carries itself.
+        program = os.path.join(self.work, "program", "KestrelVaultExt")
+        if not os.path.exists(program):
+            built = os.path.dirname(self.tool.cli)
+            shutil.copytree(os.path.join(built, "Languages"), os.path.join(program, "Languages"))
+            subprocess.run(["strip", "-o", os.path.join(program, os.path.basename(self.tool.cli)),
+                            self.tool.cli], check=True)
+
+        def prepare():
+            copy = self.path("KestrelVaultExt")
+            os.makedirs(copy, exist_ok=True)
+            with open(os.path.join(copy, "strongroom-cli"), "wb") as f:
+                f.write(b"an older copy")
+            os.chmod(os.path.join(copy, "strongroom-cli"), 0o755)
+            os.symlink(self.canary, os.path.join(copy, "Languages"))
+            os.symlink(os.path.join(self.canary, "keep.txt"), os.path.join(copy, "config.ini"))
+            return lambda: shutil.rmtree(copy)
+        cli, self.tool.cli = self.tool.cli, os.path.join(program, os.path.basename(self.tool.cli))
+        try:
+            self.case("links in the drive's copy of the program", prepare,
+                      [(PROTECT, "pw"), (UNPROTECT, WRONG), (UNPROTECT, "pw")])
+        finally:
+            self.tool.cli = cli
+
     # --- damaged password and record files ---------------------------------
     def damaged_password_file(self):
         self.d.restore(self.start)
@@ -241,6 +305,8 @@ class Hostile:
 def run(tool, drive, work, start):
     h = Hostile(tool, drive, work, start)
     h.vault_parts_taken()
+    h.planted_files()
+    h.program_copy_links()
     h.damaged_password_file()
     h.damaged_records()
     h.odd_names()

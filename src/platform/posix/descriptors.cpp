@@ -12,6 +12,14 @@
 
 namespace sr::fs::posix {
 
+namespace {
+
+// The extended attribute ntfs-3g shows an NTFS file's DOS attributes in (4 bytes,
+// big-endian).
+constexpr const char* kNtfsAttributes = "system.ntfs_attrib_be";
+
+} // namespace
+
 std::error_code LastError() {
     return {errno, std::system_category()};
 }

@@ -12,10 +12,6 @@ namespace sr::fs::posix {
 
 std::error_code LastError();
 
-// The extended attribute ntfs-3g shows an NTFS file's DOS attributes in (4 bytes,
-// big-endian).
-inline constexpr const char* kNtfsAttributes = "system.ntfs_attrib_be";
-
 // Closes a descriptor on scope exit.
 struct Fd {
     int fd;

@@ -278,14 +278,12 @@ std::error_code DriveHandle::CopyFile(const Path& from, const Path& to, bool rep
     if (auto ec = Locate(to, at))
         return ec;
     Fd out;
-    if (auto ec = OpenEntry(at.folder, at.name, O_WRONLY | O_CREAT | (replace ? 0 : O_EXCL),
+    if (auto ec = OpenEntry(at.folder, at.name, O_WRONLY | O_CREAT | (replace ? O_TRUNC : O_EXCL),
                             m_device, out, source.st_mode & 0777))
         return ec;
     struct stat st;
     if (::fstat(out.fd, &st) != 0 || !S_ISREG(st.st_mode))
         return Error(EINVAL);
-    if (replace && ::ftruncate(out.fd, 0) != 0)
-        return LastError();
     if (auto ec = posix::WriteAll(out.fd, bytes))
         return ec;
     // Both times: FUSE drivers ignore a call that leaves the access time alone. A file
@@ -384,14 +382,13 @@ std::error_code DriveHandle::WriteFileFlushed(const Path& path, std::string_view
     Place at;
     if (auto ec = Locate(path, at))
         return ec;
+    // O_TRUNC leaves anything but a regular file as it is; that is refused below.
     Fd fd;
-    if (auto ec = OpenEntry(at.folder, at.name, O_WRONLY | O_CREAT, m_device, fd, 0666))
+    if (auto ec = OpenEntry(at.folder, at.name, O_WRONLY | O_CREAT | O_TRUNC, m_device, fd, 0666))
         return ec;
     struct stat st;
     if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode))
         return Error(EINVAL);
-    if (::ftruncate(fd.fd, 0) != 0)
-        return LastError();
     return posix::WriteFlushedAndClose(fd, bytes);
 }
 

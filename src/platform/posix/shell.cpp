@@ -156,8 +156,9 @@ std::error_code RegisterFileClass(const FileClass& c) {
     const Path package = packages / (stem + ".xml");
     if (step(fs::CreateDirectories(packages)) && !fs::Exists(package))
         step(fs::WriteFileFlushed(package, MimePackage(c)));
-    if (step(fs::CreateDirectories(icons)))
-        step(fs::CopyFile(picture, installedIcon, true));
+    std::string icon;
+    if (step(fs::CreateDirectories(icons)) && step(fs::ReadFile(picture, icon)))
+        step(fs::WriteFileFlushed(installedIcon, icon));
     if (step(fs::CreateDirectories(applications)))
         step(fs::WriteFileFlushed(applications / (stem + ".desktop"),
                                   DesktopEntry(c, installedIcon)));

@@ -1,6 +1,7 @@
 #include "platform/drivehandle.h"
 
 #include "platform/win32/extended_path.h"
+#include "platform/win32/pathcalls.h"
 
 #include <windows.h>
 
@@ -72,9 +73,11 @@ std::error_code DriveHandle::Locate(const Path& path, Place& place) const {
 
 namespace {
 
-// For calls on an entry's content: the entry itself must be no reparse point either.
-std::error_code NotALink(const Path& path) {
-    return IsReparsePoint(path) ? Error(ERROR_CANT_ACCESS_FILE) : std::error_code();
+// For calls on an entry's content: the entry itself must be no reparse point
+// either, unless it is the anchor (a drive letter's root is one to Wine).
+std::error_code NotALink(const Path& path, const Path& anchor) {
+    return path != anchor && IsReparsePoint(path) ? Error(ERROR_CANT_ACCESS_FILE)
+                                                  : std::error_code();
 }
 
 } // namespace
@@ -83,9 +86,11 @@ DriveHandle DriveHandle::At(const Path& folder) const {
     DriveHandle handle;
     handle.m_anchor = folder;
     Place at;
-    if (!(handle.m_openError = Locate(folder, at)) && IsReparsePoint(at.path))
+    if ((handle.m_openError = Locate(folder, at)) || at.path == m_anchor)
+        return handle;
+    if (IsReparsePoint(at.path))
         handle.m_openError = Error(ERROR_CANT_ACCESS_FILE);
-    if (!handle.m_openError && !fs::IsRealDirectoryOn(at.path, m_anchor))
+    else if (!win32::IsRealDirectoryOn(at.path, m_anchor))
         handle.m_openError = Error(ERROR_DIRECTORY);
     return handle;
 }
@@ -96,32 +101,36 @@ bool DriveHandle::EntryExists(const Path& path) const {
 }
 
 bool DriveHandle::IsDirectory(const Path& path) const {
+    // The anchor was found a folder when the handle was made (a drive letter's root
+    // is a reparse point to Wine, which maps letters to links).
     Place at;
-    return !Locate(path, at) && fs::IsRealDirectoryOn(at.path, m_anchor);
+    return !Locate(path, at) &&
+           (at.path == m_anchor || win32::IsRealDirectoryOn(at.path, m_anchor));
 }
 
 std::optional<std::uint64_t> DriveHandle::RegularFileSize(const Path& path) const {
     Place at;
-    return Locate(path, at) ? std::nullopt : fs::RegularFileSize(at.path);
+    return Locate(path, at) ? std::nullopt : win32::RegularFileSize(at.path);
 }
 
 bool DriveHandle::SameSizeAndRunnable(const Path& source, const Path& copy) const {
     Place at;
-    return !Locate(copy, at) && fs::SameSizeAndRunnable(source, at.path);
+    return !Locate(copy, at) && win32::SameSizeAndRunnable(source, at.path);
 }
 
 bool DriveHandle::SameModificationTime(const Path& source, const Path& copy) const {
     Place at;
-    return !Locate(copy, at) && !NotALink(at.path) && fs::SameModificationTime(source, at.path);
+    return !Locate(copy, at) && !NotALink(at.path, m_anchor) &&
+           win32::SameModificationTime(source, at.path);
 }
 
 std::error_code DriveHandle::CopyModificationTime(const Path& source, const Path& copy) const {
     Place at;
     if (auto ec = Locate(copy, at))
         return ec;
-    if (auto ec = NotALink(at.path))
+    if (auto ec = NotALink(at.path, m_anchor))
         return ec;
-    return fs::CopyModificationTime(source, at.path);
+    return win32::CopyModificationTime(source, at.path);
 }
 
 std::error_code DriveHandle::CreateDirectory(const Path& path) const {
@@ -135,14 +144,14 @@ std::error_code DriveHandle::RemoveEmptyDirectory(const Path& path) const {
     Place at;
     if (auto ec = Locate(path, at))
         return ec;
-    return fs::RemoveEmptyDirectory(at.path);
+    return win32::RemoveEmptyDirectory(at.path);
 }
 
 std::error_code DriveHandle::DeleteFile(const Path& path) const {
     Place at;
     if (auto ec = Locate(path, at))
         return ec;
-    return fs::DeleteFile(at.path);
+    return win32::DeleteFile(at.path);
 }
 
 std::error_code DriveHandle::RenameNoReplace(const Path& from, const Path& to) const {
@@ -151,7 +160,7 @@ std::error_code DriveHandle::RenameNoReplace(const Path& from, const Path& to) c
         return ec;
     if (auto ec = Locate(to, target))
         return ec;
-    return fs::RenameNoReplace(source.path, target.path);
+    return win32::RenameNoReplace(source.path, target.path);
 }
 
 std::error_code DriveHandle::RenameReplace(const Path& from, const Path& to) const {
@@ -167,9 +176,9 @@ std::error_code DriveHandle::CopyFile(const Path& from, const Path& to, bool rep
     Place at;
     if (auto ec = Locate(to, at))
         return ec;
-    if (auto ec = NotALink(at.path))
+    if (auto ec = NotALink(at.path, m_anchor))
         return ec;
-    return fs::CopyFile(from, at.path, replace);
+    return win32::CopyFile(from, at.path, replace);
 }
 
 std::error_code DriveHandle::FlushFiles(const std::vector<Path>& files) const {
@@ -180,7 +189,7 @@ std::error_code DriveHandle::FlushFiles(const std::vector<Path>& files) const {
             return ec;
         placed.push_back(at.path);
     }
-    return fs::FlushFiles(placed);
+    return win32::FlushFiles(placed);
 }
 
 std::error_code DriveHandle::ListDirectory(const Path& path, std::vector<DirEntry>& out) const {
@@ -188,7 +197,7 @@ std::error_code DriveHandle::ListDirectory(const Path& path, std::vector<DirEntr
     Place at;
     if (auto ec = Locate(path, at))
         return ec;
-    if (auto ec = NotALink(at.path))
+    if (auto ec = NotALink(at.path, m_anchor))
         return ec;
     return fs::ListDirectory(at.path, out);
 }
@@ -197,18 +206,18 @@ std::error_code DriveHandle::SetAttributes(const Path& path, std::uint32_t attri
     Place at;
     if (auto ec = Locate(path, at))
         return ec;
-    if (auto ec = NotALink(at.path))
+    if (auto ec = NotALink(at.path, m_anchor))
         return ec;
-    return fs::SetAttributes(at.path, attributes);
+    return win32::SetAttributes(at.path, attributes);
 }
 
 std::error_code DriveHandle::MakeOwnerWritable(const Path& path) const {
     Place at;
     if (auto ec = Locate(path, at))
         return ec;
-    if (auto ec = NotALink(at.path))
+    if (auto ec = NotALink(at.path, m_anchor))
         return ec;
-    return fs::MakeOwnerWritable(at.path);
+    return win32::MakeOwnerWritable(at.path);
 }
 
 std::error_code DriveHandle::ReadFile(const Path& path, std::string& bytes,
@@ -225,16 +234,16 @@ std::error_code DriveHandle::AppendToFile(const Path& path, std::string_view byt
     Place at;
     if (auto ec = Locate(path, at))
         return ec;
-    if (auto ec = NotALink(at.path))
+    if (auto ec = NotALink(at.path, m_anchor))
         return ec;
-    return fs::AppendToFile(at.path, bytes, prefixIfEmpty);
+    return win32::AppendToFile(at.path, bytes, prefixIfEmpty);
 }
 
 std::error_code DriveHandle::WriteFileFlushed(const Path& path, std::string_view bytes) const {
     Place at;
     if (auto ec = Locate(path, at))
         return ec;
-    if (auto ec = NotALink(at.path))
+    if (auto ec = NotALink(at.path, m_anchor))
         return ec;
     return fs::WriteFileFlushed(at.path, bytes);
 }
@@ -243,16 +252,16 @@ std::error_code DriveHandle::TruncateFileFlushed(const Path& path, std::uint64_t
     Place at;
     if (auto ec = Locate(path, at))
         return ec;
-    if (auto ec = NotALink(at.path))
+    if (auto ec = NotALink(at.path, m_anchor))
         return ec;
-    return fs::TruncateFileFlushed(at.path, size);
+    return win32::TruncateFileFlushed(at.path, size);
 }
 
 std::error_code DriveHandle::CreateEmptyFileIfMissing(const Path& path) const {
     Place at;
     if (auto ec = Locate(path, at))
         return ec;
-    return fs::CreateEmptyFileIfMissing(at.path);
+    return win32::CreateEmptyFileIfMissing(at.path);
 }
 
 std::error_code DriveHandle::SyncDirectory(const Path&) const {

@@ -1,6 +1,7 @@
 #include "platform/fs.h"
 
 #include "platform/win32/extended_path.h"
+#include "platform/win32/pathcalls.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -143,6 +144,89 @@ bool IsDirectory(const Path& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool IsRegularFile(const Path& path) {
+    return IsPlainFile(::GetFileAttributesW(X(path).c_str()));
+}
+
+std::error_code CreateDirectory(const Path& path) {
+    return ::CreateDirectoryW(X(path).c_str(), nullptr) ? Ok() : LastError();
+}
+
+std::error_code RenameReplace(const Path& from, const Path& to) {
+    return ::MoveFileExW(X(from).c_str(), X(to).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? Ok()
+               : LastError();
+}
+
+std::error_code ListDirectory(const Path& path, std::vector<DirEntry>& out) {
+    out.clear();
+    WIN32_FIND_DATAW data;
+    const HANDLE find = ::FindFirstFileW(X(path / L"*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) {
+        // An empty drive root has no "." or "..", so nothing at all matches there.
+        const auto ec = LastError();
+        return ec.value() == ERROR_FILE_NOT_FOUND && IsDirectory(path) ? Ok() : ec;
+    }
+    do {
+        const std::wstring_view name = data.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        EntryKind kind = EntryKind::File;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            kind = EntryKind::Symlink;
+        else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            kind = EntryKind::Directory;
+        out.push_back({std::wstring(name), kind});
+    } while (::FindNextFileW(find, &data));
+    const DWORD readError = ::GetLastError();
+    ::FindClose(find);
+    return readError == ERROR_NO_MORE_FILES
+               ? Ok()
+               : std::error_code(static_cast<int>(readError), std::system_category());
+}
+
+std::error_code ReadFile(const Path& path, std::string& bytes, std::uint64_t limit) {
+    bytes.clear();
+    // A reparse point (a link or junction) is opened as itself and refused, as is
+    // anything but a file on a disk (a pipe, a device).
+    Handle file(Open(path, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT));
+    if (!file.Valid())
+        return LastError();
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileType(file.handle) != FILE_TYPE_DISK ||
+        !::GetFileInformationByHandle(file.handle, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)))
+        return {ERROR_CANT_ACCESS_FILE, std::system_category()};
+    if ((std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow) > limit)
+        return {ERROR_FILE_TOO_LARGE, std::system_category()};
+    char buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file.handle, buffer, sizeof buffer, &got, nullptr))
+            return LastError();
+        if (got == 0)
+            break;
+        if (bytes.size() + got > limit)
+            return {ERROR_FILE_TOO_LARGE, std::system_category()};
+        bytes.append(buffer, got);
+    }
+    return Ok();
+}
+
+std::error_code WriteFileFlushed(const Path& path, std::string_view bytes) {
+    // CREATE_ALWAYS refuses an existing hidden or system file; truncating after
+    // opening keeps the file's attributes, as O_TRUNC does.
+    Handle file(Open(path, GENERIC_WRITE, OPEN_ALWAYS));
+    if (!file.Valid())
+        return LastError();
+    if (!::SetEndOfFile(file.handle))
+        return LastError();
+    return WriteFlushedAndClose(file, bytes);
+}
+
+namespace win32 {
+
 bool IsRealDirectoryOn(const Path& path, const Path& sameDeviceAs) {
     const DWORD attributes = ::GetFileAttributesW(X(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
@@ -153,16 +237,6 @@ bool IsRealDirectoryOn(const Path& path, const Path& sameDeviceAs) {
     return !volume.empty() &&
            ::CompareStringOrdinal(volume.c_str(), static_cast<int>(volume.size()), other.c_str(),
                                   static_cast<int>(other.size()), TRUE) == CSTR_EQUAL;
-}
-
-bool IsRegularFile(const Path& path) {
-    return IsPlainFile(::GetFileAttributesW(X(path).c_str()));
-}
-
-bool IsEmptyRegularFile(const Path& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    return ::GetFileAttributesExW(X(path).c_str(), GetFileExInfoStandard, &data) &&
-           IsPlainFile(data.dwFileAttributes) && data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
 }
 
 std::optional<std::uint64_t> RegularFileSize(const Path& path) {
@@ -204,10 +278,6 @@ std::error_code CopyModificationTime(const Path& source, const Path& copy) {
     return file.Close();
 }
 
-std::error_code CreateDirectory(const Path& path) {
-    return ::CreateDirectoryW(X(path).c_str(), nullptr) ? Ok() : LastError();
-}
-
 std::error_code RemoveEmptyDirectory(const Path& path) {
     return ::RemoveDirectoryW(X(path).c_str()) ? Ok() : LastError();
 }
@@ -221,13 +291,6 @@ std::error_code RenameNoReplace(const Path& from, const Path& to) {
     // volume fails with ERROR_NOT_SAME_DEVICE instead of copying and deleting;
     // without MOVEFILE_REPLACE_EXISTING an existing target gives ERROR_ALREADY_EXISTS.
     return ::MoveFileExW(X(from).c_str(), X(to).c_str(), 0) ? Ok() : LastError();
-}
-
-std::error_code RenameReplace(const Path& from, const Path& to) {
-    return ::MoveFileExW(X(from).c_str(), X(to).c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-               ? Ok()
-               : LastError();
 }
 
 std::error_code CopyFile(const Path& from, const Path& to, bool replace) {
@@ -245,77 +308,13 @@ std::error_code FlushFiles(const std::vector<Path>& files) {
     return Ok();
 }
 
-std::error_code ListDirectory(const Path& path, std::vector<DirEntry>& out) {
-    out.clear();
-    WIN32_FIND_DATAW data;
-    const HANDLE find = ::FindFirstFileW(X(path / L"*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) {
-        // An empty drive root has no "." or "..", so nothing at all matches there.
-        const auto ec = LastError();
-        return ec.value() == ERROR_FILE_NOT_FOUND && IsDirectory(path) ? Ok() : ec;
-    }
-    do {
-        const std::wstring_view name = data.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
-        EntryKind kind = EntryKind::File;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-            kind = EntryKind::Symlink;
-        else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            kind = EntryKind::Directory;
-        out.push_back({std::wstring(name), kind});
-    } while (::FindNextFileW(find, &data));
-    const DWORD readError = ::GetLastError();
-    ::FindClose(find);
-    return readError == ERROR_NO_MORE_FILES
-               ? Ok()
-               : std::error_code(static_cast<int>(readError), std::system_category());
-}
-
 std::error_code SetAttributes(const Path& path, std::uint32_t attributes) {
     return ChangeAttributes(path, AttrReadOnly | AttrHidden | AttrSystem,
                             attributes & (AttrReadOnly | AttrHidden | AttrSystem));
 }
 
-std::error_code GetAttributes(const Path& path, std::uint32_t& attributes) {
-    attributes = 0;
-    const DWORD current = ::GetFileAttributesW(X(path).c_str());
-    if (current == INVALID_FILE_ATTRIBUTES)
-        return LastError();
-    attributes = current & (AttrReadOnly | AttrHidden | AttrSystem);
-    return Ok();
-}
-
 std::error_code MakeOwnerWritable(const Path& path) {
     return ChangeAttributes(path, FILE_ATTRIBUTE_READONLY, 0);
-}
-
-std::error_code ReadFile(const Path& path, std::string& bytes, std::uint64_t limit) {
-    bytes.clear();
-    // A reparse point (a link or junction) is opened as itself and refused, as is
-    // anything but a file on a disk (a pipe, a device).
-    Handle file(Open(path, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT));
-    if (!file.Valid())
-        return LastError();
-    BY_HANDLE_FILE_INFORMATION info;
-    if (::GetFileType(file.handle) != FILE_TYPE_DISK ||
-        !::GetFileInformationByHandle(file.handle, &info) ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)))
-        return {ERROR_CANT_ACCESS_FILE, std::system_category()};
-    if ((std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow) > limit)
-        return {ERROR_FILE_TOO_LARGE, std::system_category()};
-    char buffer[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!::ReadFile(file.handle, buffer, sizeof buffer, &got, nullptr))
-            return LastError();
-        if (got == 0)
-            break;
-        if (bytes.size() + got > limit)
-            return {ERROR_FILE_TOO_LARGE, std::system_category()};
-        bytes.append(buffer, got);
-    }
-    return Ok();
 }
 
 std::error_code AppendToFile(const Path& path, std::string_view bytes,
@@ -330,17 +329,6 @@ std::error_code AppendToFile(const Path& path, std::string_view bytes,
         if (auto ec = WriteAll(file.handle, prefixIfEmpty))
             return ec;
     }
-    return WriteFlushedAndClose(file, bytes);
-}
-
-std::error_code WriteFileFlushed(const Path& path, std::string_view bytes) {
-    // CREATE_ALWAYS refuses an existing hidden or system file; truncating after
-    // opening keeps the file's attributes, as O_TRUNC does.
-    Handle file(Open(path, GENERIC_WRITE, OPEN_ALWAYS));
-    if (!file.Valid())
-        return LastError();
-    if (!::SetEndOfFile(file.handle))
-        return LastError();
     return WriteFlushedAndClose(file, bytes);
 }
 
@@ -363,8 +351,7 @@ std::error_code CreateEmptyFileIfMissing(const Path& path) {
 }
 
 // Windows has no call that flushes a folder's entries.
-std::error_code SyncDirectory(const Path&) {
-    return Ok();
-}
+
+} // namespace win32
 
 } // namespace sr::fs
