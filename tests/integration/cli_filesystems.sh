@@ -20,7 +20,7 @@ LOOP=""
 failures=0
 tested=0
 
-trap 'cleanup; rm -rf "$WORK"' EXIT
+trap 'mountpoint -q "$WORK/bind" && umount "$WORK/bind"; cleanup; rm -rf "$WORK"' EXIT
 
 fail() { echo "FAIL [$FS]: $*"; failures=$((failures + 1)); }
 
@@ -42,6 +42,73 @@ marker_type() {
 }
 
 run_cli() { printf '%s\n' "$1" | "$CLI" --password-stdin "${@:2}"; }
+
+VAULT_FILES='RECYCLER.BIN1/MICROSOFT-7701091-6666888-16826688/$$$/com8.{21EC2020-3AEA-1069-A2DD-08002B30309D}'
+
+# What a hostile drive may hold where the program reads: a pipe, a link to an
+# endless device or a sparse 8 GB file in place of the password file or the move
+# list. Every command answers at once; each that would change the drive is refused
+# with a message that names the file, and nothing moves. A layout this file system
+# cannot hold (a pipe on exFAT) is left out here.
+planted_files() {
+  local place kind args out rc
+  for place in kvltpwd.ini kvltmove.lst; do
+    for kind in pipe endless sparse; do
+      mkdir -p "$ROOT/$VAULT_FILES"
+      case $kind in
+        pipe) mkfifo "$ROOT/$VAULT_FILES/$place" 2>/dev/null || continue ;;
+        endless) ln -s /dev/zero "$ROOT/$VAULT_FILES/$place" 2>/dev/null || continue ;;
+        sparse) truncate -s 8G "$ROOT/$VAULT_FILES/$place" 2>/dev/null || continue ;;
+      esac
+      out=$(timeout 20 "$CLI" status 2>&1); rc=$?
+      [ $rc -eq 124 ] && fail "status waits on a $kind as $place"
+      for args in "protect $ROOT" "lock $ROOT/notes.txt" "unlock $ROOT/notes.txt" "unprotect $ROOT"; do
+        # shellcheck disable=SC2086 # the arguments are words
+        out=$(printf 'pw\n' | timeout 20 "$CLI" --password-stdin $args 2>&1); rc=$?
+        [ $rc -eq 1 ] && grep -qF "$place" <<<"$out" ||
+          fail "$args with a $kind as $place: exit $rc, $out"
+      done
+      rm -rf "$ROOT/RECYCLER.BIN1"
+    done
+  done
+}
+
+# Names compare as the file system compares them. Where it keeps case (ext4),
+# "Report.txt" and "report.txt" are two items, each opened by its own password only;
+# where it ignores case, a folder "DOCS" is the locked "docs", and an item in it is
+# refused instead of landing behind docs's password.
+case_twins() {
+  if [ "$FS" = ext4 ]; then
+    printf 'upper' > "$ROOT/Report.txt"; printf 'lower' > "$ROOT/report.txt"
+    run_cli P1 lock "$ROOT/Report.txt" >/dev/null || fail "lock Report.txt"
+    run_cli P2 lock "$ROOT/report.txt" >/dev/null || fail "lock report.txt beside Report.txt"
+    run_cli P1 unlock "$ROOT/report.txt" >/dev/null 2>&1 && fail "report.txt opened by P1"
+    run_cli P2 unlock "$ROOT/report.txt" >/dev/null || fail "unlock report.txt"
+    "$CLI" status --json | grep -qF 'Report.txt' || fail "Report.txt's record dropped"
+    run_cli P1 unlock "$ROOT/Report.txt" >/dev/null || fail "unlock Report.txt"
+    [ "$(cat "$ROOT/Report.txt")$(cat "$ROOT/report.txt")" = upperlower ] || fail "case twins mixed"
+    rm -f "$ROOT/Report.txt" "$ROOT/report.txt"
+  else
+    run_cli P1 lock "$ROOT/docs" >/dev/null || fail "lock docs"
+    mkdir "$ROOT/DOCS" && printf 'a2' > "$ROOT/DOCS/a2.txt"
+    run_cli P2 lock "$ROOT/DOCS/a2.txt" >/dev/null 2>&1 && fail "an item locked into the locked docs"
+    [ -f "$ROOT/DOCS/a2.txt" ] || fail "DOCS/a2.txt moved"
+    rm -rf "$ROOT/DOCS"
+    run_cli P1 unlock "$ROOT/docs" >/dev/null || fail "unlock docs"
+  fi
+}
+
+# A folder of the drive shown elsewhere through a bind mount is locked at the
+# drive's own root, so it opens there once the bind is gone.
+bind_mount() {
+  local bind=$WORK/bind
+  mkdir -p "$bind" && mount --bind "$ROOT/docs" "$bind" || { fail "bind mount"; return; }
+  run_cli pw lock "$bind/sub" >/dev/null || fail "lock through the bind mount"
+  [ -d "$ROOT/RECYCLER.BIN1" ] || fail "no vault at the drive's root"
+  [ -e "$bind/RECYCLER.BIN1" ] && fail "a vault at the bind mount"
+  umount "$bind"
+  run_cli pw unlock "$ROOT/docs/sub.kvlt" >/dev/null || fail "unlock at the drive's own root"
+}
 
 for FS in ext4 exfat ntfs; do
   if ! mount_fs 2>/dev/null; then
@@ -91,6 +158,11 @@ sys.exit(not any(e["root"] == sys.argv[1] and not d["removable"]
   [ -d "$ROOT/docs.{2227A280-3AEA-1069-A2DE-08002B30309D}" ] || fail "not disguised"
   run_cli pw restore "$ROOT/docs" >/dev/null || fail "restore"
   [ "$(manifest "$ROOT")" = "$before" ] || fail "disguise round trip changed the content"
+
+  planted_files
+  case_twins
+  bind_mount
+  [ "$(manifest "$ROOT")" = "$before" ] || fail "the hostile layouts changed the content"
 
   echo "ok [$FS]"
   cleanup
