@@ -109,10 +109,11 @@ def main():
         rc, peak = run(args.cli, ["unprotect", root], appdata, "wrong")
         rows.append(("wrong password, password file at its limit (%d item lines)" % items,
                      size, rc, peak))
-        with open(password_file, "ab") as f:
-            f.write(b"x")
+        with open(password_file, "rb+") as f:
+            f.truncate(limit("kPasswordFileLimit") + 1)
         rc, over = run(args.cli, ["unprotect", root], appdata, "wrong")
-        rows.append(("password file one byte over its limit (refused)", size + 1, rc, over))
+        rows.append(("password file one byte over its limit (refused)",
+                     limit("kPasswordFileLimit") + 1, rc, over))
         with open(password_file, "rb+") as f:
             f.truncate(size)
 

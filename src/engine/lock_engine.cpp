@@ -70,10 +70,14 @@ void UndoMoves(const fs::DriveHandle& root, const std::vector<Path>& moved) {
 }
 
 // "a", "b": the names as the message lists them.
+// A message names a few; a list a hostile drive made up may hold millions.
 std::string QuotedNames(const std::vector<Path>& names) {
+    constexpr std::size_t kShown = 20;
     std::string list;
-    for (const auto& name : names)
-        list += (list.empty() ? "\"" : ", \"") + text::PathForDisplay(name) + "\"";
+    for (std::size_t i = 0; i < names.size() && i < kShown; ++i)
+        list += (list.empty() ? "\"" : ", \"") + text::PathForDisplay(names[i]) + "\"";
+    if (names.size() > kShown)
+        list += ", \u2026 (+" + std::to_string(names.size() - kShown) + ")";
     return list;
 }
 
@@ -312,8 +316,10 @@ std::error_code LockEngine::Lock(const Path& item, const std::u16string& passwor
     if (auto ec =
             vault::AppendPasswordEntry(drive, root / m_passwordFilePath, *lineKey, verifier)) {
         // A line that reached the file but not the disk would name an item that is
-        // not locked: the file is written again from the lines read before.
-        (void)vault::RewritePasswordFile(drive, lines->second);
+        // not locked: the file is written again from the lines read before (unless
+        // it was too full to be written to at all).
+        if (ec != std::errc::file_too_large)
+            (void)vault::RewritePasswordFile(drive, lines->second);
         return fail(ec);
     }
     if (auto ec = drive.RenameNoReplace(item, target)) {
@@ -627,9 +633,10 @@ std::error_code LockEngine::Unprotect(const Path& root, const std::u16string& pa
             m_warnings.Note(WarningStep::DriveFiles, here.DeleteFile(root / file.onRoot));
     }
     // Moving back needs no space; the list only helps to name what a cut-off run
-    // loses, so a full drive is opened without it rather than not at all.
+    // loses, so a full drive (or a list too long to keep) is opened without it
+    // rather than not at all.
     if (auto ec = vault::WriteMoveList(here, names)) {
-        if (!platform::IsDiskFull(ec.value()))
+        if (!platform::IsDiskFull(ec.value()) && ec != std::errc::file_too_large)
             return ec;
         here.DeleteFile(root / vault::MoveListTwinPath());
     }

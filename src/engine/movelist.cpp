@@ -58,9 +58,12 @@ std::error_code WriteMoveList(const fs::DriveHandle& root, const std::vector<Pat
         units += text::PathToUtf16Lossless(name);
         units += u'\0';
     }
+    // A longer list would be refused when it is read back.
+    const std::string bytes = std::string(kByteOrderMark) + text::EncodeUtf16Le(units);
+    if (bytes.size() > kMoveListLimit)
+        return std::make_error_code(std::errc::file_too_large);
     return root.ReplaceFileFlushed(root.Anchor() / MoveListPath(),
-                                   root.Anchor() / MoveListTwinPath(),
-                                   std::string(kByteOrderMark) + text::EncodeUtf16Le(units));
+                                   root.Anchor() / MoveListTwinPath(), bytes);
 }
 
 } // namespace sr::vault

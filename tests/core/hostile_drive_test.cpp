@@ -77,6 +77,16 @@ TEST(HostileDrive, VaultFilesThatAreNoPlainFilesOrTooLargeAreRefusedByName) {
             EXPECT_EQ(Manifest(root), before);
         }
     }
+    // A password file that one more line would take past its limit is never
+    // appended to: the drive would no longer open.
+    World world;
+    const auto root = world.drive();
+    WriteText(root / "docs.txt", "docs");
+    ASSERT_FALSE(vault::CreateVault(fs::DriveHandle(root)));
+    fsys::resize_file(root / vault::PasswordFilePath(), vault::kPasswordFileLimit - 100);
+    EXPECT_FALSE(world.Run(0, root / "docs.txt", u"pw") == 0);
+    EXPECT_EQ(ReadText(root / "docs.txt"), "docs");
+    EXPECT_EQ(fsys::file_size(root / vault::PasswordFilePath()), vault::kPasswordFileLimit - 100);
 }
 
 #ifndef _WIN32
