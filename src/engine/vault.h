@@ -33,11 +33,14 @@ std::u16string DriveKey(const Path& root);
 // the .hidden list that cannot be written never fails it, and goes to `warnings`.
 [[nodiscard]] std::error_code CreateVault(const fs::DriveHandle& root,
                                           Warnings* warnings = nullptr);
-// The most a vault's password file and its move list may hold: a line for every
-// item of a full drive, a name for every entry of its top level, with room to
-// spare. A larger file is not the program's and is never read whole.
+// The most a vault's password file and its move list may hold: some fifty thousand
+// item lines, some four hundred thousand names of the top level (thirty thousand of
+// the longest names). A larger file is not the program's: it is never read whole,
+// and nothing writes one (a protect of a root with more names is refused before
+// anything moves). The peak memory of reading each at its limit is in
+// docs/DRIVE-FILES.md.
 inline constexpr std::uint64_t kPasswordFileLimit = 16ull << 20;
-inline constexpr std::uint64_t kMoveListLimit = 64ull << 20;
+inline constexpr std::uint64_t kMoveListLimit = 16ull << 20;
 
 // Refuses a vault whose folders are links, files or mount points: each existing
 // vault folder must be a real folder on the root's own file system
