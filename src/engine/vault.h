@@ -33,9 +33,9 @@ std::u16string DriveKey(const Path& root);
 // the .hidden list that cannot be written never fails it, and goes to `warnings`.
 [[nodiscard]] std::error_code CreateVault(const fs::DriveHandle& root,
                                           Warnings* warnings = nullptr);
-// The most a vault's password file and its move list may hold: some fifty thousand
-// item lines, some four hundred thousand names of the top level (thirty thousand of
-// the longest names). A larger file is not the program's: it is never read whole,
+// The most a vault's password file and its move list may hold: tens of thousands of
+// item lines, hundreds of thousands of names of the top level (tens of thousands of
+// the longest). A larger file is not the program's: it is never read whole,
 // and nothing writes one (a protect of a root with more names is refused before
 // anything moves). The peak memory of reading each at its limit is in
 // docs/DRIVE-FILES.md.
