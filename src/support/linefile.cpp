@@ -14,33 +14,33 @@ std::string EncodeLine(std::u16string_view line) {
     return text::EncodeUtf16Le(withEnd);
 }
 
-// Where the last whole line of a file's content ends (after the byte-order mark
-// where no line does, or a part of one).
-std::size_t EndOfWholeLines(std::string_view bytes) {
-    for (std::size_t at = bytes.size() & ~std::size_t{1}; at >= 2; at -= 2) {
-        if (bytes[at - 2] == '\n' && bytes[at - 1] == '\0')
-            return at;
-    }
-    return bytes.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+// True when the content ends where a line does, or holds no line yet.
+bool EndsWithLineEnd(std::string_view bytes) {
+    return bytes.empty() || bytes == kByteOrderMark || bytes.ends_with(std::string_view("\n\0", 2));
 }
 
 } // namespace
 
 std::error_code AppendLine(const fs::DriveHandle& drive, const std::filesystem::path& file,
                            std::u16string_view line) {
-    // Every line is written with its end. A file that ends in part of a line was cut
-    // off while a line was written (a full drive, an unplug), and that line was
-    // never taken into account: it goes, so the new line starts a line of its own.
-    if (drive.RegularFileSize(file).value_or(0) > 0) {
+    // Every line is written with its end. A file that does not end with one (a
+    // write cut off by a full drive or an unplug, a file saved by an editor) gets
+    // one first, so the new line starts a line of its own and every line before it
+    // reads as it did; only an odd last byte, half a character no reader takes, goes.
+    std::string lineEnd;
+    if (const auto size = drive.RegularFileSize(file).value_or(0); size > 0) {
         std::string bytes;
         if (auto ec = drive.ReadFile(file, bytes))
             return ec;
-        if (const auto end = EndOfWholeLines(bytes); end < bytes.size()) {
-            if (auto ec = drive.TruncateFileFlushed(file, end))
+        if (bytes.size() % 2) {
+            if (auto ec = drive.TruncateFileFlushed(file, bytes.size() - 1))
                 return ec;
+            bytes.pop_back();
         }
+        if (!EndsWithLineEnd(bytes))
+            lineEnd = EncodeLine(u"");
     }
-    return drive.AppendToFile(file, EncodeLine(line), kByteOrderMark);
+    return drive.AppendToFile(file, lineEnd + EncodeLine(line), kByteOrderMark);
 }
 
 std::vector<std::u16string> ParseLines(std::string_view bytes) {

@@ -193,9 +193,10 @@ TEST(HostileDrive, FailedLocksLeaveNoFoldersThatBlockProtect) {
 }
 #endif
 
-// A line cut off in the middle of its write (a full drive, an unplug) never has
-// the next line glued to it: the next append starts a line of its own, wherever
-// the cut fell, and the lock it belongs to opens with its own password.
+// A line cut off in the middle of its write (a full drive, an unplug), or a file
+// saved without a last line end, never has the next line glued to it: the next
+// append starts a line of its own, wherever the cut fell, every line before it
+// reads as it did, and the lock it belongs to opens with its own password.
 TEST(HostileDrive, AnAppendAfterATornLineStartsALineOfItsOwn) {
     TempFolder temp;
     const auto file = temp.path() / "lines";
@@ -203,15 +204,21 @@ TEST(HostileDrive, AnAppendAfterATornLineStartsALineOfItsOwn) {
     const std::string torn = linefile::FormatLines({u"/d//a;first", u"/d//b;second"});
     for (std::size_t cut = whole.size(); cut < torn.size(); ++cut) {
         WriteText(file, torn.substr(0, cut));
-        ASSERT_FALSE(
-            linefile::AppendLine(fs::DriveHandle(file.parent_path()), file, u"/d//c;third"))
+        ASSERT_FALSE(linefile::AppendLine(fs::DriveHandle(temp.path()), file, u"/d//c;third"))
             << cut;
         std::vector<std::u16string> lines;
-        ASSERT_FALSE(linefile::ReadLines(fs::DriveHandle(file.parent_path()), file, lines));
-        EXPECT_EQ(lines, (std::vector<std::u16string>{u"/d//a;first", u"/d//c;third"})) << cut;
+        ASSERT_FALSE(linefile::ReadLines(fs::DriveHandle(temp.path()), file, lines));
+        ASSERT_GE(lines.size(), 2u) << cut;
+        EXPECT_EQ(lines.front(), u"/d//a;first") << cut;
+        EXPECT_EQ(lines.back(), u"/d//c;third") << cut;
+        EXPECT_LE(lines.size(), 3u) << cut;
+        // Cut off just before its line end, the second line is whole and stays so.
+        if (cut == torn.size() - 4) {
+            EXPECT_EQ(lines[1], u"/d//b;second");
+        }
     }
     WriteText(file, "\xFF"); // even the byte-order mark was cut
-    ASSERT_FALSE(linefile::AppendLine(fs::DriveHandle(file.parent_path()), file, u"x;y"));
+    ASSERT_FALSE(linefile::AppendLine(fs::DriveHandle(temp.path()), file, u"x;y"));
     EXPECT_EQ(ReadText(file), linefile::FormatLines({u"x;y"}));
 
     World world;
@@ -223,6 +230,16 @@ TEST(HostileDrive, AnAppendAfterATornLineStartsALineOfItsOwn) {
     EXPECT_EQ(world.Run(3, root / "a.txt", u"other"), 86);
     ASSERT_EQ(world.Run(3, root / "a.txt", u"pw"), 0) << world.facade().GetErrorMessage();
     EXPECT_EQ(ReadText(root / "a.txt"), "a");
+    // An item whose line lost only its line end still opens after the next lock.
+    WriteText(root / "g.txt", "g");
+    WriteText(root / "h.txt", "h");
+    ASSERT_EQ(world.Run(1, root / "g.txt", u"pw1"), 0) << world.facade().GetErrorMessage();
+    const auto passwords = root / vault::PasswordFilePath();
+    fsys::resize_file(passwords, fsys::file_size(passwords) - 4);
+    ASSERT_EQ(world.Run(1, root / "h.txt", u"pw2"), 0) << world.facade().GetErrorMessage();
+    ASSERT_EQ(world.Run(3, root / "g.txt", u"pw1"), 0) << world.facade().GetErrorMessage();
+    ASSERT_EQ(world.Run(3, root / "h.txt", u"pw2"), 0) << world.facade().GetErrorMessage();
+    EXPECT_EQ(ReadText(root / "g.txt") + ReadText(root / "h.txt"), "gh");
 }
 
 #ifndef _WIN32
@@ -252,23 +269,29 @@ TEST(HostileDrive, CaseTwinsOnADriveThatKeepsCaseAreTwoItems) {
     EXPECT_EQ(ReadText(root / "report.txt"), "lower");
 }
 
-// Where the file system ignores case, another spelling names the same item: a
-// folder of another spelling than a locked one is that folder, and an item in it is
-// refused; a line written on Windows opens its item by any spelling and brings it
-// back under its own, and on a drive that keeps case it never lets another folder
-// of a similar name take its line. (The drives here are folders on a file system
-// that keeps case, declared as ignoring it: the comparisons are the program's.)
-TEST(HostileDrive, NamesCompareAsTheDrivesFileSystemDoes) {
-    {
-        World world;
-        world.volumes.volumes[0].ignoresCase = true;
-        const auto root = world.drive();
-        WriteText(root / "docs" / "d.txt", "d");
-        ASSERT_EQ(world.Run(0, root / "docs", u"P1"), 0) << world.facade().GetErrorMessage();
-        WriteText(root / "DOCS" / "a.txt", "a");
-        EXPECT_EQ(world.Run(0, root / "DOCS" / "a.txt", u"P2"), 1015);
-        EXPECT_EQ(ReadText(root / "DOCS" / "a.txt"), "a");
-    }
+#endif
+
+// Where the file system ignores case (every drive on Windows), a folder of another
+// spelling than a locked one is that folder, and an item in it is refused instead
+// of landing behind the folder's password.
+TEST(HostileDrive, AnItemInALockedFolderOfAnotherSpellingIsRefused) {
+    World world;
+    world.volumes.volumes[0].ignoresCase = true;
+    const auto root = world.drive();
+    WriteText(root / "docs" / "d.txt", "d");
+    ASSERT_EQ(world.Run(0, root / "docs", u"P1"), 0) << world.facade().GetErrorMessage();
+    WriteText(root / "DOCS" / "a.txt", "a");
+    EXPECT_EQ(world.Run(0, root / "DOCS" / "a.txt", u"P2"), 1015);
+    EXPECT_EQ(ReadText(root / "DOCS" / "a.txt"), "a");
+}
+
+#ifndef _WIN32
+// A line written on Windows opens its item by any spelling where the file system
+// ignores case, and brings it back under its own; where it keeps case it never lets
+// another folder of a similar name take its line. (The drives here are folders on a
+// file system that keeps case, one declared as ignoring it, as ntfs-3g does: the
+// comparisons are the program's.)
+TEST(HostileDrive, AWindowsLineNamesItsItemAsTheFileSystemComparesNames) {
     for (const bool ignoresCase : {false, true}) {
         SCOPED_TRACE(ignoresCase);
         World world;
