@@ -89,6 +89,15 @@ class DriveHandle {
     // Opens the folder that holds `path` from the anchor; fails for a path that
     // leaves the anchor, or whose way there holds a link or another file system.
     std::error_code Locate(const Path& path, Place& place) const;
+#ifdef _WIN32
+    // Locate for a call on the entry's own content or attributes: the entry itself
+    // must be no reparse point either, unless it is the anchor.
+    std::error_code LocateContent(const Path& path, Place& place) const;
+#else
+    // Opens the entry at `path` with open(2) `flags` (and no link followed, no
+    // waiting on a pipe, no other file system); the descriptor is the caller's.
+    std::error_code Open(const Path& path, int flags, int& fd, unsigned mode = 0) const;
+#endif
 
     Path m_anchor;
     std::error_code m_openError;

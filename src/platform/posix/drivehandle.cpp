@@ -84,6 +84,14 @@ std::error_code OpenEntry(const Fd& folder, const std::string& name, int flags,
     return {};
 }
 
+// Writes go to plain files only: a pipe or device opened by mistake is refused.
+std::error_code IsRegular(const Fd& fd) {
+    struct stat st;
+    if (::fstat(fd.fd, &st) != 0)
+        return LastError();
+    return S_ISREG(st.st_mode) ? std::error_code() : Error(EINVAL);
+}
+
 } // namespace
 
 DriveHandle::DriveHandle(Path anchor) : m_anchor(std::move(anchor)) {
@@ -147,6 +155,18 @@ std::error_code DriveHandle::Locate(const Path& path, Place& place) const {
         place.folder = Fd(OpenFolderBeneath(m_fd, folder.native(), m_device));
     }
     return place.folder.fd < 0 ? LastError() : std::error_code();
+}
+
+std::error_code DriveHandle::Open(const Path& path, int flags, int& fd, unsigned mode) const {
+    Place at;
+    if (auto ec = Locate(path, at))
+        return ec;
+    Fd opened;
+    if (auto ec = OpenEntry(at.folder, at.name, flags, m_device, opened, mode))
+        return ec;
+    fd = opened.fd;
+    opened.fd = -1;
+    return {};
 }
 
 DriveHandle DriveHandle::At(const Path& folder) const {
@@ -274,16 +294,12 @@ std::error_code DriveHandle::CopyFile(const Path& from, const Path& to, bool rep
     struct stat source;
     if (::stat(from.c_str(), &source) != 0)
         return LastError();
-    Place at;
-    if (auto ec = Locate(to, at))
-        return ec;
     Fd out;
-    if (auto ec = OpenEntry(at.folder, at.name, O_WRONLY | O_CREAT | (replace ? O_TRUNC : O_EXCL),
-                            m_device, out, source.st_mode & 0777))
+    if (auto ec = Open(to, O_WRONLY | O_CREAT | (replace ? O_TRUNC : O_EXCL), out.fd,
+                       source.st_mode & 0777))
         return ec;
-    struct stat st;
-    if (::fstat(out.fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return Error(EINVAL);
+    if (auto ec = IsRegular(out))
+        return ec;
     if (auto ec = posix::WriteAll(out.fd, bytes))
         return ec;
     // Both times: FUSE drivers ignore a call that leaves the access time alone. A file
@@ -296,11 +312,8 @@ std::error_code DriveHandle::CopyFile(const Path& from, const Path& to, bool rep
 std::error_code DriveHandle::FlushFiles(const std::vector<Path>& files) const {
     if (files.empty())
         return {};
-    Place at;
-    if (auto ec = Locate(files.front(), at))
-        return ec;
     Fd fd;
-    if (auto ec = OpenEntry(at.folder, at.name, O_RDONLY, m_device, fd))
+    if (auto ec = Open(files.front(), O_RDONLY, fd.fd))
         return ec;
     // syncfs writes every file of the file system back; a FUSE driver (exFAT or
     // NTFS on Linux) flushes its device only for an fsync, and then for all files.
@@ -309,11 +322,8 @@ std::error_code DriveHandle::FlushFiles(const std::vector<Path>& files) const {
 
 std::error_code DriveHandle::ListDirectory(const Path& path, std::vector<DirEntry>& out) const {
     out.clear();
-    Place at;
-    if (auto ec = Locate(path, at))
-        return ec;
     Fd folder;
-    if (auto ec = OpenEntry(at.folder, at.name, O_RDONLY | O_DIRECTORY, m_device, folder))
+    if (auto ec = Open(path, O_RDONLY | O_DIRECTORY, folder.fd))
         return ec;
     const int fd = folder.fd;
     folder.fd = -1;
@@ -321,21 +331,15 @@ std::error_code DriveHandle::ListDirectory(const Path& path, std::vector<DirEntr
 }
 
 std::error_code DriveHandle::SetAttributes(const Path& path, std::uint32_t attributes) const {
-    Place at;
-    if (auto ec = Locate(path, at))
-        return ec;
     Fd fd;
-    if (auto ec = OpenEntry(at.folder, at.name, O_RDONLY, m_device, fd))
+    if (auto ec = Open(path, O_RDONLY, fd.fd))
         return ec;
     return posix::SetAttributesOpened(fd.fd, attributes);
 }
 
 std::error_code DriveHandle::MakeOwnerWritable(const Path& path) const {
-    Place at;
-    if (auto ec = Locate(path, at))
-        return ec;
     Fd fd;
-    if (auto ec = OpenEntry(at.folder, at.name, O_RDONLY, m_device, fd))
+    if (auto ec = Open(path, O_RDONLY, fd.fd))
         return ec;
     struct stat st;
     if (::fstat(fd.fd, &st) != 0)
@@ -346,11 +350,8 @@ std::error_code DriveHandle::MakeOwnerWritable(const Path& path) const {
 std::error_code DriveHandle::ReadFile(const Path& path, std::string& bytes,
                                       std::uint64_t limit) const {
     bytes.clear();
-    Place at;
-    if (auto ec = Locate(path, at))
-        return ec;
     Fd fd;
-    if (auto ec = OpenEntry(at.folder, at.name, O_RDONLY, m_device, fd))
+    if (auto ec = Open(path, O_RDONLY, fd.fd))
         return ec.value() == ELOOP ? Error(EINVAL) : ec;
     return posix::ReadOpened(fd.fd, bytes, limit);
 }
@@ -358,11 +359,8 @@ std::error_code DriveHandle::ReadFile(const Path& path, std::string& bytes,
 std::error_code DriveHandle::AppendToFile(const Path& path, std::string_view bytes,
                                           std::string_view prefixIfEmpty) const {
     const bool existed = EntryExists(path);
-    Place at;
-    if (auto ec = Locate(path, at))
-        return ec;
     Fd fd;
-    if (auto ec = OpenEntry(at.folder, at.name, O_WRONLY | O_CREAT | O_APPEND, m_device, fd, 0666))
+    if (auto ec = Open(path, O_WRONLY | O_CREAT | O_APPEND, fd.fd, 0666))
         return ec;
     struct stat st;
     if (::fstat(fd.fd, &st) != 0)
@@ -379,29 +377,21 @@ std::error_code DriveHandle::AppendToFile(const Path& path, std::string_view byt
 }
 
 std::error_code DriveHandle::WriteFileFlushed(const Path& path, std::string_view bytes) const {
-    Place at;
-    if (auto ec = Locate(path, at))
-        return ec;
     // O_TRUNC leaves anything but a regular file as it is; that is refused below.
     Fd fd;
-    if (auto ec = OpenEntry(at.folder, at.name, O_WRONLY | O_CREAT | O_TRUNC, m_device, fd, 0666))
+    if (auto ec = Open(path, O_WRONLY | O_CREAT | O_TRUNC, fd.fd, 0666))
         return ec;
-    struct stat st;
-    if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return Error(EINVAL);
+    if (auto ec = IsRegular(fd))
+        return ec;
     return posix::WriteFlushedAndClose(fd, bytes);
 }
 
 std::error_code DriveHandle::TruncateFileFlushed(const Path& path, std::uint64_t size) const {
-    Place at;
-    if (auto ec = Locate(path, at))
-        return ec;
     Fd fd;
-    if (auto ec = OpenEntry(at.folder, at.name, O_WRONLY, m_device, fd))
+    if (auto ec = Open(path, O_WRONLY, fd.fd))
         return ec;
-    struct stat st;
-    if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return Error(EINVAL);
+    if (auto ec = IsRegular(fd))
+        return ec;
     if (::ftruncate(fd.fd, static_cast<off_t>(size)) != 0)
         return LastError();
     return posix::WriteFlushedAndClose(fd, {});
@@ -419,11 +409,8 @@ std::error_code DriveHandle::CreateEmptyFileIfMissing(const Path& path) const {
 }
 
 std::error_code DriveHandle::SyncDirectory(const Path& path) const {
-    Place at;
-    if (auto ec = Locate(path, at))
-        return ec;
     Fd fd;
-    if (auto ec = OpenEntry(at.folder, at.name, O_RDONLY | O_DIRECTORY, m_device, fd))
+    if (auto ec = Open(path, O_RDONLY | O_DIRECTORY, fd.fd))
         return ec;
     return posix::SyncOpenedDirectory(fd.fd);
 }

@@ -71,28 +71,11 @@ std::error_code DriveHandle::Locate(const Path& path, Place& place) const {
     return {};
 }
 
-namespace {
-
-// For calls on an entry's content: the entry itself must be no reparse point
-// either, unless it is the anchor (a drive letter's root is one to Wine).
-std::error_code NotALink(const Path& path, const Path& anchor) {
-    return path != anchor && IsReparsePoint(path) ? Error(ERROR_CANT_ACCESS_FILE)
-                                                  : std::error_code();
-}
-
-} // namespace
-
-DriveHandle DriveHandle::At(const Path& folder) const {
-    DriveHandle handle;
-    handle.m_anchor = folder;
-    Place at;
-    if ((handle.m_openError = Locate(folder, at)) || at.path == m_anchor)
-        return handle;
-    if (IsReparsePoint(at.path))
-        handle.m_openError = Error(ERROR_CANT_ACCESS_FILE);
-    else if (!win32::IsRealDirectoryOn(at.path, m_anchor))
-        handle.m_openError = Error(ERROR_DIRECTORY);
-    return handle;
+std::error_code DriveHandle::LocateContent(const Path& path, Place& place) const {
+    if (auto ec = Locate(path, place))
+        return ec;
+    return place.path != m_anchor && IsReparsePoint(place.path) ? Error(ERROR_CANT_ACCESS_FILE)
+                                                                : std::error_code();
 }
 
 bool DriveHandle::EntryExists(const Path& path) const {
@@ -120,15 +103,12 @@ bool DriveHandle::SameSizeAndRunnable(const Path& source, const Path& copy) cons
 
 bool DriveHandle::SameModificationTime(const Path& source, const Path& copy) const {
     Place at;
-    return !Locate(copy, at) && !NotALink(at.path, m_anchor) &&
-           win32::SameModificationTime(source, at.path);
+    return !LocateContent(copy, at) && win32::SameModificationTime(source, at.path);
 }
 
 std::error_code DriveHandle::CopyModificationTime(const Path& source, const Path& copy) const {
     Place at;
-    if (auto ec = Locate(copy, at))
-        return ec;
-    if (auto ec = NotALink(at.path, m_anchor))
+    if (auto ec = LocateContent(copy, at))
         return ec;
     return win32::CopyModificationTime(source, at.path);
 }
@@ -174,9 +154,7 @@ std::error_code DriveHandle::RenameReplace(const Path& from, const Path& to) con
 
 std::error_code DriveHandle::CopyFile(const Path& from, const Path& to, bool replace) const {
     Place at;
-    if (auto ec = Locate(to, at))
-        return ec;
-    if (auto ec = NotALink(at.path, m_anchor))
+    if (auto ec = LocateContent(to, at))
         return ec;
     return win32::CopyFile(from, at.path, replace);
 }
@@ -195,27 +173,21 @@ std::error_code DriveHandle::FlushFiles(const std::vector<Path>& files) const {
 std::error_code DriveHandle::ListDirectory(const Path& path, std::vector<DirEntry>& out) const {
     out.clear();
     Place at;
-    if (auto ec = Locate(path, at))
-        return ec;
-    if (auto ec = NotALink(at.path, m_anchor))
+    if (auto ec = LocateContent(path, at))
         return ec;
     return fs::ListDirectory(at.path, out);
 }
 
 std::error_code DriveHandle::SetAttributes(const Path& path, std::uint32_t attributes) const {
     Place at;
-    if (auto ec = Locate(path, at))
-        return ec;
-    if (auto ec = NotALink(at.path, m_anchor))
+    if (auto ec = LocateContent(path, at))
         return ec;
     return win32::SetAttributes(at.path, attributes);
 }
 
 std::error_code DriveHandle::MakeOwnerWritable(const Path& path) const {
     Place at;
-    if (auto ec = Locate(path, at))
-        return ec;
-    if (auto ec = NotALink(at.path, m_anchor))
+    if (auto ec = LocateContent(path, at))
         return ec;
     return win32::MakeOwnerWritable(at.path);
 }
@@ -232,27 +204,21 @@ std::error_code DriveHandle::ReadFile(const Path& path, std::string& bytes,
 std::error_code DriveHandle::AppendToFile(const Path& path, std::string_view bytes,
                                           std::string_view prefixIfEmpty) const {
     Place at;
-    if (auto ec = Locate(path, at))
-        return ec;
-    if (auto ec = NotALink(at.path, m_anchor))
+    if (auto ec = LocateContent(path, at))
         return ec;
     return win32::AppendToFile(at.path, bytes, prefixIfEmpty);
 }
 
 std::error_code DriveHandle::WriteFileFlushed(const Path& path, std::string_view bytes) const {
     Place at;
-    if (auto ec = Locate(path, at))
-        return ec;
-    if (auto ec = NotALink(at.path, m_anchor))
+    if (auto ec = LocateContent(path, at))
         return ec;
     return fs::WriteFileFlushed(at.path, bytes);
 }
 
 std::error_code DriveHandle::TruncateFileFlushed(const Path& path, std::uint64_t size) const {
     Place at;
-    if (auto ec = Locate(path, at))
-        return ec;
-    if (auto ec = NotALink(at.path, m_anchor))
+    if (auto ec = LocateContent(path, at))
         return ec;
     return win32::TruncateFileFlushed(at.path, size);
 }
