@@ -38,39 +38,33 @@ def run(cli, args, appdata, password="pw"):
     return proc.returncode, int(proc.stderr.strip().splitlines()[-1])
 
 
-def fill_password_file(path, root_line, size):
-    """The root's own line, then item lines up to `size` bytes."""
-    with open(path, "rb") as f:
-        head = f.read()
-    value = root_line.split(";")[-1]
-    lines, n = [head], 0
-    total = len(head)
+def fill(path, head, entry, size):
+    """Writes `head`, then entry(0), entry(1), ... as UTF-16LE while the file stays
+    within `size` bytes; returns the file's size and the number of entries."""
+    parts, total, n = [head], len(head), 0
     while True:
-        line = ("%s//item-%07d;%s\r\n" % (root_line.split("//")[0], n, value)).encode("utf-16-le")
-        if total + len(line) > size:
+        part = entry(n).encode("utf-16-le")
+        if total + len(part) > size:
             break
-        lines.append(line)
-        total += len(line)
+        parts.append(part)
+        total += len(part)
         n += 1
     with open(path, "wb") as f:
-        f.write(b"".join(lines))
+        f.write(b"".join(parts))
     return total, n
+
+
+def fill_password_file(path, root_line, size):
+    """The root's own line, then item lines of the same drive and verifier."""
+    with open(path, "rb") as f:
+        head = f.read()
+    drive, value = root_line.split("//")[0], root_line.split(";")[-1]
+    return fill(path, head, lambda n: "%s//item-%07d;%s\r\n" % (drive, n, value), size)
 
 
 def fill_move_list(path, size):
-    """Names the run was moving, none of them on the drive, up to `size` bytes."""
-    out, n = [b"\xff\xfe"], 0
-    total = 2
-    while True:
-        name = ("moved-%07d" % n + "\0").encode("utf-16-le")
-        if total + len(name) > size:
-            break
-        out.append(name)
-        total += len(name)
-        n += 1
-    with open(path, "wb") as f:
-        f.write(b"".join(out))
-    return total, n
+    """Names the run was moving, none of them on the drive."""
+    return fill(path, b"\xff\xfe", lambda n: "moved-%07d\0" % n, size)
 
 
 def main():
