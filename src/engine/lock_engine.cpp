@@ -571,10 +571,15 @@ void LockEngine::DressRoot(const fs::DriveHandle& root) {
     if (fs::IsDirectory(source) && fs::ResolvePath(source) != fs::ResolvePath(carried)) {
         // A user's folder of that name that could not move keeps its files.
         std::error_code ec;
-        if (root.EntryExists(carried) && !vault::IsProgramCopy(root, carried))
+        const bool made = !root.EntryExists(carried);
+        if (!made && !vault::IsProgramCopy(root, carried))
             ec = std::make_error_code(std::errc::file_exists);
         else if (!(ec = root.CreateDirectories(carried)))
             ec = CopyFolder(root, source, carried, vault::kProgramFolderName);
+        // A first copy that failed (a full drive) leaves no empty folders behind, which
+        // the next protect would take for a user's.
+        if (ec && made)
+            (void)vault::RemoveEmptyFolders(root, carried); // what holds files stays
         m_warnings.Note(WarningStep::ProgramCopy, ec);
     }
     root.SetAttributes(root.Anchor(), fs::AttrReadOnly);

@@ -114,6 +114,23 @@ TEST(HostileDrive, TheProgramCopyIsNeverWrittenThroughALink) {
     EXPECT_EQ(ReadText(root / "docs.txt"), "docs");
 }
 
+// A first copy of the program that fails (here a file too large to copy, as a full
+// drive would make it fail) leaves no empty folders, which the next protect would
+// take for the user's own.
+TEST(HostileDrive, AFailedFirstCopyOfTheProgramLeavesNoFolders) {
+    World world;
+    const auto root = world.drive();
+    WriteText(root / "docs.txt", "docs");
+    WriteText(world.programFolder / "KestrelVaultExt" / "lib" / "huge.so", "");
+    fsys::resize_file(world.programFolder / "KestrelVaultExt" / "lib" / "huge.so",
+                      fs::kProgramFileLimit + 1);
+    ASSERT_EQ(world.Run(2, root, u"pw"), 0) << world.facade().GetErrorMessage();
+    EXPECT_FALSE(world.facade().GetWarningMessage().empty());
+    EXPECT_FALSE(fsys::exists(root / "KestrelVaultExt"));
+    ASSERT_EQ(world.Run(4, root, u"pw"), 0) << world.facade().GetErrorMessage();
+    EXPECT_EQ(ReadText(root / "docs.txt"), "docs");
+}
+
 // A link is judged by where it leads, the last one on a path too: a link to a
 // folder that is never protected is refused, and a drive protected through a link
 // to its root is keyed by that root, so it opens there and wherever it moves.
