@@ -78,6 +78,17 @@ std::error_code DriveHandle::LocateContent(const Path& path, Place& place) const
                                                                 : std::error_code();
 }
 
+DriveHandle DriveHandle::At(const Path& folder) const {
+    DriveHandle handle;
+    handle.m_anchor = folder;
+    Place at;
+    if ((handle.m_openError = LocateContent(folder, at)) || at.path == m_anchor)
+        return handle;
+    if (!win32::IsRealDirectoryOn(at.path, m_anchor))
+        handle.m_openError = Error(ERROR_DIRECTORY);
+    return handle;
+}
+
 bool DriveHandle::EntryExists(const Path& path) const {
     Place at;
     return !Locate(path, at) && fs::EntryExists(at.path);
