@@ -13,6 +13,7 @@
 #include "platform/fs.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -97,13 +98,18 @@ class DriveHandle {
     // Opens the entry at `path` with open(2) `flags` (and no link followed, no
     // waiting on a pipe, no other file system); the descriptor is the caller's.
     std::error_code Open(const Path& path, int flags, int& fd, unsigned mode = 0) const;
+    // Drops the folders kept at or below `path`, once it was removed or moved.
+    void Forget(const Path& path) const;
 #endif
 
     Path m_anchor;
     std::error_code m_openError;
-    // Linux: the anchor's descriptor and its file system's device number.
+    // Linux: the anchor's descriptor and its file system's device number, and the
+    // folders below it walked to so far (by their path below the anchor), kept open
+    // for the handle's life.
     int m_fd = -1;
     std::uint64_t m_device = 0;
+    mutable std::map<std::string, int> m_folders;
 };
 
 } // namespace sr::fs

@@ -2,6 +2,7 @@
 
 #include "platform/posix/descriptors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 namespace sr::fs {
 
@@ -21,17 +23,28 @@ std::error_code Error(int code) {
     return {code, std::system_category()};
 }
 
-// The path's components below the anchor; nothing for a path that leaves it.
+// The path's components below the anchor; nothing for a path that leaves it. Read
+// off the text, which is cheap enough for one call per entry of a large drive: a
+// ".." is refused rather than followed.
 std::optional<std::vector<std::string>> Below(const Path& anchor, const Path& path) {
-    const Path relative = path.lexically_normal().lexically_relative(anchor);
-    if (relative.empty() || relative.is_absolute())
+    std::string_view base = anchor.native();
+    while (base.size() > 1 && base.back() == '/')
+        base.remove_suffix(1);
+    std::string_view rest = path.native();
+    if (!rest.starts_with(base))
         return std::nullopt;
+    rest.remove_prefix(base.size());
+    if (!rest.empty() && rest.front() != '/' && base != "/")
+        return std::nullopt; // "/mnt/usb2" does not lie in "/mnt/usb"
     std::vector<std::string> parts;
-    for (const auto& part : relative) {
+    while (!rest.empty()) {
+        const auto end = std::min(rest.find('/'), rest.size());
+        const std::string_view part = rest.substr(0, end);
         if (part == "..")
             return std::nullopt;
         if (!part.empty() && part != ".")
-            parts.push_back(part.native());
+            parts.emplace_back(part);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
     }
     return parts;
 }
@@ -71,9 +84,9 @@ int OpenFolderBeneath(int base, const std::string& relative, std::uint64_t devic
 
 // Opens an entry for its content or its attributes: never a link, never waiting
 // on a pipe or device, never on another file system.
-std::error_code OpenEntry(const Fd& folder, const std::string& name, int flags,
-                          std::uint64_t device, Fd& out, mode_t mode = 0) {
-    out = Fd(::openat(folder.fd, name.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode));
+std::error_code OpenEntry(int folder, const std::string& name, int flags, std::uint64_t device,
+                          Fd& out, mode_t mode = 0) {
+    out = Fd(::openat(folder, name.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode));
     if (out.fd < 0)
         return LastError();
     struct stat st;
@@ -105,34 +118,45 @@ DriveHandle::DriveHandle(Path anchor) : m_anchor(std::move(anchor)) {
 
 DriveHandle::DriveHandle(DriveHandle&& other) noexcept
     : m_anchor(std::move(other.m_anchor)), m_openError(other.m_openError), m_fd(other.m_fd),
-      m_device(other.m_device) {
+      m_device(other.m_device), m_folders(std::move(other.m_folders)) {
     other.m_fd = -1;
+    other.m_folders.clear();
 }
 
 DriveHandle& DriveHandle::operator=(DriveHandle&& other) noexcept {
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_anchor = std::move(other.m_anchor);
-        m_openError = other.m_openError;
-        m_fd = other.m_fd;
-        m_device = other.m_device;
-        other.m_fd = -1;
-    }
+    // What this held is closed with `other`.
+    std::swap(m_anchor, other.m_anchor);
+    std::swap(m_openError, other.m_openError);
+    std::swap(m_fd, other.m_fd);
+    std::swap(m_device, other.m_device);
+    std::swap(m_folders, other.m_folders);
     return *this;
 }
 
 DriveHandle::~DriveHandle() {
+    for (const auto& [name, fd] : m_folders)
+        ::close(fd);
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
-// Where a path lies: its folder, opened from the anchor, and its last name ("."
-// for the anchor itself).
+// Where a path lies: its folder, opened from the anchor and kept by the handle, and
+// its last name ("." for the anchor itself).
 struct DriveHandle::Place {
-    Fd folder;
+    int folder = -1;
     std::string name;
 };
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& parts, std::size_t count) {
+    std::string joined;
+    for (std::size_t i = 0; i < count; ++i)
+        joined += (i ? "/" : "") + parts[i];
+    return joined;
+}
+
+} // namespace
 
 std::error_code DriveHandle::Locate(const Path& path, Place& place) const {
     if (m_openError)
@@ -140,21 +164,43 @@ std::error_code DriveHandle::Locate(const Path& path, Place& place) const {
     const auto parts = Below(m_anchor, path);
     if (!parts)
         return Error(EXDEV);
+    place.folder = m_fd;
     if (parts->empty()) {
-        place.folder = Fd(::fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
         place.name.assign(1, '.'); // (a literal here sets off a false -Wrestrict in GCC 12)
-        return place.folder.fd < 0 ? LastError() : std::error_code();
+        return {};
     }
     place.name = parts->back();
-    if (parts->size() == 1) {
-        place.folder = Fd(::fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
-    } else {
-        Path folder;
-        for (std::size_t i = 0; i + 1 < parts->size(); ++i)
-            folder /= (*parts)[i];
-        place.folder = Fd(OpenFolderBeneath(m_fd, folder.native(), m_device));
+    if (parts->size() == 1)
+        return {};
+    // A folder is walked to once per handle: an operation moves many entries into
+    // the same folder of the vault.
+    const std::string folder = Joined(*parts, parts->size() - 1);
+    auto known = m_folders.find(folder);
+    if (known == m_folders.end()) {
+        const int fd = OpenFolderBeneath(m_fd, folder, m_device);
+        if (fd < 0)
+            return LastError();
+        known = m_folders.emplace(folder, fd).first;
     }
-    return place.folder.fd < 0 ? LastError() : std::error_code();
+    place.folder = known->second;
+    return {};
+}
+
+// A folder that was removed or moved is walked to again next time, and so is all
+// below it.
+void DriveHandle::Forget(const Path& path) const {
+    const auto parts = Below(m_anchor, path);
+    if (!parts)
+        return;
+    const std::string gone = Joined(*parts, parts->size());
+    for (auto it = m_folders.begin(); it != m_folders.end();) {
+        if (it->first == gone || it->first.starts_with(gone + "/")) {
+            ::close(it->second);
+            it = m_folders.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 std::error_code DriveHandle::Open(const Path& path, int flags, int& fd, unsigned mode) const {
@@ -189,14 +235,14 @@ bool DriveHandle::EntryExists(const Path& path) const {
     Place at;
     const bool located = !Locate(path, at);
     struct stat st;
-    return located && ::fstatat(at.folder.fd, at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    return located && ::fstatat(at.folder, at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool DriveHandle::IsDirectory(const Path& path) const {
     Place at;
     const bool located = !Locate(path, at);
     struct stat st;
-    return located && ::fstatat(at.folder.fd, at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+    return located && ::fstatat(at.folder, at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
            S_ISDIR(st.st_mode) && st.st_dev == m_device;
 }
 
@@ -204,7 +250,7 @@ std::optional<std::uint64_t> DriveHandle::RegularFileSize(const Path& path) cons
     Place at;
     const bool located = !Locate(path, at);
     struct stat st;
-    if (!located || ::fstatat(at.folder.fd, at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (!located || ::fstatat(at.folder, at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(st.st_mode))
         return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
@@ -215,7 +261,7 @@ bool DriveHandle::SameSizeAndRunnable(const Path& source, const Path& copy) cons
     const bool located = !Locate(copy, at);
     struct stat first, second;
     return located && ::lstat(source.c_str(), &first) == 0 &&
-           ::fstatat(at.folder.fd, at.name.c_str(), &second, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstatat(at.folder, at.name.c_str(), &second, AT_SYMLINK_NOFOLLOW) == 0 &&
            S_ISREG(first.st_mode) && S_ISREG(second.st_mode) && first.st_size == second.st_size &&
            (!(first.st_mode & S_IXUSR) || (second.st_mode & S_IXUSR));
 }
@@ -225,7 +271,7 @@ bool DriveHandle::SameModificationTime(const Path& source, const Path& copy) con
     const bool located = !Locate(copy, at);
     struct stat first, second;
     return located && ::stat(source.c_str(), &first) == 0 &&
-           ::fstatat(at.folder.fd, at.name.c_str(), &second, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstatat(at.folder, at.name.c_str(), &second, AT_SYMLINK_NOFOLLOW) == 0 &&
            std::abs(first.st_mtim.tv_sec - second.st_mtim.tv_sec) <= 2;
 }
 
@@ -237,7 +283,7 @@ std::error_code DriveHandle::CopyModificationTime(const Path& source, const Path
     if (::stat(source.c_str(), &st) != 0)
         return LastError();
     const timespec times[2] = {st.st_atim, st.st_mtim}; // both, as in CopyFile
-    return ::utimensat(at.folder.fd, at.name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0
+    return ::utimensat(at.folder, at.name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0
                ? std::error_code()
                : LastError();
 }
@@ -246,22 +292,23 @@ std::error_code DriveHandle::CreateDirectory(const Path& path) const {
     Place at;
     if (auto ec = Locate(path, at))
         return ec;
-    return ::mkdirat(at.folder.fd, at.name.c_str(), 0777) == 0 ? std::error_code() : LastError();
+    return ::mkdirat(at.folder, at.name.c_str(), 0777) == 0 ? std::error_code() : LastError();
 }
 
 std::error_code DriveHandle::RemoveEmptyDirectory(const Path& path) const {
     Place at;
     if (auto ec = Locate(path, at))
         return ec;
-    return ::unlinkat(at.folder.fd, at.name.c_str(), AT_REMOVEDIR) == 0 ? std::error_code()
-                                                                        : LastError();
+    Forget(path);
+    return ::unlinkat(at.folder, at.name.c_str(), AT_REMOVEDIR) == 0 ? std::error_code()
+                                                                     : LastError();
 }
 
 std::error_code DriveHandle::DeleteFile(const Path& path) const {
     Place at;
     if (auto ec = Locate(path, at))
         return ec;
-    return ::unlinkat(at.folder.fd, at.name.c_str(), 0) == 0 ? std::error_code() : LastError();
+    return ::unlinkat(at.folder, at.name.c_str(), 0) == 0 ? std::error_code() : LastError();
 }
 
 std::error_code DriveHandle::RenameNoReplace(const Path& from, const Path& to) const {
@@ -270,8 +317,10 @@ std::error_code DriveHandle::RenameNoReplace(const Path& from, const Path& to) c
         return ec;
     if (auto ec = Locate(to, target))
         return ec;
-    return posix::RenameAtNoReplace(source.folder.fd, source.name.c_str(), target.folder.fd,
-                                    target.name.c_str());
+    const auto ec = posix::RenameAtNoReplace(source.folder, source.name.c_str(), target.folder,
+                                             target.name.c_str());
+    Forget(from);
+    return ec;
 }
 
 std::error_code DriveHandle::RenameReplace(const Path& from, const Path& to) const {
@@ -280,10 +329,12 @@ std::error_code DriveHandle::RenameReplace(const Path& from, const Path& to) con
         return ec;
     if (auto ec = Locate(to, target))
         return ec;
-    return ::renameat(source.folder.fd, source.name.c_str(), target.folder.fd,
-                      target.name.c_str()) == 0
-               ? std::error_code()
-               : LastError();
+    const bool moved =
+        ::renameat(source.folder, source.name.c_str(), target.folder, target.name.c_str()) == 0;
+    const auto ec = moved ? std::error_code() : LastError();
+    Forget(from);
+    Forget(to);
+    return ec;
 }
 
 std::error_code DriveHandle::CopyFile(const Path& from, const Path& to, bool replace) const {
@@ -401,8 +452,8 @@ std::error_code DriveHandle::CreateEmptyFileIfMissing(const Path& path) const {
     Place at;
     if (auto ec = Locate(path, at))
         return ec;
-    Fd fd(::openat(at.folder.fd, at.name.c_str(),
-                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+    Fd fd(::openat(at.folder, at.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                   0666));
     if (fd.fd < 0)
         return errno == EEXIST ? std::error_code() : LastError();
     return posix::CloseChecked(fd);
