@@ -476,6 +476,7 @@ std::error_code LockEngine::Protect(const Path& root, const std::u16string& pass
     const Path passwordFile = root / m_passwordFilePath;
     const bool createdTree = !here.EntryExists(root / vault::kRecyclerName);
     const bool createdPasswordFile = !here.EntryExists(passwordFile);
+    const auto linesBefore = vault::ReadPasswordLines(here, passwordFile);
     auto undo = [&](std::error_code ec) {
         if (here.EntryExists(local) && !IsEmptyFolder(here, local))
             return ec; // entries that could not come back keep their password and list
@@ -484,6 +485,8 @@ std::error_code LockEngine::Protect(const Path& root, const std::u16string& pass
             vault::RemoveVaultTree(here);
         else if (createdPasswordFile)
             here.DeleteFile(passwordFile);
+        else // the vault was there before: only its own line goes
+            (void)vault::RestorePasswordLines(here, linesBefore); // or unprotect tidies it
         return ec;
     };
 

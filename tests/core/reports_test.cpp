@@ -102,28 +102,38 @@ TEST(Reports, AnUnprotectStoppedWhileTidyingIsFinished) {
 }
 
 // An entry that cannot move (in use on Windows, immutable on Linux): nothing stays
-// protected, and the message names the entry and the system's reason.
+// protected, and the message names the entry and the system's reason. Where the
+// drive had a vault already (an item locked and unlocked before), its password file
+// keeps no line of the failed protect either.
 TEST(Reports, ProtectNamesTheEntryThatHeldItBack) {
-    World world;
-    const auto root = world.drive();
-    WriteText(root / "a.txt", "a");
-    WriteText(root / "busy.txt", "b");
-    WriteText(root / "z.txt", "z");
-    test::Unwritable held(root / "busy.txt");
-    if (!held.Holds())
-        SKIP_UNLESS_CI("this system cannot hold a file in place here");
+    for (const bool vaultBefore : {false, true}) {
+        World world;
+        const auto root = world.drive();
+        if (vaultBefore) {
+            WriteText(root / "item", "i");
+            ASSERT_EQ(world.Run(1, root / "item", u"old"), 0);
+            ASSERT_EQ(world.Run(3, root / "item", u"old"), 0);
+        }
+        WriteText(root / "a.txt", "a");
+        WriteText(root / "busy.txt", "b");
+        WriteText(root / "z.txt", "z");
+        test::Unwritable held(root / "busy.txt");
+        if (!held.Holds())
+            SKIP_UNLESS_CI("this system cannot hold a file in place here");
 #ifndef _WIN32
-    if (::geteuid() != 0)
-        SKIP_UNLESS_CI("only root can make a file immutable");
+        if (::geteuid() != 0)
+            SKIP_UNLESS_CI("only root can make a file immutable");
 #endif
-    EXPECT_EQ(world.Run(2, root, u"pw"), 1017);
-    held.Release();
-    const auto message = world.facade().GetErrorMessage();
-    EXPECT_TRUE(Mentions(message, "\"busy.txt\"")) << message;
-    EXPECT_TRUE(Mentions(message, "\n")) << message;
-    EXPECT_EQ(ReadText(root / "a.txt"), "a");
-    EXPECT_EQ(ReadText(root / "z.txt"), "z");
-    EXPECT_FALSE(world.facade().IsProtected(root));
+        EXPECT_EQ(world.Run(2, root, u"pw"), 1017);
+        held.Release();
+        const auto message = world.facade().GetErrorMessage();
+        EXPECT_TRUE(Mentions(message, "\"busy.txt\"")) << message;
+        EXPECT_TRUE(Mentions(message, "\n")) << message;
+        EXPECT_EQ(ReadText(root / "a.txt"), "a");
+        EXPECT_EQ(ReadText(root / "z.txt"), "z");
+        EXPECT_FALSE(world.facade().IsProtected(root)) << vaultBefore;
+        EXPECT_EQ(world.Run(4, root, u"pw"), 1002) << vaultBefore;
+    }
 }
 
 // Engine codes and platform codes share numbers: a platform code of the same
