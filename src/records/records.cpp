@@ -52,10 +52,16 @@ std::error_code SaveList(const std::filesystem::path& folder, const char* stem,
                                   folder / (std::string(stem) + ".tmp"), lines);
 }
 
-template <typename Record, typename Same>
-void RemoveFirst(std::vector<Record>& list, const std::u16string& path, Same same) {
+// True when a record of `recorded` stands for `path`, on a drive that takes names
+// differing in case only for one name (`ignoresCase`) or not.
+bool SamePath(const std::u16string& recorded, const std::u16string& path, bool ignoresCase) {
+    return recorded == path || (ignoresCase && text::EqualsIgnoreCase(recorded, path));
+}
+
+template <typename Record>
+void RemoveFirst(std::vector<Record>& list, const std::u16string& path, bool ignoresCase) {
     for (auto it = list.begin(); it != list.end(); ++it) {
-        if (same(it->path, path)) {
+        if (SamePath(it->path, path, ignoresCase)) {
             list.erase(it);
             return;
         }
@@ -152,9 +158,7 @@ std::error_code CRecordManager::ReadDisguiseFile(RecordKind kind) {
 
 std::error_code CRecordManager::AddLockRecord(const std::u16string& path, OperationCode code) {
     if (code == kUnlockItem || code == kUnprotectRoot) {
-        RemoveFirst(m_lockRecords, path, [this](const std::u16string& a, const std::u16string& b) {
-            return SamePath(a, b);
-        });
+        RemoveFirst(m_lockRecords, path, IgnoresCase(path));
         return SaveLockRecords();
     }
     const LockRecord record{Label(code), path, CurrentTimeText()};
@@ -176,9 +180,7 @@ std::error_code CRecordManager::AddDisguiseRecord(const std::u16string& path,
                                                   const std::u16string& passwordDigest,
                                                   OperationCode code) {
     if (code == kRestore) {
-        RemoveFirst(
-            m_disguiseRecords, path,
-            [this](const std::u16string& a, const std::u16string& b) { return SamePath(a, b); });
+        RemoveFirst(m_disguiseRecords, path, IgnoresCase(path));
         return SaveDisguiseRecords();
     }
     const DisguiseRecord record{Label(code), path, disguisedPath, CurrentTimeText(),
@@ -203,11 +205,10 @@ std::error_code CRecordManager::AddDisguiseHistory(const std::u16string& path,
                                 recordlines::FormatDisguiseLine(record));
 }
 
-bool CRecordManager::SamePath(const std::u16string& recorded, const std::u16string& path) const {
-    if (recorded == path)
-        return true;
-    const bool ignoresCase = m_ignoresCase ? m_ignoresCase(path) : platform::kIgnoresCaseByDefault;
-    return ignoresCase && text::EqualsIgnoreCase(recorded, path);
+// Asked once per look-up: the rule comes from the volume table, which reads the
+// system's list of mounts.
+bool CRecordManager::IgnoresCase(const std::u16string& path) const {
+    return m_ignoresCase ? m_ignoresCase(path) : platform::kIgnoresCaseByDefault;
 }
 
 bool CRecordManager::IsLocked(const std::u16string& path) const {
@@ -215,8 +216,9 @@ bool CRecordManager::IsLocked(const std::u16string& path) const {
 }
 
 std::optional<std::u16string> CRecordManager::FindLocked(const std::u16string& path) const {
+    const bool ignoresCase = IgnoresCase(path);
     for (const auto& record : m_lockRecords) {
-        if (SamePath(record.path, path))
+        if (SamePath(record.path, path, ignoresCase))
             return record.path;
     }
     return std::nullopt;
@@ -224,8 +226,9 @@ std::optional<std::u16string> CRecordManager::FindLocked(const std::u16string& p
 
 bool CRecordManager::FindDisguised(const std::u16string& path,
                                    std::u16string& disguisedPath) const {
+    const bool ignoresCase = IgnoresCase(path);
     for (const auto& record : m_disguiseRecords) {
-        if (SamePath(record.path, path)) {
+        if (SamePath(record.path, path, ignoresCase)) {
             disguisedPath = record.disguisedPath;
             return true;
         }
@@ -235,8 +238,9 @@ bool CRecordManager::FindDisguised(const std::u16string& path,
 
 std::vector<std::u16string> CRecordManager::DisguiseVerifiers(const std::u16string& path) const {
     std::vector<std::u16string> verifiers;
+    const bool ignoresCase = IgnoresCase(path);
     for (const auto& record : m_disguiseRecords) {
-        if (SamePath(record.path, path))
+        if (SamePath(record.path, path, ignoresCase))
             verifiers.push_back(record.passwordDigest);
     }
     return verifiers;

@@ -87,8 +87,8 @@ class CRecordManager {
     std::u16string Label(OperationCode code) const;
     std::filesystem::path FilePath(const char* stem, const char* extension) const;
     void FinishRewrites(const char* recordStem, const char* historyStem);
-    // True when a record of `recorded` stands for `path`.
-    bool SamePath(const std::u16string& recorded, const std::u16string& path) const;
+    // The case rule of the drive that holds `path`.
+    bool IgnoresCase(const std::u16string& path) const;
 
     std::filesystem::path m_folder;
     const CLanguageManager& m_language;
