@@ -476,7 +476,13 @@ std::error_code LockEngine::Protect(const Path& root, const std::u16string& pass
     const Path passwordFile = root / m_passwordFilePath;
     const bool createdTree = !here.EntryExists(root / vault::kRecyclerName);
     const bool createdPasswordFile = !here.EntryExists(passwordFile);
-    const auto linesBefore = vault::ReadPasswordLines(here, passwordFile);
+    // A password file that was there before gets back its exact bytes should this
+    // protect fail after adding its line; one that cannot be read keeps the line,
+    // which the next unprotect with that password tidies away.
+    std::string fileBefore;
+    const bool readBefore =
+        !createdPasswordFile && !here.ReadFile(passwordFile, fileBefore, vault::kPasswordFileLimit);
+    bool appended = false;
     auto undo = [&](std::error_code ec) {
         if (here.EntryExists(local) && !IsEmptyFolder(here, local))
             return ec; // entries that could not come back keep their password and list
@@ -485,8 +491,9 @@ std::error_code LockEngine::Protect(const Path& root, const std::u16string& pass
             vault::RemoveVaultTree(here);
         else if (createdPasswordFile)
             here.DeleteFile(passwordFile);
-        else // the vault was there before: only its own line goes
-            (void)vault::RestorePasswordLines(here, linesBefore); // or unprotect tidies it
+        else if (appended && readBefore)
+            (void)here.ReplaceFileFlushed(passwordFile, root / vault::TemporaryFilePath(),
+                                          fileBefore); // or the next unprotect tidies it
         return ec;
     };
 
@@ -499,6 +506,7 @@ std::error_code LockEngine::Protect(const Path& root, const std::u16string& pass
     }
     if (auto ec = vault::AppendPasswordEntry(here, passwordFile, *lineKey, verifier))
         return undo(ec);
+    appended = true;
     lines->second[*lineKey] = verifier;
 
     std::vector<fs::DirEntry> entries;

@@ -103,10 +103,6 @@ void ReadPasswordFile(const fs::DriveHandle& drive, const Path& file, PasswordMa
                                                   const std::u16string& digest);
 [[nodiscard]] std::error_code RewritePasswordFile(const fs::DriveHandle& root,
                                                   const PasswordMap& map);
-// Writes back the lines a password file held, in their order (a line a failed
-// protect added goes again).
-[[nodiscard]] std::error_code RestorePasswordLines(const fs::DriveHandle& root,
-                                                   const std::vector<PasswordLine>& lines);
 // Finishes or drops the temporary twin of an interrupted rewrite.
 void RepairInterruptedRewrite(const fs::DriveHandle& root);
 

@@ -117,6 +117,8 @@ TEST(Reports, ProtectNamesTheEntryThatHeldItBack) {
         WriteText(root / "a.txt", "a");
         WriteText(root / "busy.txt", "b");
         WriteText(root / "z.txt", "z");
+        const auto passwordFile = root / vault::PasswordFilePath();
+        const auto passwordsBefore = vaultBefore ? ReadText(passwordFile) : "";
         test::Unwritable held(root / "busy.txt");
         if (!held.Holds())
             SKIP_UNLESS_CI("this system cannot hold a file in place here");
@@ -132,6 +134,9 @@ TEST(Reports, ProtectNamesTheEntryThatHeldItBack) {
         EXPECT_EQ(ReadText(root / "a.txt"), "a");
         EXPECT_EQ(ReadText(root / "z.txt"), "z");
         EXPECT_FALSE(world.facade().IsProtected(root)) << vaultBefore;
+        if (vaultBefore) {
+            EXPECT_EQ(ReadText(passwordFile), passwordsBefore);
+        }
         EXPECT_EQ(world.Run(4, root, u"pw"), 1002) << vaultBefore;
     }
 }
