@@ -1,11 +1,16 @@
 #include "disguise/disguise_engine.h"
 
+#include "engine/disguiselist.h"
+#include "engine/linekeys.h"
+#include "engine/ownitems.h"
+#include "engine/placerules.h"
 #include "passwords/verifier.h"
 #include "platform/drivehandle.h"
 #include "platform/errors.h"
 #include "platform/volumes.h"
 #include "records/records.h"
 #include "support/formats.h"
+#include "support/language.h"
 #include "support/text.h"
 
 namespace sr {
@@ -18,27 +23,31 @@ std::error_code PlatformError(int code) {
     return {code, std::system_category()};
 }
 
-} // namespace
-
-// The drive that holds a folder, reached from its root; a folder on no listed
-// drive from the folder that holds it.
-fs::DriveHandle DisguiseEngine::DriveOf(const Path& folder) const {
-    return fs::DriveHandle(m_env.volumes->DriveRootOf(folder).value_or(folder.parent_path()));
+Path WithSuffix(const Path& folder, std::u16string_view suffix) {
+    Path disguised = folder;
+    disguised += text::PathFromUtf16(std::u16string(suffix));
+    return disguised;
 }
 
-std::u16string_view DisguiseEngine::Suffix(OperationCode code) {
-    switch (code) {
-    case kDisguiseRecycleBin:
-        return u".{645FF040-5081-101B-9F08-00AA002F954E}";
-    case kDisguisePrinters:
-        return u".{2227A280-3AEA-1069-A2DE-08002B30309D}";
-    case kDisguiseNetworkConnections:
-        return u".{992CFFA0-F557-101A-88EC-00DD010CCC48}";
-    case kDisguiseNetworkPlaces:
-        return u".{208D2C60-3AEA-1069-A2D7-08002B30309D}";
-    default:
-        return {};
+// The lines of `list` whose disguised folder is not on the drive: left by a
+// disguise or restore that stopped between its two steps.
+std::vector<std::u16string> StaleKeys(const fs::DriveHandle& drive,
+                                      const vault::PasswordMap& list) {
+    std::vector<std::u16string> stale;
+    for (const auto& [key, verifier] : list) {
+        const auto disguised = vault::KeyPath(key, drive.Anchor());
+        if (!disguised || !drive.IsDirectory(*disguised))
+            stale.push_back(key);
     }
+    return stale;
+}
+
+} // namespace
+
+std::u16string_view DisguiseEngine::Suffix(OperationCode code) {
+    if (code < kDisguiseRecycleBin || code > kDisguiseNetworkPlaces)
+        return {};
+    return vault::kDisguiseSuffixes[code - kDisguiseRecycleBin];
 }
 
 std::error_code DisguiseEngine::Execute(std::filesystem::path& path, const std::u16string& password,
@@ -51,11 +60,68 @@ std::error_code DisguiseEngine::Execute(std::filesystem::path& path, const std::
         result = Restore(path, password);
     if (result)
         m_errorText = ErrorTextForCode(result, Engine::Disguise, *m_env.language);
+    if (result == MakeError(kUnusableDriveFile))
+        m_errorText = FormatMessage(m_errorText, "\"" + text::PathForDisplay(m_unusable) + "\"");
     return result;
 }
 
 std::string DisguiseEngine::GetWarningMessage() const {
     return m_warnings.Text(*m_env.language);
+}
+
+// Disguises work on the drives locks work on, which carry their list.
+std::error_code DisguiseEngine::DriveRootOf(const Path& folder, Path& root) const {
+    using platform::DriveType;
+    const auto volume = m_env.volumes->VolumeOf(folder);
+    if (!volume || (volume->type != DriveType::Removable && volume->type != DriveType::Fixed &&
+                    volume->type != DriveType::Remote))
+        return MakeError(kNoVault);
+    root = volume->root;
+    return {};
+}
+
+bool DisguiseEngine::IgnoresCase(const Path& root) const {
+    return platform::NamesIgnoreCase(*m_env.volumes, root);
+}
+
+std::optional<DisguiseEngine::Found> DisguiseEngine::FindOnDrive(const fs::DriveHandle& drive,
+                                                                 const vault::PasswordMap& list,
+                                                                 const Path& path) const {
+    const Path& root = drive.Anchor();
+    const bool ignoresCase = IgnoresCase(root);
+    // By its disguised name, then by its own name with each suffix: one whose folder
+    // is on the drive goes first.
+    std::optional<Found> found;
+    const auto consider = [&](const Path& disguised) {
+        const auto key = vault::KeyNaming(list, root, disguised, ignoresCase);
+        if (!key)
+            return;
+        const auto spelled = vault::KeyPath(*key, root);
+        const auto original = spelled ? vault::WithoutDisguiseSuffix(*spelled) : std::nullopt;
+        if (!original || (found && drive.IsDirectory(found->disguised)))
+            return;
+        found = Found{*spelled, *original, {list.at(*key)}, *key};
+    };
+    consider(path);
+    for (const auto suffix : vault::kDisguiseSuffixes)
+        consider(WithSuffix(path, suffix));
+    return found;
+}
+
+// A folder disguised before its drive carried a list has only this computer's
+// record, found by either name.
+std::optional<DisguiseEngine::Found> DisguiseEngine::FindRecorded(const Path& path) const {
+    const auto text = text::PathToUtf16(path);
+    if (!text)
+        return std::nullopt;
+    std::u16string disguised;
+    if (m_env.records->FindDisguised(*text, disguised))
+        return Found{text::PathFromUtf16(disguised), path, m_env.records->DisguiseVerifiers(*text),
+                     std::nullopt};
+    if (const auto original = m_env.records->FindDisguisedAs(*text))
+        return Found{path, text::PathFromUtf16(*original),
+                     m_env.records->DisguiseVerifiers(*original), std::nullopt};
+    return std::nullopt;
 }
 
 std::error_code DisguiseEngine::Disguise(const Path& folder, const std::u16string& password,
@@ -64,73 +130,122 @@ std::error_code DisguiseEngine::Disguise(const Path& folder, const std::u16strin
     const auto key = text::PathToUtf16(folder);
     if (!key || key->find_first_of(u";\r\n") != std::u16string::npos)
         return MakeError(kUnstorablePath);
-    std::u16string disguised;
-    if (m_env.records->FindDisguised(*key, disguised))
+    Path root;
+    if (auto ec = DriveRootOf(folder, root))
+        return ec;
+    const fs::DriveHandle drive(root);
+    const bool ignoresCase = IgnoresCase(root);
+    if (auto ec = vault::CheckVaultFolders(drive, &m_unusable))
+        return ec;
+    vault::PasswordMap locked;
+    vault::ReadPasswordFile(drive, root / vault::PasswordFilePath(), locked);
+    vault::PasswordMap before;
+    if (auto ec = vault::ReadDisguiseList(drive, before, &m_unusable))
+        return ec;
+    // Lines whose folder is not disguised any more go with this change.
+    auto list = before;
+    for (const auto& stale : StaleKeys(drive, list))
+        list.erase(stale);
+    if (FindOnDrive(drive, list, folder))
         return MakeError(kAlreadyDisguised);
+    // A record of this computer's names a folder disguised before drives carried
+    // their list, or is out of date (another stick is there now) and goes.
+    if (const auto recorded = FindRecorded(folder)) {
+        if (drive.IsDirectory(recorded->disguised))
+            return MakeError(kAlreadyDisguised);
+        (void)m_env.records->AddDisguiseRecord(*key, {}, {}, kRestore);
+    }
+    if (auto ec = vault::CheckFolderToDisguise({drive, locked, list, ignoresCase}, folder))
+        return ec;
+    if (auto ec = CheckNotRecordFolder(folder, m_env.records->Folder()))
+        return ec;
     // A drive root, a file, a link or a mount point is not a folder to disguise.
-    const fs::DriveHandle drive = DriveOf(folder);
-    if (folder == drive.Anchor() || !drive.IsDirectory(folder))
+    if (folder == root || !drive.IsDirectory(folder))
         return MakeError(kNotAFolder);
+    const Path disguised = WithSuffix(folder, Suffix(code));
+    const auto lineKey = vault::LineKey(root, disguised);
+    const auto newName = text::PathToUtf16(disguised);
+    if (!lineKey || !newName)
+        return MakeError(kUnstorablePath);
+    if (drive.EntryExists(disguised))
+        return PlatformError(platform::ErrorAlreadyExists());
 
-    const std::u16string newName = *key + std::u16string(Suffix(code));
-    const std::u16string digest = MakeVerifier(password, m_env.verifierCost);
-    if (digest.empty())
+    const std::u16string verifier = MakeVerifier(password, m_env.verifierCost);
+    if (verifier.empty())
         return PlatformError(platform::ErrorNotEnoughMemory());
-    // The record goes first: a disguised folder without its record could not be
-    // restored, while a record of a folder still at its own name is dropped by
-    // the next restore.
-    if (auto ec = m_env.records->AddDisguiseRecord(*key, newName, digest, code)) {
-        // A line that reached the file but not the disk would name a folder that is
-        // not disguised: the file is written again from the records read before.
-        (void)m_env.records->SaveDisguiseRecords();
+    // The drive's line goes first: a disguised folder without it could not be
+    // restored elsewhere, while a line whose folder is not disguised is dropped by
+    // the next disguise or restore.
+    auto after = list;
+    after[*lineKey] = verifier;
+    const bool append = list.size() == before.size() && !before.contains(*lineKey);
+    if (auto ec = append ? vault::AddDisguiseLine(drive, *lineKey, verifier)
+                         : vault::WriteDisguiseList(drive, after)) {
+        // A line that reached the file but not the disk is written away again.
+        (void)vault::WriteDisguiseList(drive, before);
         return ec;
     }
-    if (auto ec = drive.RenameNoReplace(folder, text::PathFromUtf16(newName))) {
-        // Left in place, the record is dropped by the next restore (see above).
-        (void)m_env.records->AddDisguiseRecord(*key, newName, digest, kRestore);
+    if (auto ec = drive.RenameNoReplace(folder, disguised)) {
+        (void)vault::WriteDisguiseList(drive, list); // or by the next disguise or restore
         return ec;
     }
     // The folder is disguised: what fails from here on is a warning.
     m_warnings.Note(WarningStep::Flush, drive.SyncDirectory(folder.parent_path()));
     m_warnings.Note(WarningStep::Records,
-                    m_env.records->AddDisguiseHistory(*key, newName, digest, code));
+                    m_env.records->AddDisguiseRecord(*key, *newName, verifier, code));
+    m_warnings.Note(WarningStep::Records,
+                    m_env.records->AddDisguiseHistory(*key, *newName, verifier, code));
     return {};
 }
 
-std::error_code DisguiseEngine::Restore(const Path& folder, const std::u16string& password) {
-    const auto key = text::PathToUtf16(folder);
-    std::u16string disguised;
-    if (!key || !m_env.records->FindDisguised(*key, disguised))
-        return MakeError(kNotDisguised);
-    // The verifier of the record the password opens (old records hold a digest,
-    // compared without regard to case, as it always was).
-    std::u16string digest;
-    for (const auto& stored : m_env.records->DisguiseVerifiers(*key)) {
+std::error_code DisguiseEngine::Restore(Path& folder, const std::u16string& password) {
+    Path root;
+    if (auto ec = DriveRootOf(folder, root))
+        return ec;
+    const fs::DriveHandle drive(root);
+    vault::PasswordMap list;
+    if (auto ec = vault::ReadDisguiseList(drive, list, &m_unusable))
+        return ec;
+    auto found = FindOnDrive(drive, list, folder);
+    if (!found)
+        found = FindRecorded(folder);
+    if (!found)
+        return MakeError(drive.IsDirectory(folder) ? kNotDisguised : kNothingToRestore);
+    // Old records hold a digest, compared without regard to case, as it always was.
+    std::u16string verifier;
+    for (const auto& stored : found->verifiers) {
         if (PasswordOpens(stored, password, OldDigest::IgnoringCase)) {
-            digest = stored;
+            verifier = stored;
             break;
         }
     }
-    if (digest.empty())
+    if (verifier.empty())
         return MakeError(kWrongPassword);
-    const Path disguisedPath = text::PathFromUtf16(disguised);
-    const fs::DriveHandle drive = DriveOf(folder);
-    if (drive.EntryExists(disguisedPath)) {
-        const Path target = MakeUniquePath(drive, folder);
-        if (auto ec = drive.RenameNoReplace(disguisedPath, target))
+    Path target = found->original;
+    if (drive.IsDirectory(found->disguised)) {
+        target = MakeUniquePath(drive, found->original);
+        if (auto ec = drive.RenameNoReplace(found->disguised, target))
             return ec;
-        // The folder is back: what fails from here on is a warning (a record left
-        // behind is dropped by the next restore, which finds the folder in place).
+        // The folder is back: what fails from here on is a warning (a line or a
+        // record left behind is dropped by the next restore, which finds the folder
+        // in place).
         m_warnings.Note(WarningStep::Flush, drive.SyncDirectory(target.parent_path()));
-    } else if (!drive.IsDirectory(folder)) {
+    } else if (!drive.IsDirectory(found->original)) {
         // Otherwise a disguise or restore stopped with the folder at its own
-        // name, and only the record is left to drop.
+        // name, and only its line and record are left to drop.
         return PlatformError(platform::ErrorFileNotFound());
     }
-    m_warnings.Note(WarningStep::Records,
-                    m_env.records->AddDisguiseRecord(*key, disguised, digest, kRestore));
-    m_warnings.Note(WarningStep::Records,
-                    m_env.records->AddDisguiseHistory(*key, disguised, digest, kRestore));
+    if (found->lineKey) {
+        list.erase(*found->lineKey);
+        m_warnings.Note(WarningStep::DriveFiles, vault::WriteDisguiseList(drive, list));
+    }
+    const auto originalText = text::PathToUtf16(found->original).value_or(u"");
+    const auto disguisedText = text::PathToUtf16(found->disguised).value_or(u"");
+    m_warnings.Note(WarningStep::Records, m_env.records->AddDisguiseRecord(
+                                              originalText, disguisedText, verifier, kRestore));
+    m_warnings.Note(WarningStep::Records, m_env.records->AddDisguiseHistory(
+                                              originalText, disguisedText, verifier, kRestore));
+    folder = target;
     return {};
 }
 

@@ -2,10 +2,14 @@
 // the file manager shows a system object in its place, and renames it back.
 #pragma once
 
+#include "engine/vault.h"
 #include "operation/codes.h"
 #include "operation/operation.h"
 #include "operation/warnings.h"
 #include "platform/drivehandle.h"
+
+#include <optional>
+#include <vector>
 
 namespace sr {
 
@@ -23,13 +27,32 @@ class DisguiseEngine final : public IOperation {
     static std::u16string_view Suffix(OperationCode code);
 
   private:
+    // Where a restore finds a disguised folder: its disguised path, the path it
+    // goes back to, and the verifiers that may open it.
+    struct Found {
+        std::filesystem::path disguised;
+        std::filesystem::path original;
+        std::vector<std::u16string> verifiers;
+        std::optional<std::u16string> lineKey; // its line in the drive's list
+    };
+
     std::error_code Disguise(const std::filesystem::path& folder, const std::u16string& password,
                              OperationCode code);
-    std::error_code Restore(const std::filesystem::path& folder, const std::u16string& password);
-    fs::DriveHandle DriveOf(const std::filesystem::path& folder) const;
+    // On success `folder` names the place the folder came back to.
+    std::error_code Restore(std::filesystem::path& folder, const std::u16string& password);
+    // The root of the drive `folder` lies on, or why there is none to work on.
+    std::error_code DriveRootOf(const std::filesystem::path& folder,
+                                std::filesystem::path& root) const;
+    bool IgnoresCase(const std::filesystem::path& root) const;
+    // The disguised folder `path` names by its disguised or its original name: in
+    // the drive's list, or in this computer's records.
+    std::optional<Found> FindOnDrive(const fs::DriveHandle& drive, const vault::PasswordMap& list,
+                                     const std::filesystem::path& path) const;
+    std::optional<Found> FindRecorded(const std::filesystem::path& path) const;
 
     const EngineEnvironment& m_env;
     std::string m_errorText;
+    std::filesystem::path m_unusable; // a file of the drive's that is no plain file
     Warnings m_warnings;
 };
 

@@ -2,6 +2,8 @@
 
 #include "support/text.h"
 
+#include <algorithm>
+
 namespace sr::vault {
 
 namespace {
@@ -74,6 +76,29 @@ std::optional<std::u16string> LineKey(const Path& driveRoot, const Path& path) {
     for (std::size_t i = 0; i < below->size(); ++i)
         key += (i ? u"/" : u"") + (*below)[i];
     return key;
+}
+
+std::vector<std::u16string> KeysNaming(const PasswordMap& map, const Path& driveRoot,
+                                       const Path& item, bool ignoresCase) {
+    std::vector<std::u16string> keys;
+    auto best = KeyMatch::None;
+    for (const auto& [key, value] : map) {
+        const auto match = MatchKey(key, driveRoot, item, ignoresCase);
+        if (match == KeyMatch::None || match < best)
+            continue;
+        if (match > best)
+            keys.clear();
+        best = match;
+        keys.insert(KeyKnowsItsRoot(key) ? keys.begin() : keys.end(), key);
+    }
+    return keys;
+}
+
+bool AnyKeyNames(const PasswordMap& map, const Path& driveRoot, const Path& path,
+                 bool ignoresCase) {
+    return std::any_of(map.begin(), map.end(), [&](const auto& line) {
+        return KeyNames(line.first, driveRoot, path, ignoresCase);
+    });
 }
 
 bool KeyKnowsItsRoot(std::u16string_view key) {

@@ -34,6 +34,15 @@ bool KeyNames(std::u16string_view key, const Path& driveRoot, const Path& path, 
 // the key spells it; nothing for a key that cannot name a path there.
 std::optional<Path> KeyPath(std::u16string_view key, const Path& driveRoot);
 
+// The keys of `map` that name `item` best (an exact match over one that ignores
+// case), a key that knows its root first: it is the newer one where an item has
+// lines of both kinds.
+std::vector<std::u16string> KeysNaming(const PasswordMap& map, const Path& driveRoot,
+                                       const Path& item, bool ignoresCase);
+
+// True when a key of `map` names `path`: on a drive's password lines, it is locked.
+bool AnyKeyNames(const PasswordMap& map, const Path& driveRoot, const Path& path, bool ignoresCase);
+
 // True for a key that says where its drive root ends (every key but a Linux key
 // written before).
 bool KeyKnowsItsRoot(std::u16string_view key);

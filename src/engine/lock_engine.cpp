@@ -1,7 +1,10 @@
 #include "engine/lock_engine.h"
 
+#include "engine/disguiselist.h"
 #include "engine/linekeys.h"
 #include "engine/movelist.h"
+#include "engine/ownitems.h"
+#include "engine/placerules.h"
 #include "engine/rootentries.h"
 #include "passwords/verifier.h"
 #include "platform/drivehandle.h"
@@ -89,34 +92,6 @@ std::vector<Path> MissingFromRoot(const fs::DriveHandle& root, const std::set<Pa
             missing.push_back(name);
     }
     return missing;
-}
-
-// The keys of `map` that name `item` best (an exact match over one that ignores
-// case), a key that knows its root first: it is the newer one where an item has
-// lines of both kinds.
-std::vector<std::u16string> KeysNaming(const vault::PasswordMap& map, const Path& driveRoot,
-                                       const Path& item, bool ignoresCase) {
-    std::vector<std::u16string> keys;
-    auto best = vault::KeyMatch::None;
-    for (const auto& [key, value] : map) {
-        const auto match = vault::MatchKey(key, driveRoot, item, ignoresCase);
-        if (match == vault::KeyMatch::None || match < best)
-            continue;
-        if (match > best)
-            keys.clear();
-        best = match;
-        keys.insert(vault::KeyKnowsItsRoot(key) ? keys.begin() : keys.end(), key);
-    }
-    return keys;
-}
-
-// True when a line of `map` names `path` as the drive compares names: it is
-// locked on this drive.
-bool IsNamed(const vault::PasswordMap& map, const Path& driveRoot, const Path& path,
-             bool ignoresCase) {
-    return std::any_of(map.begin(), map.end(), [&](const auto& line) {
-        return vault::KeyNames(line.first, driveRoot, path, ignoresCase);
-    });
 }
 
 // A verifier of a new password; a hash library that cannot work (no memory) stores
@@ -254,19 +229,16 @@ std::error_code LockEngine::Lock(const Path& item, const std::u16string& passwor
     const auto lineKey = vault::LineKey(root, item);
     if (!lineKey)
         return MakeError(kUnstorablePath);
-    if (!platform::IsPersonalPlace(item) || !platform::MayHoldVault(root))
-        return MakeError(kUnsafeRoot);
-    // An item of a root protected whole is unlocked with it, and one of a folder
-    // that is locked would land in that folder in the vault and come back with it:
-    // locking it alone would put it behind a password that is not its own.
-    for (Path folder = item.parent_path(); IsUnder(folder, root) || folder == root;
-         folder = folder.parent_path()) {
-        if (vault::IsDriveProtected(drive.At(folder), root) ||
-            (folder != root && IsNamed(lines->second, root, folder, ignoresCase)))
-            return MakeError(kInProtectedRoot);
-        if (folder == root)
-            break;
-    }
+    // An item of a root protected whole is unlocked with it, one of a folder that
+    // is locked would land in that folder in the vault and come back with it, and
+    // one in a disguised folder would come back to its disguised name.
+    vault::PasswordMap disguised;
+    if (auto ec = vault::ReadDisguiseList(drive, disguised, &m_unusable))
+        return ec;
+    if (auto ec = vault::CheckPlace({drive, lines->second, disguised, ignoresCase}, item))
+        return ec;
+    if (auto ec = CheckNotRecordFolder(item, m_env.records->Folder()))
+        return ec;
     if (auto ec = vault::CheckVaultFolders(drive, &m_unusable))
         return ec;
     if (!drive.EntryExists(item))
@@ -304,7 +276,7 @@ std::error_code LockEngine::Lock(const Path& item, const std::u16string& passwor
     if (drive.EntryExists(target)) {
         // Empty folders with no line that names them are left by a lock that failed
         // in an earlier version; anything else is an item's.
-        if (IsNamed(lines->second, root, item, ignoresCase) ||
+        if (vault::AnyKeyNames(lines->second, root, item, ignoresCase) ||
             !vault::HoldsOnlyEmptyFolders(drive, target) ||
             vault::RemoveEmptyFolders(drive, target))
             return MakeError(kTargetExists);
@@ -351,7 +323,8 @@ std::error_code LockEngine::Unlock(const Path& item, const std::u16string& passw
     auto& map = m_passwords[vault::DriveKey(root)];
     if (item == root)
         return NotProtectedWhole(map.size());
-    const auto keys = KeysNaming(map, root, item, platform::NamesIgnoreCase(*m_env.volumes, root));
+    const auto keys =
+        vault::KeysNaming(map, root, item, platform::NamesIgnoreCase(*m_env.volumes, root));
     // The entry a line stands for is spelled as the line spells it: on a drive that
     // ignores case, "photos" opens the item locked as "Photos", which comes back
     // under its own name, and never lets a line go whose item is still in the vault.
@@ -436,6 +409,8 @@ std::error_code LockEngine::Protect(const Path& root, const std::u16string& pass
         return ec;
     if (IsSystemRoot(root))
         return MakeError(kUnsafeRoot);
+    if (auto ec = CheckNotRecordFolder(root, m_env.records->Folder()))
+        return ec;
     if (auto ec = vault::CheckVaultFolders(here, &m_unusable))
         return ec;
     const auto lines =

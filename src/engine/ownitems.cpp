@@ -1,5 +1,6 @@
 #include "engine/ownitems.h"
 
+#include "engine/disguiselist.h"
 #include "engine/rootentries.h"
 #include "operation/codes.h"
 #include "operation/operation.h"
@@ -16,6 +17,12 @@ using Path = std::filesystem::path;
 bool IsOrLiesIn(const Path& path, const Path& folder) {
     const auto relative = path.lexically_relative(folder);
     return !relative.empty() && *relative.begin() != "..";
+}
+
+bool IsDisguiseList(const Path& path, const platform::VolumeTable& volumes) {
+    const auto name = path.filename();
+    return (name == vault::kDisguiseListName || name == vault::kDisguiseListTwinName) &&
+           volumes.DriveRootOf(path) == path.parent_path();
 }
 
 } // namespace
@@ -55,14 +62,21 @@ std::error_code CheckNotOwnItem(const Path& path, OperationCode code, const Path
                                 const platform::VolumeTable& volumes) {
     if (code == kUnlockItem || code == kUnprotectRoot || code == kRestore)
         return {};
-    if (IsInVault(path, volumes))
+    if (IsInVault(path, volumes) || IsDisguiseList(path, volumes))
         return MakeError(kOwnItem);
     if (programFolder.empty())
         return {};
     const Path program = fs::ResolvePath(programFolder);
-    const bool holdsProgram =
-        (code == kLockWithMarker || code == kLockHidden) && IsOrLiesIn(program, path);
+    const bool holdsProgram = code != kProtectRoot && IsOrLiesIn(program, path);
     return IsOrLiesIn(path, program) || holdsProgram ? MakeError(kOwnItem) : std::error_code();
+}
+
+std::error_code CheckNotRecordFolder(const Path& path, const Path& recordFolder) {
+    if (recordFolder.empty())
+        return {};
+    const Path records = fs::ResolvePath(recordFolder);
+    return IsOrLiesIn(path, records) || IsOrLiesIn(records, path) ? MakeError(kOwnItem)
+                                                                  : std::error_code();
 }
 
 } // namespace sr

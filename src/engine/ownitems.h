@@ -19,12 +19,17 @@ class VolumeTable;
 bool IsInVault(const std::filesystem::path& path, const platform::VolumeTable& volumes);
 
 // Refuses, with the engine's own-item code, an operation `code` on a vault or
-// anything in one, and on the running program's folder or anything in it; a lock
-// of a folder that holds the program is refused too, while protecting such a root
-// leaves the program's folder in place. Unlocking and restoring are never refused
-// here.
+// anything in one, on a drive's list of disguised folders, and on the running
+// program's folder or anything in it; a lock or disguise of a folder that holds
+// the program is refused too, while protecting such a root leaves the program's
+// folder in place. Unlocking and restoring are never refused here.
 std::error_code CheckNotOwnItem(const std::filesystem::path& path, OperationCode code,
                                 const std::filesystem::path& programFolder,
                                 const platform::VolumeTable& volumes);
+// Refuses, with the own-item code, the folder of the user's records, anything in
+// it and any folder that holds it: a lock, protect or disguise would take the
+// records away. The engines ask after their place rules, which speak first.
+std::error_code CheckNotRecordFolder(const std::filesystem::path& path,
+                                     const std::filesystem::path& recordFolder);
 
 } // namespace sr

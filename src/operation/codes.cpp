@@ -46,13 +46,19 @@ const char* LanguageKey(int code, Engine engine) {
     case kProgramInside:
         return "Messages/MSG0130";
     case kInProtectedRoot:
-        return "Messages/MSG0131";
+        return engine == Engine::Lock ? "Messages/MSG0131" : "Messages/MSG0143";
     case kItemsOnly:
         return "Messages/MSG0132";
     case kEntryNotMoved:
         return "Messages/MSG0137";
     case kUnusableDriveFile:
         return "Messages/MSG0142";
+    case kHoldsLocked:
+        return "Messages/MSG0144";
+    case kInDisguised:
+        return "Messages/MSG0145";
+    case kNothingToRestore:
+        return "Messages/MSG0146";
     default:
         return nullptr;
     }

@@ -236,6 +236,16 @@ bool CRecordManager::FindDisguised(const std::u16string& path,
     return false;
 }
 
+std::optional<std::u16string>
+CRecordManager::FindDisguisedAs(const std::u16string& disguisedPath) const {
+    const bool ignoresCase = IgnoresCase(disguisedPath);
+    for (const auto& record : m_disguiseRecords) {
+        if (SamePath(record.disguisedPath, disguisedPath, ignoresCase))
+            return record.path;
+    }
+    return std::nullopt;
+}
+
 std::vector<std::u16string> CRecordManager::DisguiseVerifiers(const std::u16string& path) const {
     std::vector<std::u16string> verifiers;
     const bool ignoresCase = IgnoresCase(path);

@@ -65,6 +65,8 @@ class CRecordManager {
     // The path of the lock record that matches `path` (without regard to case).
     std::optional<std::u16string> FindLocked(const std::u16string& path) const;
     bool FindDisguised(const std::u16string& path, std::u16string& disguisedPath) const;
+    // The path a recorded folder had before it was disguised as `disguisedPath`.
+    std::optional<std::u16string> FindDisguisedAs(const std::u16string& disguisedPath) const;
     // The stored password verifiers (or old digests) of the disguise records of `path`.
     std::vector<std::u16string> DisguiseVerifiers(const std::u16string& path) const;
 

@@ -1,13 +1,18 @@
 #include "core/platform_codes.h"
 #include "core/temp_drive.h"
 #include "disguise/disguise_engine.h"
+#include "engine/disguiselist.h"
 #include "passwords/verifier.h"
 #include "platform/fs.h"
 #include "support/text.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace sr;
+using sr::test::Manifest;
+using sr::test::Path;
 using sr::test::ReadText;
 using sr::test::World;
 using sr::test::WriteText;
@@ -63,13 +68,17 @@ TEST(Disguise, RefusesWhatCannotBeDisguisedOrRestored) {
     std::filesystem::create_directories(root / "taken");
     std::filesystem::create_directories(root / "taken.{2227A280-3AEA-1069-A2DE-08002B30309D}");
     EXPECT_EQ(world.Run(5, root / "file", u"pw"), 1009);
-    EXPECT_EQ(world.Run(5, root.root_path(), u"pw"), 1009);
+    EXPECT_EQ(world.Run(5, root.root_path(), u"pw"), 1011); // it holds the program, as for lock
     EXPECT_EQ(world.Run(5, root / "missing", u"pw"), 1009);
     EXPECT_EQ(world.Run(5, root / "semi;colon", u"pw"), 1008);
     EXPECT_EQ(world.Run(6, root / "taken", u"pw"), test::kExists);
     EXPECT_TRUE(fs::Exists(root / "taken"));
-    EXPECT_EQ(world.Run(9, root / "never", u"pw"), 1004);
+    // Restoring what is not disguised says what was found: a plain folder, or nothing.
+    std::filesystem::create_directories(root / "plain");
+    EXPECT_EQ(world.Run(9, root / "plain", u"pw"), 1004);
     EXPECT_EQ(world.facade().GetErrorMessage(), world.language->GetString("Messages/MSG0115"));
+    EXPECT_EQ(world.Run(9, root / "never", u"pw"), 1021);
+    EXPECT_EQ(world.facade().GetErrorMessage(), world.language->GetString("Messages/MSG0146"));
 
     // A disguised folder removed behind our back: code 2, the record stays.
     std::filesystem::create_directories(root / "gone");
@@ -96,14 +105,191 @@ TEST(Disguise, LabelsKeepTheLanguageTheyWereWrittenIn) {
     EXPECT_EQ(list[1].type, U(world.language->GetString("MainWnd/GuiseType4")));
 }
 
-TEST(Disguise, AFailedRecordWriteRenamesTheFolderBack) {
+TEST(Disguise, TheDriveCarriesWhatRestoreNeeds) {
+    // The records of this computer cannot be written: the folder is disguised all
+    // the same (with a warning), and restored from the drive's own line.
     World world;
     const auto folder = world.drive() / "folder";
     WriteText(folder / "f", "f");
-    // A folder in the record file's place makes every append fail.
     std::filesystem::create_directories(world.recordsFolder / "CamouflageRecord.ini");
-    EXPECT_EQ(world.Run(5, folder, u"pw"), test::kIsAFolder);
+    std::filesystem::create_directories(world.recordsFolder / "CamouflageHistory.ini");
+    EXPECT_EQ(world.Run(5, folder, u"pw"), 0);
+    EXPECT_FALSE(world.facade().GetWarningMessage().empty());
+    EXPECT_FALSE(fs::Exists(folder));
+    EXPECT_TRUE(fs::Exists(world.drive() / vault::kDisguiseListName));
+    EXPECT_EQ(world.Run(9, folder, u"wrong"), 86);
+    EXPECT_EQ(world.Run(9, folder, u"pw"), 0);
     EXPECT_EQ(ReadText(folder / "f"), "f");
-    std::u16string disguised;
-    EXPECT_FALSE(world.records().FindDisguised(U(folder), disguised));
+    // Nothing is left on the drive once nothing there is disguised.
+    EXPECT_FALSE(fs::Exists(world.drive() / vault::kDisguiseListName));
+}
+
+// Everything on one drive moves to another, mounted elsewhere on a computer with
+// no records of it.
+void MoveDrive(const Path& from, const Path& to) {
+    for (const auto& entry : std::filesystem::directory_iterator(from))
+        std::filesystem::rename(entry.path(), to / entry.path().filename());
+}
+
+TEST(Disguise, IsRestoredWhereverTheDriveIsMountedByEitherName) {
+    const std::string suffix = ".{2227A280-3AEA-1069-A2DE-08002B30309D}";
+    for (const bool byDisguisedName : {false, true}) {
+        World first;
+        WriteText(first.drive() / "Docs" / "f", "first");
+        ASSERT_EQ(first.Run(6, first.drive() / "Docs", u"pw"), 0);
+        World second;
+        MoveDrive(first.drive(), second.drive());
+        const auto docs = second.drive() / "Docs";
+        const auto given = byDisguisedName ? Path(docs.string() + suffix) : docs;
+        EXPECT_EQ(second.Run(9, given, u"other"), 86);
+        EXPECT_TRUE(fs::Exists(docs.string() + suffix));
+        auto path = given;
+        ASSERT_EQ(second.Run(9, path, u"pw"), 0);
+        EXPECT_EQ(ReadText(docs / "f"), "first");
+        std::vector<DisguiseRecord> history;
+        second.records().GetDisguiseRecords(kHistory, history);
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0].path, U(docs));
+
+        // Another stick at the first one's old place: its own Docs is not "already
+        // disguised" by the first computer's record, and opens with its own password.
+        WriteText(first.drive() / "Docs" / "f", "second stick");
+        ASSERT_EQ(first.Run(6, first.drive() / "Docs", u"mine"), 0);
+        EXPECT_EQ(first.Run(9, first.drive() / "Docs", u"pw"), 86);
+        ASSERT_EQ(first.Run(9, first.drive() / "Docs", u"mine"), 0);
+        EXPECT_EQ(ReadText(first.drive() / "Docs" / "f"), "second stick");
+    }
+}
+
+TEST(Disguise, FoldersDisguisedBeforeDrivesCarriedTheirListStillRestore) {
+    for (const bool byDisguisedName : {false, true}) {
+        World world;
+        const auto folder = world.drive() / "old";
+        WriteText(folder / "f", "f");
+        ASSERT_EQ(world.Run(7, folder, u"pw"), 0);
+        std::filesystem::remove(world.drive() / vault::kDisguiseListName);
+        const auto disguised = Path(folder.string() + ".{992CFFA0-F557-101A-88EC-00DD010CCC48}");
+        EXPECT_EQ(world.Run(5, folder, u"pw"), 1003);
+        EXPECT_EQ(world.Run(9, byDisguisedName ? disguised : folder, u"x"), 86);
+        ASSERT_EQ(world.Run(9, byDisguisedName ? disguised : folder, u"pw"), 0);
+        EXPECT_EQ(ReadText(folder / "f"), "f");
+        std::u16string recorded;
+        EXPECT_FALSE(world.records().FindDisguised(U(folder), recorded));
+    }
+}
+
+TEST(Disguise, AStepCutShortIsFinishedByTheNextRun) {
+    World world;
+    const auto folder = world.drive() / "folder";
+    WriteText(folder / "f", "f");
+    ASSERT_EQ(world.Run(5, folder, u"pw"), 0);
+    const auto list = ReadText(world.drive() / vault::kDisguiseListName);
+    // A disguise stopped after its line: the line names no disguised folder.
+    ASSERT_EQ(world.Run(9, folder, u"pw"), 0);
+    WriteText(world.drive() / vault::kDisguiseListName, list);
+    EXPECT_EQ(world.Run(9, folder, u"wrong"), 86);
+    ASSERT_EQ(world.Run(9, folder, u"pw"), 0); // only the line was left to drop
+    EXPECT_FALSE(fs::Exists(world.drive() / vault::kDisguiseListName));
+    WriteText(world.drive() / vault::kDisguiseListName, list);
+    // Nor does such a line block the folder (or the one that holds it) later.
+    ASSERT_EQ(world.Run(8, folder, u"new"), 0);
+    EXPECT_EQ(world.Run(9, folder, u"pw"), 86);
+    ASSERT_EQ(world.Run(9, folder, u"new"), 0);
+    EXPECT_EQ(ReadText(folder / "f"), "f");
+}
+
+// Each refusal leaves the drive as it was.
+TEST(Disguise, NeverMixesWithLockedProtectedOrDisguisedFolders) {
+    World world;
+    const auto root = world.drive();
+    WriteText(root / "proj" / "a.txt", "a");
+    WriteText(root / "whole" / "inner" / "w", "w");
+    WriteText(root / "gone" / "g", "g");
+    WriteText(root / "outer" / "inner" / "i", "i");
+    ASSERT_EQ(world.Run(0, root / "proj" / "a.txt", u"pw"), 0);
+    ASSERT_EQ(world.Run(2, root / "whole", u"pw"), 0);
+    ASSERT_EQ(world.Run(1, root / "gone", u"pw"), 0);
+    WriteText(root / "gone" / "new", "n"); // a new folder at a locked folder's place
+    ASSERT_EQ(world.Run(5, root / "outer" / "inner", u"pw"), 0);
+    const auto disguisedInner =
+        Path((root / "outer" / "inner").string() + ".{645FF040-5081-101B-9F08-00AA002F954E}");
+    struct Case {
+        Path path;
+        int code;
+        int result;
+        const char* text;
+    };
+    const Case cases[] = {
+        {root / "proj", 6, 1019, "Messages/MSG0144"},            // holds a locked item
+        {root / "outer", 6, 1019, "Messages/MSG0144"},           // holds a disguised folder
+        {root / "whole", 6, 1015, "Messages/MSG0143"},           // protected whole
+        {root / "whole" / "inner", 6, 1015, "Messages/MSG0143"}, // inside one
+        {root / "gone", 6, 1015, "Messages/MSG0143"},            // a locked folder's place
+        {disguisedInner, 6, 1003, "Messages/MSG0114"},           // by its disguised name
+        {disguisedInner / "i", 0, 1020, "Messages/MSG0145"},     // a lock inside it
+    };
+    const auto before = Manifest(world.temp.path());
+    for (const auto& c : cases) {
+        EXPECT_EQ(world.Run(c.code, c.path, u"pw"), c.result) << c.path;
+        EXPECT_EQ(world.facade().GetErrorMessage(), world.language->GetString(c.text)) << c.path;
+    }
+    EXPECT_EQ(Manifest(world.temp.path()), before);
+
+    // Once the item is unlocked, the folder disguises and everything comes back
+    // where it was, with no numbered copies and no markers left.
+    ASSERT_EQ(world.Run(3, root / "proj" / "a.txt", u"pw"), 0);
+    ASSERT_EQ(world.Run(6, root / "proj", u"pw"), 0);
+    ASSERT_EQ(world.Run(9, root / "proj", u"pw"), 0);
+    EXPECT_EQ(ReadText(root / "proj" / "a.txt"), "a");
+    EXPECT_FALSE(fs::Exists(root / "proj(1)"));
+    EXPECT_FALSE(fs::Exists(root / "proj" / "a.txt.kvlt"));
+}
+
+#ifndef _WIN32
+// HOME for the life of one test.
+class ScopedHome {
+  public:
+    explicit ScopedHome(const Path& home) {
+        if (const char* old = std::getenv("HOME"))
+            m_old = old;
+        ::setenv("HOME", home.c_str(), 1);
+    }
+    ~ScopedHome() { ::setenv("HOME", m_old.c_str(), 1); }
+
+  private:
+    std::string m_old;
+};
+#endif
+
+TEST(Disguise, KeepsToThePlaceRulesOfLock) {
+    World world;
+    // The folder of the test world, which holds the user's records, as a drive.
+    world.volumes.volumes.push_back({world.temp.path(), platform::DriveType::Fixed});
+    const auto home = world.drive() / "home" / "me";
+    std::filesystem::create_directories(home / "docs");
+    std::filesystem::create_directories(world.recordsFolder);
+    struct Case {
+        Path path;
+        int result;
+        const char* text;
+    };
+    std::vector<Case> cases = {
+        {world.recordsFolder, 1011, "Messages/MSG0127"},               // the records
+        {world.recordsFolder.parent_path(), 1011, "Messages/MSG0127"}, // a folder that holds them
+        {world.programFolder.parent_path(), 1011, "Messages/MSG0127"}, // one that holds the program
+    };
+#ifndef _WIN32
+    const ScopedHome scopedHome(home);
+    cases.push_back({home, 1006, "Messages/MSG0122"}); // a home folder itself
+#endif
+    EXPECT_EQ(world.Run(9, home / "docs", u"pw"), 1004); // leaves the operation lock file
+    const auto before = Manifest(world.temp.path());
+    for (const auto& c : cases) {
+        for (const int code : {5, 0}) {
+            EXPECT_EQ(world.Run(code, c.path, u"pw"), c.result) << c.path << " code " << code;
+            EXPECT_EQ(world.facade().GetErrorMessage(), world.language->GetString(c.text));
+        }
+    }
+    EXPECT_EQ(Manifest(world.temp.path()), before);
+    EXPECT_EQ(world.Run(5, home / "docs", u"pw"), 0);
 }

@@ -1,6 +1,7 @@
 // Paths on which a person could lose a file, keep one in plain view after a
 // "successful" protect, or strand a drive so the program can no longer open it.
 #include "core/temp_drive.h"
+#include "engine/disguiselist.h"
 #include "engine/movelist.h"
 #include "engine/vault.h"
 #include "operation/codes.h"
@@ -199,6 +200,8 @@ TEST(Soundness, OwnItemsAreNeverLockedProtectedOrDisguised) {
         {program.parent_path(), 0}, // holds the program
         {program, 2},
         {program, 6},
+        {program.parent_path(), 5}, // holds the program
+        {root / vault::kDisguiseListName, 0},
     };
     const auto before = Manifest(world.temp.path());
     for (const auto& c : cases) {

@@ -1,0 +1,80 @@
+#include "engine/disguiselist.h"
+
+#include "engine/linekeys.h"
+#include "operation/codes.h"
+#include "platform/textcase.h"
+#include "support/linefile.h"
+#include "support/text.h"
+
+namespace sr::vault {
+
+namespace {
+
+Path ListPath(const fs::DriveHandle& drive) {
+    return drive.Anchor() / kDisguiseListName;
+}
+
+Path TwinPath(const fs::DriveHandle& drive) {
+    return drive.Anchor() / kDisguiseListTwinName;
+}
+
+} // namespace
+
+std::optional<Path> WithoutDisguiseSuffix(const Path& path) {
+    const auto name = text::PathToUtf16(path.filename());
+    if (!name)
+        return std::nullopt;
+    for (const auto suffix : kDisguiseSuffixes) {
+        if (name->size() > suffix.size() &&
+            text::EqualsIgnoreCase(std::u16string_view(*name).substr(name->size() - suffix.size()),
+                                   suffix))
+            return path.parent_path() /
+                   text::PathFromUtf16(name->substr(0, name->size() - suffix.size()));
+    }
+    return std::nullopt;
+}
+
+std::error_code ReadDisguiseList(const fs::DriveHandle& drive, PasswordMap& lines, Path* unusable) {
+    for (const auto& file : {ListPath(drive), TwinPath(drive)}) {
+        if (!drive.EntryExists(file))
+            continue;
+        if (const auto size = drive.RegularFileSize(file); !size || *size > kPasswordFileLimit) {
+            if (unusable)
+                *unusable = file;
+            return MakeError(kUnusableDriveFile);
+        }
+    }
+    ReadPasswordFile(drive, ListPath(drive), lines);
+    return {};
+}
+
+std::error_code AddDisguiseLine(const fs::DriveHandle& drive, const std::u16string& key,
+                                const std::u16string& verifier) {
+    const bool made = !drive.EntryExists(ListPath(drive));
+    if (auto ec = AppendPasswordEntry(drive, ListPath(drive), key, verifier))
+        return ec;
+    if (made)
+        drive.SetAttributes(ListPath(drive), fs::AttrHidden | fs::AttrSystem);
+    return {};
+}
+
+std::error_code WriteDisguiseList(const fs::DriveHandle& drive, const PasswordMap& lines) {
+    if (!lines.empty())
+        return linefile::RewriteLines(drive, ListPath(drive), TwinPath(drive),
+                                      FormatPasswordFile(lines));
+    if (drive.EntryExists(TwinPath(drive)))
+        drive.DeleteFile(TwinPath(drive));
+    if (!drive.EntryExists(ListPath(drive)))
+        return {};
+    if (auto ec = drive.DeleteFile(ListPath(drive)))
+        return ec;
+    return drive.SyncDirectory(drive.Anchor());
+}
+
+std::optional<std::u16string> KeyNaming(const PasswordMap& lines, const Path& driveRoot,
+                                        const Path& path, bool ignoresCase) {
+    const auto keys = KeysNaming(lines, driveRoot, path, ignoresCase);
+    return keys.empty() ? std::nullopt : std::optional(keys.front());
+}
+
+} // namespace sr::vault

@@ -1,0 +1,29 @@
+// Where a lock or a disguise may work. Both keep to the same rules, so that
+// neither moves or renames what a protect, a lock or a disguise still needs at
+// its place: an item locked inside a disguised folder would come back into a new
+// folder of the disguised name, and a folder disguised over locked items would
+// leave them to come back into a new folder of its old name.
+#pragma once
+
+#include "engine/vault.h"
+
+namespace sr::vault {
+
+// What the rules read of the drive an item lies on.
+struct DriveLines {
+    const fs::DriveHandle& drive;  // anchored at the drive's root
+    const PasswordMap& locked;     // its password lines
+    const PasswordMap& disguised;  // its list of disguised folders
+    bool ignoresCase;              // how its file system compares names
+};
+
+// kUnsafeRoot where people keep no data or where the system owns the drive's top;
+// kInProtectedRoot inside a root protected whole or the place of a locked folder;
+// kInDisguised inside a disguised folder.
+std::error_code CheckPlace(const DriveLines& lines, const Path& item);
+// For a folder to be disguised, as CheckPlace and also: kInProtectedRoot for a
+// folder protected whole or standing at a locked folder's place, kHoldsLocked for
+// one that holds locked items or disguised folders.
+std::error_code CheckFolderToDisguise(const DriveLines& lines, const Path& folder);
+
+} // namespace sr::vault
