@@ -1,5 +1,5 @@
 // The disguise page: disguise a chosen folder as a system object, restore a row
-// of the table of disguised folders.
+// of the table of disguised folders or a chosen folder.
 #include "app/drivepath.h"
 #include "app/mainwindow.h"
 #include "app/recordtypes.h"
@@ -43,6 +43,7 @@ void MainWindow::FillDisguiseTable() {
     m_facade.RefreshDisguiseRecords();
     FillRecordTable(*m_disguiseTable, m_facade.DisguiseRecords(),
                     QIcon(":/image/disguise_status.png"), m_host.Text("MainWnd/DisguiseValid"));
+    m_selectedDisguise.reset();
 }
 
 void MainWindow::onDisguiseClicked() {
@@ -65,9 +66,12 @@ void MainWindow::onDisguiseClicked() {
 }
 
 void MainWindow::onRestoreClicked() {
-    if (!m_selectedDisguise)
+    // A row of this computer's records, or else any folder, by its disguised name
+    // or its own: a drive disguised on another computer has no row here.
+    QString path = m_selectedDisguise ? QString::fromStdU16String(m_selectedDisguise->path)
+                                      : Browse(true);
+    if (path.isEmpty())
         return;
-    const QString path = QString::fromStdU16String(m_selectedDisguise->path);
     ui::CUnLockUI dialog(m_host);
     ui::PlaceDialog(*this, dialog);
     dialog.SetupRestore();
@@ -75,12 +79,15 @@ void MainWindow::onRestoreClicked() {
     if (dialog.WasCancelled())
         return;
     auto folder = ToPath(path);
-    if (!RunAction(
-            Action::Restore,
-            [&] {
-                return m_facade.Undisguise(folder, dialog.Password().toStdU16String(), kRestore);
-            },
-            path))
+    // The success names the folder where it came back.
+    const auto restore = [&] {
+        const auto result =
+            m_facade.Undisguise(folder, dialog.Password().toStdU16String(), kRestore);
+        if (!result)
+            path = FromPath(folder);
+        return result;
+    };
+    if (!RunAction(Action::Restore, restore, path))
         FillDisguiseTable();
 }
 

@@ -153,8 +153,32 @@ class FullWindowTest : public QObject {
         QCOMPARE(Table(w, "lockTable")->rowCount(), 1);
         DialogRecorder recorder;
         w.Click("unlockButton");
-        w.Click("restoreButton");
         QVERIFY(recorder.dialogs.empty());
+    }
+
+    // A folder disguised on another computer has no row here: restore asks for it,
+    // by the name it has now, and names the folder where it came back.
+    void restoreWithoutARowAsksForTheFolder() {
+        World first;
+        const auto folder = first.drive() / "docs";
+        WriteText(folder / "a.txt", "a");
+        QCOMPARE(first.Run(kDisguiseRecycleBin, folder, u"pw"), 0);
+        World world;
+        for (const auto& entry : fsys::directory_iterator(first.drive()))
+            fsys::rename(entry.path(), world.drive() / entry.path().filename());
+        const auto moved = world.drive() / "docs";
+        Window w(world);
+        w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
+        w.window.show();
+        w.window.showDisguisePage();
+        QCOMPARE(Table(w, "disguiseTable")->rowCount(), 0);
+        DialogRecorder recorder;
+        recorder.choose = Q(moved) + ".{645FF040-5081-101B-9F08-00AA002F954E}";
+        w.Click("restoreButton");
+        QCOMPARE(recorder.Kinds(), QStringList({"browser", "enter-password", "success"}));
+        QCOMPARE(recorder.dialogs[0].text, QString("folders"));
+        QCOMPARE(recorder.dialogs[2].text, Message("Messages/MSG0108").replace("%s", Q(moved)));
+        QCOMPARE(ReadText(moved / "a.txt"), std::string("a"));
     }
 
     void cancelledStepsChangeNothing_data() {

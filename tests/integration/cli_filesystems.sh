@@ -20,7 +20,7 @@ LOOP=""
 failures=0
 tested=0
 
-trap 'mountpoint -q "$WORK/bind" && umount "$WORK/bind"; cleanup; rm -rf "$WORK"' EXIT
+trap 'for m in "$WORK/bind" "$WORK/elsewhere"; do mountpoint -q "$m" && umount "$m"; done; cleanup; rm -rf "$WORK"' EXIT
 
 fail() { echo "FAIL [$FS]: $*"; failures=$((failures + 1)); }
 
@@ -110,6 +110,34 @@ bind_mount() {
   run_cli pw unlock "$ROOT/docs/sub.kvlt" >/dev/null || fail "unlock at the drive's own root"
 }
 
+# The image mounted again at DIR (the driver's device is kept for FUSE drivers).
+mount_at() {
+  case $FS in
+    ext4) mount -o loop "$WORK/$FS.img" "$1" ;;
+    exfat) mount.exfat-fuse "$LOOP" "$1" >/dev/null ;;
+    ntfs) ntfs-3g "$LOOP" "$1" ;;
+  esac
+}
+
+# The drive carries what restore needs: a folder disguised here is restored, by
+# either name, with its password and no other, once the drive is mounted elsewhere
+# for a user with no records of it.
+disguise_travels() {
+  local other=$WORK/elsewhere suffix='.{645FF040-5081-101B-9F08-00AA002F954E}'
+  run_cli trip disguise "$ROOT/docs" --as recycle-bin >/dev/null || { fail "disguise before the move"; return; }
+  run_cli trip disguise "$ROOT/my.data" --as recycle-bin >/dev/null || fail "second disguise before the move"
+  mkdir -p "$other"
+  umount "$MOUNT" && mount_at "$other" || { fail "cannot mount the image elsewhere"; return; }
+  XDG_DATA_HOME=$WORK/elsewhere-data run_cli other restore "$other/docs$suffix" >/dev/null 2>&1
+  [ $? -eq 1 ] || fail "a wrong password restored a moved disguise"
+  XDG_DATA_HOME=$WORK/elsewhere-data run_cli trip restore "$other/docs$suffix" >/dev/null ||
+    fail "restore by the disguised name after the move"
+  XDG_DATA_HOME=$WORK/elsewhere-data run_cli trip restore "$other/my.data" >/dev/null ||
+    fail "restore by the original name after the move"
+  [ -e "$other/.KestrelVaultExt-disguise" ] && fail "the list of disguised folders is left"
+  umount "$other" && mount_at "$MOUNT" || fail "cannot mount the image back"
+}
+
 for FS in ext4 exfat ntfs; do
   if ! mount_fs 2>/dev/null; then
     skip_part "[$FS]: cannot mount a test image here"
@@ -159,6 +187,8 @@ sys.exit(not any(e["root"] == sys.argv[1] and not d["removable"]
   run_cli pw restore "$ROOT/docs" >/dev/null || fail "restore"
   [ "$(manifest "$ROOT")" = "$before" ] || fail "disguise round trip changed the content"
 
+  disguise_travels
+  [ "$(manifest "$ROOT")" = "$before" ] || fail "a disguise restored elsewhere changed the content"
   planted_files
   case_twins
   bind_mount

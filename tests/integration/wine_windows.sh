@@ -102,6 +102,19 @@ if [ $LOOP_MOUNTED -eq 1 ]; then
   out=$(windows_cli l-pw unlock 'E:\cross-l.txt' 2>&1) || fail "Windows unlock of a Linux lock: $out"
   [ "$(cat "$SHARED/cross-w.txt" "$SHARED/cross-l.txt" 2>/dev/null)" = "locked on Windowslocked on Linux" ] ||
     fail "the items locked on the other system are not back"
+  # A folder disguised on one system is restored on the other, by either name,
+  # with its own password only.
+  echo "== Folders disguised on one system, restored on the other"
+  linux_cli l-pw disguise "$SHARED/docs" --as printers >/dev/null || fail "Linux disguise"
+  windows_cli w-pw disguise 'E:\my.data' --as network-places >/dev/null || fail "Windows disguise"
+  windows_cli w-pw restore 'E:\docs.{2227A280-3AEA-1069-A2DE-08002B30309D}' >/dev/null 2>&1 &&
+    fail "Windows took a wrong password for a Linux disguise"
+  linux_cli l-pw restore "$SHARED/my.data" >/dev/null 2>&1 && fail "Linux took a wrong password for a Windows disguise"
+  windows_cli l-pw restore 'E:\docs.{2227A280-3AEA-1069-A2DE-08002B30309D}' >/dev/null ||
+    fail "Windows restore of a Linux disguise"
+  linux_cli w-pw restore "$SHARED/my.data" >/dev/null || fail "Linux restore of a Windows disguise"
+  [ -d "$SHARED/docs" ] && [ -d "$SHARED/my.data" ] || fail "the disguised folders are not back"
+  [ -e "$SHARED/.KestrelVaultExt-disguise" ] && fail "the list of disguised folders is left"
 fi
 
 echo "== Windows: drives through the mount manager"

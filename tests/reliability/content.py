@@ -5,10 +5,13 @@ import hashlib
 import os
 import re
 
-from drive import LOCAL, PASSWORD_FILE, VAULT
+from drive import DISGUISE_LIST, LOCAL, PASSWORD_FILE, VAULT
 
 DISGUISE_SUFFIX = re.compile(r"\.\{[0-9A-F-]{36}\}$")
 PROGRAM_TOP = {"ZUDUzurede-Readme.txt", "desktop.ini", ".hidden.strongroom"}
+# The drive's list of disguised folders and its twin, which a protect moves with
+# the rest of the top.
+DISGUISE_LISTS = {DISGUISE_LIST, DISGUISE_LIST + ".new"}
 HIDDEN_NAMES = {b"RECYCLER.BIN1", b"desktop.ini"}
 VAULT_FILES = {PASSWORD_FILE, VAULT + "/kvltpwd.tmp", VAULT + "/kvltmove.lst",
                VAULT + "/kvltmove.tmp", "RECYCLER.BIN1/desktop.ini"}
@@ -39,12 +42,14 @@ def user_path(rel):
         inner = user_path("/".join(parts[at:]))
         return None if inner is None else "/".join(parts[:at] + [inner])
     top = parts[0]
-    if top == "KestrelVaultExt" or rel in PROGRAM_TOP or rel in VAULT_FILES:
+    if top == "KestrelVaultExt" or rel in PROGRAM_TOP | DISGUISE_LISTS or rel in VAULT_FILES:
         return None
     if rel.endswith(".kvlt"):
         return None  # a lock's marker
     if rel.startswith(LOCAL + "/"):
         rel = rel[len(LOCAL) + 1:]
+        if rel in DISGUISE_LISTS:
+            return None
     elif (LOCAL + "/").startswith(rel + "/") or rel.startswith(VAULT + "/"):
         return None
     parts = rel.split("/")

@@ -8,6 +8,7 @@ import time
 VAULT = "RECYCLER.BIN1/MICROSOFT-7701091-6666888-16826688/$$$/com8.{21EC2020-3AEA-1069-A2DD-08002B30309D}"
 LOCAL = VAULT + "/local"
 PASSWORD_FILE = VAULT + "/kvltpwd.ini"
+DISGUISE_LIST = ".KestrelVaultExt-disguise"  # the drive's list of disguised folders
 RECORDS = "KestrelVaultExt"  # folder of the record files in the data folder
 
 
@@ -27,6 +28,7 @@ class Drive:
         self.appdata = os.path.join(work, "appdata-" + name)
         self.loop = None
         self.fuse_pid = None
+        self.roots = {}  # the mount point of each saved state
         os.makedirs(self.root, exist_ok=True)
         os.makedirs(self.appdata, exist_ok=True)
 
@@ -70,6 +72,7 @@ class Drive:
         saved = self.appdata + "." + name
         shutil.rmtree(saved, ignore_errors=True)
         sh("cp", "-a", self.appdata, saved)  # owners too: a user's records stay theirs
+        self.roots[name] = self.root
         self.mount()
 
     def restore(self, name):
@@ -77,6 +80,15 @@ class Drive:
         sh("cp", "--sparse=always", self.image + "." + name, self.image)
         shutil.rmtree(self.appdata, ignore_errors=True)
         sh("cp", "-a", self.appdata + "." + name, self.appdata)
+        self.root = self.roots.get(name, self.root)
+        self.mount()
+
+    def move_elsewhere(self):
+        """The drive mounted at another place, on a computer with no records of it."""
+        self.unmount()
+        self.root = os.path.join(self.work, "elsewhere-" + os.path.basename(self.root))
+        os.makedirs(self.root, exist_ok=True)
+        shutil.rmtree(self.records_folder(), ignore_errors=True)
         self.mount()
 
     def records_folder(self):

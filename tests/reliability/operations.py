@@ -6,7 +6,7 @@ leave those behind."""
 import json
 import os
 
-from drive import LOCAL, PASSWORD_FILE
+from drive import DISGUISE_LIST, LOCAL, PASSWORD_FILE
 
 ITEM = "docs"
 DEEP_ITEM = "docs/sub/blob.bin"
@@ -67,23 +67,39 @@ def locking_of(item, vault_root=""):
     return locking
 
 
+def disguise_line(drive):
+    """Whether the drive's own list of disguised folders names the test folder."""
+    try:
+        with open(os.path.join(drive.root, DISGUISE_LIST), "rb") as f:
+            return DISGUISED in f.read().decode("utf-16-le", "replace")
+    except OSError:
+        return False
+
+
 def disguising(tool, drive, baseline, strict=True):
+    """The drive decides: the folder under its disguised name and named in the
+    drive's list is disguised (this computer's record only lists it)."""
     hidden, plain = exists(drive, DISGUISED), exists(drive, ITEM)
+    line = disguise_line(drive)
     recorded = listed(tool, drive, "disguised")
     if recorded is None:
         return "status unreadable"
-    if hidden and not plain and recorded:
+    if hidden and not plain and line:
         return "disguised"
-    if plain and not hidden and not (recorded and strict):
+    if plain and not hidden and not (strict and (line or recorded)):
         return "restored"
-    return "mixed (disguised %s, plain %s, record %s)" % (hidden, plain, recorded)
+    return "mixed (disguised %s, plain %s, line %s, record %s)" % (hidden, plain, line, recorded)
 
 
 class Operation:
-    def __init__(self, name, forward, inverse, setup, state, done, undone):
+    """`elsewhere`: after its setup, the drive is mounted at another place on a
+    computer with no records of it, where the operation then runs."""
+
+    def __init__(self, name, forward, inverse, setup, state, done, undone, elsewhere=False):
         self.name, self.setup, self.state = name, setup, state
         self._forward, self._inverse = forward, inverse
         self.done, self.undone = done, undone
+        self.elsewhere = elsewhere
 
     def forward(self, drive):
         return [a.replace("ROOT", drive.root) for a in self._forward]
@@ -111,6 +127,8 @@ OPERATIONS = [
               "unlocked", "locked"),
     Operation("disguise", DISGUISE, RESTORE, [], disguising, "disguised", "restored"),
     Operation("restore", RESTORE, DISGUISE, [DISGUISE], disguising, "restored", "disguised"),
+    Operation("restore after a remount", RESTORE, DISGUISE, [DISGUISE], disguising, "restored",
+              "disguised", elsewhere=True),
 ]
 
 

@@ -9,7 +9,7 @@ import shutil
 
 import content
 import faults
-from drive import PASSWORD_FILE, VAULT
+from drive import DISGUISE_LIST, PASSWORD_FILE, VAULT
 
 TIME = re.compile(r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d")
 # A whole password verifier: its salt is new on every run. One cut short does not
@@ -20,7 +20,8 @@ VERIFIER = re.compile(r"\$argon2id\$v=19\$m=\d+,t=\d+,p=\d+\$[A-Za-z0-9+/]{22}\$
 def rewritten_files(drive):
     """The password file and the record files, decoded, with times and verifiers
     masked."""
-    files = {"password file": os.path.join(drive.root, PASSWORD_FILE)}
+    files = {"password file": os.path.join(drive.root, PASSWORD_FILE),
+             "list of disguised folders": os.path.join(drive.root, DISGUISE_LIST)}
     for stem in ("EncryptRecord", "EncryptHistory", "CamouflageRecord", "CamouflageHistory"):
         files[stem] = os.path.join(drive.records_folder(), stem + ".ini")
     texts = {}
@@ -79,6 +80,8 @@ class Scenario:
         for step in operation.setup:
             args = [a.replace("ROOT", drive.root) for a in step]
             assert tool.run(drive, args).rc == 0, "setup %s failed" % step
+        if operation.elsewhere:
+            drive.move_elsewhere()
         drive.save(self.start)
         self.baseline, _ = content.manifest(drive.root)
         self.old = rewritten_files(drive)
