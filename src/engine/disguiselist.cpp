@@ -45,6 +45,12 @@ std::error_code ReadDisguiseList(const fs::DriveHandle& drive, PasswordMap& line
         }
     }
     ReadPasswordFile(drive, ListPath(drive), lines);
+    // A line this program wrote names a folder by its disguised name; any other
+    // was put there by someone else and names nothing disguised.
+    std::erase_if(lines, [&](const auto& line) {
+        const auto path = KeyPath(line.first, drive.Anchor());
+        return !path || !WithoutDisguiseSuffix(*path);
+    });
     return {};
 }
 
@@ -59,9 +65,14 @@ std::error_code AddDisguiseLine(const fs::DriveHandle& drive, const std::u16stri
 }
 
 std::error_code WriteDisguiseList(const fs::DriveHandle& drive, const PasswordMap& lines) {
-    if (!lines.empty())
-        return linefile::RewriteLines(drive, ListPath(drive), TwinPath(drive),
-                                      FormatPasswordFile(lines));
+    if (!lines.empty()) {
+        // The new file takes the old one's place, without its attributes.
+        if (auto ec = linefile::RewriteLines(drive, ListPath(drive), TwinPath(drive),
+                                             FormatPasswordFile(lines)))
+            return ec;
+        drive.SetAttributes(ListPath(drive), fs::AttrHidden | fs::AttrSystem);
+        return {};
+    }
     if (drive.EntryExists(TwinPath(drive)))
         drive.DeleteFile(TwinPath(drive));
     if (!drive.EntryExists(ListPath(drive)))

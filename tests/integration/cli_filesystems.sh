@@ -45,31 +45,50 @@ run_cli() { printf '%s\n' "$1" | "$CLI" --password-stdin "${@:2}"; }
 
 VAULT_FILES='RECYCLER.BIN1/MICROSOFT-7701091-6666888-16826688/$$$/com8.{21EC2020-3AEA-1069-A2DD-08002B30309D}'
 
+# A pipe, a link to an endless device or a sparse 8 GB file at PATH; fails where
+# this file system cannot hold that KIND (a pipe on exFAT).
+plant() {
+  case $1 in
+    pipe) mkfifo "$2" 2>/dev/null ;;
+    endless) ln -s /dev/zero "$2" 2>/dev/null ;;
+    sparse) truncate -s 8G "$2" 2>/dev/null ;;
+  esac
+}
+
+# Each COMMAND with a KIND planted as the file NAME: refused at once, naming it.
+refused_naming() {
+  local kind=$1 name=$2 args out rc
+  shift 2
+  for args in "$@"; do
+    # shellcheck disable=SC2086 # the arguments are words
+    out=$(printf 'pw\n' | timeout 20 "$CLI" --password-stdin $args 2>&1); rc=$?
+    [ $rc -eq 1 ] && grep -qF "$name" <<<"$out" || fail "$args with a $kind as $name: exit $rc, $out"
+  done
+}
+
 # What a hostile drive may hold where the program reads: a pipe, a link to an
-# endless device or a sparse 8 GB file in place of the password file or the move
-# list. Every command answers at once; each that would change the drive is refused
-# with a message that names the file, and nothing moves. A layout this file system
-# cannot hold (a pipe on exFAT) is left out here.
+# endless device or a sparse 8 GB file in place of the password file, the move
+# list or the list of disguised folders. Every command answers at once; each that
+# would change the drive is refused with a message that names the file, and nothing
+# moves. A layout this file system cannot hold is left out here.
 planted_files() {
-  local place kind args out rc
+  local place kind out rc list=.KestrelVaultExt-disguise
   for place in kvltpwd.ini kvltmove.lst; do
     for kind in pipe endless sparse; do
       mkdir -p "$ROOT/$VAULT_FILES"
-      case $kind in
-        pipe) mkfifo "$ROOT/$VAULT_FILES/$place" 2>/dev/null || continue ;;
-        endless) ln -s /dev/zero "$ROOT/$VAULT_FILES/$place" 2>/dev/null || continue ;;
-        sparse) truncate -s 8G "$ROOT/$VAULT_FILES/$place" 2>/dev/null || continue ;;
-      esac
+      plant $kind "$ROOT/$VAULT_FILES/$place" || continue
       out=$(timeout 20 "$CLI" status 2>&1); rc=$?
       [ $rc -eq 124 ] && fail "status waits on a $kind as $place"
-      for args in "protect $ROOT" "lock $ROOT/notes.txt" "unlock $ROOT/notes.txt" "unprotect $ROOT"; do
-        # shellcheck disable=SC2086 # the arguments are words
-        out=$(printf 'pw\n' | timeout 20 "$CLI" --password-stdin $args 2>&1); rc=$?
-        [ $rc -eq 1 ] && grep -qF "$place" <<<"$out" ||
-          fail "$args with a $kind as $place: exit $rc, $out"
-      done
+      refused_naming $kind $place "protect $ROOT" "lock $ROOT/notes.txt" "unlock $ROOT/notes.txt" \
+        "unprotect $ROOT"
       rm -rf "$ROOT/RECYCLER.BIN1"
     done
+  done
+  for kind in pipe endless sparse; do
+    plant $kind "$ROOT/$list" || { rm -f "$ROOT/$list"; continue; }
+    refused_naming $kind $list "disguise $ROOT/docs --as printers" "restore $ROOT/docs" \
+      "lock $ROOT/notes.txt"
+    rm -f "$ROOT/$list"
   done
 }
 
