@@ -29,17 +29,25 @@ Path WithSuffix(const Path& folder, std::u16string_view suffix) {
     return disguised;
 }
 
-// The lines of `list` whose disguised folder is not on the drive: left by a
-// disguise or restore that stopped between its two steps.
+// The lines of `list` left by a disguise or restore that stopped between its two
+// steps: the folder is at its own name, and not at the disguised one. A line whose
+// folder is nowhere to be seen stays: it may be away for a while (moved out and
+// back by hand).
 std::vector<std::u16string> StaleKeys(const fs::DriveHandle& drive,
                                       const vault::PasswordMap& list) {
     std::vector<std::u16string> stale;
     for (const auto& [key, verifier] : list) {
         const auto disguised = vault::KeyPath(key, drive.Anchor());
-        if (!disguised || !drive.IsDirectory(*disguised))
+        const auto original = disguised ? vault::WithoutDisguiseSuffix(*disguised) : std::nullopt;
+        if (!original || (!drive.IsDirectory(*disguised) && drive.IsDirectory(*original)))
             stale.push_back(key);
     }
     return stale;
+}
+
+void DropStale(const fs::DriveHandle& drive, vault::PasswordMap& list) {
+    for (const auto& stale : StaleKeys(drive, list))
+        list.erase(stale);
 }
 
 } // namespace
@@ -100,7 +108,7 @@ std::optional<DisguiseEngine::Found> DisguiseEngine::FindOnDrive(const fs::Drive
         const auto original = spelled ? vault::WithoutDisguiseSuffix(*spelled) : std::nullopt;
         if (!original || (found && drive.IsDirectory(found->disguised)))
             return;
-        found = Found{*spelled, *original, {list.at(*key)}, *key};
+        found = Found{*spelled, *original, list.at(*key), *key};
     };
     consider(path);
     for (const auto suffix : vault::kDisguiseSuffixes)
@@ -109,19 +117,22 @@ std::optional<DisguiseEngine::Found> DisguiseEngine::FindOnDrive(const fs::Drive
 }
 
 // A folder disguised before its drive carried a list has only this computer's
-// record, found by either name.
-std::optional<DisguiseEngine::Found> DisguiseEngine::FindRecorded(const Path& path) const {
+// record, found by either name; of the records of one path (sticks mounted in turn
+// at one place), the one whose folder is on this drive.
+std::optional<DisguiseEngine::Found> DisguiseEngine::FindRecorded(const fs::DriveHandle& drive,
+                                                                  const Path& path) const {
     const auto text = text::PathToUtf16(path);
     if (!text)
         return std::nullopt;
-    std::u16string disguised;
-    if (m_env.records->FindDisguised(*text, disguised))
-        return Found{text::PathFromUtf16(disguised), path, m_env.records->DisguiseVerifiers(*text),
-                     std::nullopt};
-    if (const auto original = m_env.records->FindDisguisedAs(*text))
-        return Found{path, text::PathFromUtf16(*original),
-                     m_env.records->DisguiseVerifiers(*original), std::nullopt};
-    return std::nullopt;
+    std::optional<Found> found;
+    for (const auto& record : m_env.records->DisguiseRecordsNaming(*text)) {
+        const Path disguised = text::PathFromUtf16(record.disguisedPath);
+        if (found && drive.IsDirectory(found->disguised))
+            break;
+        found =
+            Found{disguised, text::PathFromUtf16(record.path), record.passwordDigest, std::nullopt};
+    }
+    return found;
 }
 
 std::error_code DisguiseEngine::Disguise(const Path& folder, const std::u16string& password,
@@ -142,22 +153,19 @@ std::error_code DisguiseEngine::Disguise(const Path& folder, const std::u16strin
     vault::PasswordMap before;
     if (auto ec = vault::ReadDisguiseList(drive, before, &m_unusable))
         return ec;
-    // Lines whose folder is not disguised any more go with this change.
+    // Lines left by a step cut short go with this change.
     auto list = before;
-    for (const auto& stale : StaleKeys(drive, list))
-        list.erase(stale);
+    DropStale(drive, list);
     if (FindOnDrive(drive, list, folder))
         return MakeError(kAlreadyDisguised);
     // A record of this computer's names a folder disguised before drives carried
-    // their list, or is out of date (another stick is there now) and goes.
-    if (const auto recorded = FindRecorded(folder)) {
-        if (drive.IsDirectory(recorded->disguised))
-            return MakeError(kAlreadyDisguised);
-        (void)m_env.records->AddDisguiseRecord(*key, {}, {}, kRestore);
-    }
+    // their list; one whose folder is not here may be another stick's, and stays.
+    if (const auto recorded = FindRecorded(drive, folder);
+        recorded && drive.IsDirectory(recorded->disguised))
+        return MakeError(kAlreadyDisguised);
     if (auto ec = vault::CheckFolderToDisguise({drive, locked, list, ignoresCase}, folder))
         return ec;
-    if (auto ec = CheckNotRecordFolder(folder, m_env.records->Folder()))
+    if (auto ec = CheckNotRecordFolder(folder, m_env.records->Folder(), *m_env.volumes))
         return ec;
     // A drive root, a file, a link or a mount point is not a folder to disguise.
     if (folder == root || !drive.IsDirectory(folder))
@@ -208,18 +216,14 @@ std::error_code DisguiseEngine::Restore(Path& folder, const std::u16string& pass
         return ec;
     auto found = FindOnDrive(drive, list, folder);
     if (!found)
-        found = FindRecorded(folder);
+        found = FindRecorded(drive, folder);
+    if (!found && drive.EntryExists(folder))
+        return MakeError(drive.IsDirectory(folder) ? kNotDisguised : kNotAFolder);
     if (!found)
-        return MakeError(drive.IsDirectory(folder) ? kNotDisguised : kNothingToRestore);
+        return MakeError(kNothingToRestore);
     // Old records hold a digest, compared without regard to case, as it always was.
-    std::u16string verifier;
-    for (const auto& stored : found->verifiers) {
-        if (PasswordOpens(stored, password, OldDigest::IgnoringCase)) {
-            verifier = stored;
-            break;
-        }
-    }
-    if (verifier.empty())
+    const std::u16string& verifier = found->verifier;
+    if (!PasswordOpens(verifier, password, OldDigest::IgnoringCase))
         return MakeError(kWrongPassword);
     Path target = found->original;
     if (drive.IsDirectory(found->disguised)) {
@@ -230,13 +234,15 @@ std::error_code DisguiseEngine::Restore(Path& folder, const std::u16string& pass
         // record left behind is dropped by the next restore, which finds the folder
         // in place).
         m_warnings.Note(WarningStep::Flush, drive.SyncDirectory(target.parent_path()));
-    } else if (!drive.IsDirectory(found->original)) {
-        // Otherwise a disguise or restore stopped with the folder at its own
-        // name, and only its line and record are left to drop.
+    } else if (!found->lineKey || !drive.IsDirectory(found->original)) {
+        // Otherwise a disguise or restore stopped with the folder at its own name,
+        // and only its line (and record) is left to drop. A record alone whose
+        // folder is not here may be another stick's, and stays.
         return PlatformError(platform::ErrorFileNotFound());
     }
     if (found->lineKey) {
         list.erase(*found->lineKey);
+        DropStale(drive, list);
         m_warnings.Note(WarningStep::DriveFiles, vault::WriteDisguiseList(drive, list));
     }
     const auto originalText = text::PathToUtf16(found->original).value_or(u"");

@@ -9,7 +9,6 @@
 #include "platform/drivehandle.h"
 
 #include <optional>
-#include <vector>
 
 namespace sr {
 
@@ -28,11 +27,11 @@ class DisguiseEngine final : public IOperation {
 
   private:
     // Where a restore finds a disguised folder: its disguised path, the path it
-    // goes back to, and the verifiers that may open it.
+    // goes back to, and the verifier (or old digest) that opens it.
     struct Found {
         std::filesystem::path disguised;
         std::filesystem::path original;
-        std::vector<std::u16string> verifiers;
+        std::u16string verifier;
         std::optional<std::u16string> lineKey; // its line in the drive's list
     };
 
@@ -48,7 +47,8 @@ class DisguiseEngine final : public IOperation {
     // the drive's list, or in this computer's records.
     std::optional<Found> FindOnDrive(const fs::DriveHandle& drive, const vault::PasswordMap& list,
                                      const std::filesystem::path& path) const;
-    std::optional<Found> FindRecorded(const std::filesystem::path& path) const;
+    std::optional<Found> FindRecorded(const fs::DriveHandle& drive,
+                                      const std::filesystem::path& path) const;
 
     const EngineEnvironment& m_env;
     std::string m_errorText;

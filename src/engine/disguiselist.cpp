@@ -68,8 +68,12 @@ std::error_code WriteDisguiseList(const fs::DriveHandle& drive, const PasswordMa
     if (!lines.empty()) {
         // The new file takes the old one's place, without its attributes.
         if (auto ec = linefile::RewriteLines(drive, ListPath(drive), TwinPath(drive),
-                                             FormatPasswordFile(lines)))
+                                             FormatPasswordFile(lines))) {
+            // A twin left behind would be another user's to remove on a shared drive.
+            if (drive.IsRegularFile(TwinPath(drive)))
+                drive.DeleteFile(TwinPath(drive));
             return ec;
+        }
         drive.SetAttributes(ListPath(drive), fs::AttrHidden | fs::AttrSystem);
         return {};
     }

@@ -237,7 +237,7 @@ std::error_code LockEngine::Lock(const Path& item, const std::u16string& passwor
         return ec;
     if (auto ec = vault::CheckPlace({drive, lines->second, disguised, ignoresCase}, item))
         return ec;
-    if (auto ec = CheckNotRecordFolder(item, m_env.records->Folder()))
+    if (auto ec = CheckNotRecordFolder(item, m_env.records->Folder(), *m_env.volumes))
         return ec;
     if (auto ec = vault::CheckVaultFolders(drive, &m_unusable))
         return ec;
@@ -409,7 +409,7 @@ std::error_code LockEngine::Protect(const Path& root, const std::u16string& pass
         return ec;
     if (IsSystemRoot(root))
         return MakeError(kUnsafeRoot);
-    if (auto ec = CheckNotRecordFolder(root, m_env.records->Folder()))
+    if (auto ec = CheckNotRecordFolder(root, m_env.records->Folder(), *m_env.volumes))
         return ec;
     if (auto ec = vault::CheckVaultFolders(here, &m_unusable))
         return ec;

@@ -7,6 +7,7 @@
 #include "platform/drivehandle.h"
 #include "platform/fs.h"
 #include "platform/volumes.h"
+#include "support/text.h"
 
 namespace sr {
 
@@ -14,14 +15,20 @@ namespace {
 
 using Path = std::filesystem::path;
 
-bool IsOrLiesIn(const Path& path, const Path& folder) {
-    const auto relative = path.lexically_relative(folder);
-    return !relative.empty() && *relative.begin() != "..";
+// Names compared as the file system of `path` compares them, so that "DATA" on a
+// drive that ignores case is the folder "Data".
+bool IsOrLiesIn(const Path& path, const Path& folder, const platform::VolumeTable& volumes) {
+    return text::PathIsOrLiesIn(path, folder, platform::NamesIgnoreCase(volumes, path));
 }
 
 bool IsDisguiseList(const Path& path, const platform::VolumeTable& volumes) {
-    const auto name = path.filename();
-    return (name == vault::kDisguiseListName || name == vault::kDisguiseListTwinName) &&
+    const bool ignoresCase = platform::NamesIgnoreCase(volumes, path);
+    const auto name = text::PathToUtf16(path.filename()).value_or(u"");
+    const auto names = [&](std::string_view list) {
+        return ignoresCase ? text::EqualsIgnoreCase(name, *text::Utf8ToUtf16(list))
+                           : path.filename() == list;
+    };
+    return (names(vault::kDisguiseListName) || names(vault::kDisguiseListTwinName)) &&
            volumes.DriveRootOf(path) == path.parent_path();
 }
 
@@ -34,9 +41,9 @@ bool IsInVault(const Path& path, const platform::VolumeTable& volumes) {
     const fs::DriveHandle drive(driveRoot.value_or(path.root_path()));
     Path parent = path.root_path();
     for (const auto& part : path.relative_path()) {
-        if (!part.empty() &&
-            (part == vault::kRecyclerName || (driveRoot && IsOrLiesIn(parent, *driveRoot) &&
-                                              vault::IsVaultFolder(drive, parent, part))))
+        if (!part.empty() && (part == vault::kRecyclerName ||
+                              (driveRoot && IsOrLiesIn(parent, *driveRoot, volumes) &&
+                               vault::IsVaultFolder(drive, parent, part))))
             return true;
         parent /= part;
     }
@@ -67,16 +74,19 @@ std::error_code CheckNotOwnItem(const Path& path, OperationCode code, const Path
     if (programFolder.empty())
         return {};
     const Path program = fs::ResolvePath(programFolder);
-    const bool holdsProgram = code != kProtectRoot && IsOrLiesIn(program, path);
-    return IsOrLiesIn(path, program) || holdsProgram ? MakeError(kOwnItem) : std::error_code();
+    const bool holdsProgram = code != kProtectRoot && IsOrLiesIn(program, path, volumes);
+    return IsOrLiesIn(path, program, volumes) || holdsProgram ? MakeError(kOwnItem)
+                                                              : std::error_code();
 }
 
-std::error_code CheckNotRecordFolder(const Path& path, const Path& recordFolder) {
+std::error_code CheckNotRecordFolder(const Path& path, const Path& recordFolder,
+                                     const platform::VolumeTable& volumes) {
     if (recordFolder.empty())
         return {};
     const Path records = fs::ResolvePath(recordFolder);
-    return IsOrLiesIn(path, records) || IsOrLiesIn(records, path) ? MakeError(kOwnItem)
-                                                                  : std::error_code();
+    return IsOrLiesIn(path, records, volumes) || IsOrLiesIn(records, path, volumes)
+               ? MakeError(kOwnItem)
+               : std::error_code();
 }
 
 } // namespace sr

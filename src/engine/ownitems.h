@@ -18,6 +18,7 @@ class VolumeTable;
 // a vault is mounted elsewhere (a bind mount).
 bool IsInVault(const std::filesystem::path& path, const platform::VolumeTable& volumes);
 
+// Names are compared as the file system that holds `path` compares them.
 // Refuses, with the engine's own-item code, an operation `code` on a vault or
 // anything in one, on a drive's list of disguised folders, and on the running
 // program's folder or anything in it; a lock or disguise of a folder that holds
@@ -30,6 +31,7 @@ std::error_code CheckNotOwnItem(const std::filesystem::path& path, OperationCode
 // it and any folder that holds it: a lock, protect or disguise would take the
 // records away. The engines ask after their place rules, which speak first.
 std::error_code CheckNotRecordFolder(const std::filesystem::path& path,
-                                     const std::filesystem::path& recordFolder);
+                                     const std::filesystem::path& recordFolder,
+                                     const platform::VolumeTable& volumes);
 
 } // namespace sr

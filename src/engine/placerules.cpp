@@ -1,5 +1,6 @@
 #include "engine/placerules.h"
 
+#include "engine/disguiselist.h"
 #include "engine/linekeys.h"
 #include "operation/codes.h"
 #include "platform/places.h"
@@ -11,44 +12,39 @@ namespace sr::vault {
 
 namespace {
 
-bool IsUnder(const Path& path, const Path& ancestor) {
-    const auto relative = path.lexically_relative(ancestor);
-    return !relative.empty() && *relative.begin() != "." && *relative.begin() != "..";
-}
-
-bool SameName(const Path& a, const Path& b, bool ignoresCase) {
-    if (a == b)
-        return true;
-    const auto textA = text::PathToUtf16(a);
-    const auto textB = text::PathToUtf16(b);
-    return ignoresCase && textA && textB && text::EqualsIgnoreCase(*textA, *textB);
-}
-
-// True when `path` lies strictly below `folder`, names compared as the drive does.
-bool LiesBelow(const Path& path, const Path& folder, bool ignoresCase) {
-    auto part = path.begin();
-    for (const auto& wanted : folder) {
-        if (wanted.empty())
-            continue;
-        if (part == path.end() || !SameName(*part, wanted, ignoresCase))
-            return false;
-        ++part;
-    }
-    return part != path.end();
-}
-
-bool HoldsEntryOf(const PasswordMap& map, const Path& driveRoot, const Path& folder,
-                  bool ignoresCase) {
+// True when an entry a line of `map` names lies strictly in `folder` (a disguised
+// folder only while it is there).
+bool HoldsEntryOf(const PasswordMap& map, const DriveLines& lines, const Path& folder,
+                  bool onlyPresent) {
+    const Path& root = lines.drive.Anchor();
     return std::any_of(map.begin(), map.end(), [&](const auto& line) {
-        const auto entry = KeyPath(line.first, driveRoot);
-        return entry && LiesBelow(entry->lexically_normal(), folder, ignoresCase);
+        const auto entry = KeyPath(line.first, root);
+        return entry && (!onlyPresent || lines.drive.IsDirectory(*entry)) &&
+               text::PathIsOrLiesIn(entry->lexically_normal(), folder, lines.ignoresCase, true);
     });
+}
+
+// True when `item` is a disguised folder, holds one, or has the name a disguised
+// folder takes back when it is restored.
+bool MeetsDisguised(const DriveLines& lines, const Path& item) {
+    const Path& root = lines.drive.Anchor();
+    if (AnyKeyNames(lines.disguised, root, item, lines.ignoresCase) ||
+        HoldsEntryOf(lines.disguised, lines, item, true))
+        return true;
+    for (const auto suffix : kDisguiseSuffixes) {
+        Path disguised = item;
+        disguised += text::PathFromUtf16(std::u16string(suffix));
+        if (AnyKeyNames(lines.disguised, root, disguised, lines.ignoresCase) &&
+            lines.drive.IsDirectory(disguised))
+            return true;
+    }
+    return false;
 }
 
 // The checks of the folders from `first` up to the drive's root.
 std::error_code CheckFoldersUp(const DriveLines& lines, const Path& first) {
     const Path& root = lines.drive.Anchor();
-    for (Path folder = first; IsUnder(folder, root) || folder == root;
+    for (Path folder = first; text::PathIsOrLiesIn(folder, root, false);
          folder = folder.parent_path()) {
         if (IsDriveProtected(lines.drive.At(folder), root))
             return MakeError(kInProtectedRoot);
@@ -67,7 +63,9 @@ std::error_code CheckFoldersUp(const DriveLines& lines, const Path& first) {
 std::error_code CheckPlace(const DriveLines& lines, const Path& item) {
     if (!platform::IsPersonalPlace(item) || !platform::MayHoldVault(lines.drive.Anchor()))
         return MakeError(kUnsafeRoot);
-    return CheckFoldersUp(lines, item.parent_path());
+    if (auto ec = CheckFoldersUp(lines, item.parent_path()))
+        return ec;
+    return MeetsDisguised(lines, item) ? MakeError(kHoldsLocked) : std::error_code();
 }
 
 std::error_code CheckFolderToDisguise(const DriveLines& lines, const Path& folder) {
@@ -75,9 +73,8 @@ std::error_code CheckFolderToDisguise(const DriveLines& lines, const Path& folde
         return MakeError(kUnsafeRoot);
     if (auto ec = CheckFoldersUp(lines, folder))
         return ec;
-    const Path& root = lines.drive.Anchor();
-    if (HoldsEntryOf(lines.locked, root, folder, lines.ignoresCase) ||
-        HoldsEntryOf(lines.disguised, root, folder, lines.ignoresCase))
+    if (HoldsEntryOf(lines.locked, lines, folder, false) ||
+        HoldsEntryOf(lines.disguised, lines, folder, true))
         return MakeError(kHoldsLocked);
     return {};
 }

@@ -11,19 +11,21 @@ namespace sr::vault {
 
 // What the rules read of the drive an item lies on.
 struct DriveLines {
-    const fs::DriveHandle& drive;  // anchored at the drive's root
-    const PasswordMap& locked;     // its password lines
-    const PasswordMap& disguised;  // its list of disguised folders
-    bool ignoresCase;              // how its file system compares names
+    const fs::DriveHandle& drive; // anchored at the drive's root
+    const PasswordMap& locked;    // its password lines
+    const PasswordMap& disguised; // its list of disguised folders
+    bool ignoresCase;             // how its file system compares names
 };
 
-// kUnsafeRoot where people keep no data or where the system owns the drive's top;
-// kInProtectedRoot inside a root protected whole or the place of a locked folder;
-// kInDisguised inside a disguised folder.
+// For an item to be locked: kUnsafeRoot where people keep no data or where the
+// system owns the drive's top; kInProtectedRoot inside a root protected whole or
+// the place of a locked folder; kInDisguised inside a disguised folder;
+// kHoldsLocked for a disguised folder, one that holds one, or one that has the
+// name a disguised folder takes back when it is restored.
 std::error_code CheckPlace(const DriveLines& lines, const Path& item);
-// For a folder to be disguised, as CheckPlace and also: kInProtectedRoot for a
-// folder protected whole or standing at a locked folder's place, kHoldsLocked for
-// one that holds locked items or disguised folders.
+// For a folder to be disguised: the first three as for CheckPlace, and also
+// kInProtectedRoot for a folder protected whole or standing at a locked folder's
+// place, kHoldsLocked for one that holds locked items or disguised folders.
 std::error_code CheckFolderToDisguise(const DriveLines& lines, const Path& folder);
 
 } // namespace sr::vault

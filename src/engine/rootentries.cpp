@@ -1,5 +1,6 @@
 #include "engine/rootentries.h"
 
+#include "engine/disguiselist.h"
 #include "platform/fs.h"
 #include "support/text.h"
 
@@ -56,6 +57,10 @@ bool StaysOnRoot(const fs::DriveHandle& root, const fs::DirEntry& entry, const P
     if ((folder && ((name == kProgramFolderName && IsProgramCopy(root, root.Anchor() / name)) ||
                     name == programTop)) ||
         IsVaultFolder(root, root.Anchor(), name) || IsSystemEntry(name))
+        return true;
+    // The list of disguised folders stays where a restore looks for it.
+    if (entry.kind == fs::EntryKind::File &&
+        (name == kDisguiseListName || name == kDisguiseListTwinName))
         return true;
     for (const auto& file : kDressing) {
         if (name == file.onRoot)

@@ -44,8 +44,9 @@ bool IsVaultFolder(const fs::DriveHandle& drive, const Path& parent, const Path&
 // True for a top-level entry that protection leaves on `root`: the vault, the
 // program folder (the folder "KestrelVaultExt" when it is a copy of the program,
 // and `programTop`, the folder the running program lies in), the program's own
-// dressing files, and what the system keeps there (its volume information and
-// recycle bin, lost+found, the desktop's trash folders and the ".hidden" list).
+// dressing files, the list of disguised folders, and what the system keeps there
+// (its volume information and recycle bin, lost+found, the desktop's trash folders
+// and the ".hidden" list).
 bool StaysOnRoot(const fs::DriveHandle& root, const fs::DirEntry& entry, const Path& programFolder,
                  const Path& programTop);
 

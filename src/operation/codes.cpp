@@ -54,7 +54,7 @@ const char* LanguageKey(int code, Engine engine) {
     case kUnusableDriveFile:
         return "Messages/MSG0142";
     case kHoldsLocked:
-        return "Messages/MSG0144";
+        return engine == Engine::Lock ? "Messages/MSG0147" : "Messages/MSG0144";
     case kInDisguised:
         return "Messages/MSG0145";
     case kNothingToRestore:

@@ -44,7 +44,7 @@ enum EngineCode : int {
     kItemsOnly = 1016,         // a root not protected whole, with items locked one by one
     kEntryNotMoved = 1017,     // protect could not move an entry and undid its moves
     kUnusableDriveFile = 1018, // a vault file is no plain file, or larger than its limit
-    kHoldsLocked = 1019,       // a disguise of a folder that holds locked or disguised ones
+    kHoldsLocked = 1019,       // locked or disguised folders in the way of a disguise or lock
     kInDisguised = 1020,       // a lock or disguise inside a disguised folder
     kNothingToRestore = 1021,  // a restore of a name that is neither folder nor disguised
 };

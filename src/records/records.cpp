@@ -10,6 +10,7 @@
 #include "support/linefile.h"
 #include "support/text.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace sr {
@@ -180,7 +181,16 @@ std::error_code CRecordManager::AddDisguiseRecord(const std::u16string& path,
                                                   const std::u16string& passwordDigest,
                                                   OperationCode code) {
     if (code == kRestore) {
-        RemoveFirst(m_disguiseRecords, path, IgnoresCase(path));
+        // Two sticks mounted in turn at one place may each have a folder of this
+        // path disguised; the verifier tells them apart.
+        const bool ignoresCase = IgnoresCase(path);
+        const auto it = std::find_if(
+            m_disguiseRecords.begin(), m_disguiseRecords.end(), [&](const DisguiseRecord& record) {
+                return SamePath(record.path, path, ignoresCase) &&
+                       (passwordDigest.empty() || record.passwordDigest == passwordDigest);
+            });
+        if (it != m_disguiseRecords.end())
+            m_disguiseRecords.erase(it);
         return SaveDisguiseRecords();
     }
     const DisguiseRecord record{Label(code), path, disguisedPath, CurrentTimeText(),
@@ -236,24 +246,16 @@ bool CRecordManager::FindDisguised(const std::u16string& path,
     return false;
 }
 
-std::optional<std::u16string>
-CRecordManager::FindDisguisedAs(const std::u16string& disguisedPath) const {
-    const bool ignoresCase = IgnoresCase(disguisedPath);
-    for (const auto& record : m_disguiseRecords) {
-        if (SamePath(record.disguisedPath, disguisedPath, ignoresCase))
-            return record.path;
-    }
-    return std::nullopt;
-}
-
-std::vector<std::u16string> CRecordManager::DisguiseVerifiers(const std::u16string& path) const {
-    std::vector<std::u16string> verifiers;
+std::vector<DisguiseRecord>
+CRecordManager::DisguiseRecordsNaming(const std::u16string& path) const {
+    std::vector<DisguiseRecord> found;
     const bool ignoresCase = IgnoresCase(path);
     for (const auto& record : m_disguiseRecords) {
-        if (SamePath(record.path, path, ignoresCase))
-            verifiers.push_back(record.passwordDigest);
+        if (SamePath(record.path, path, ignoresCase) ||
+            SamePath(record.disguisedPath, path, ignoresCase))
+            found.push_back(record);
     }
-    return verifiers;
+    return found;
 }
 
 int CRecordManager::GetLockRecords(RecordKind kind, std::vector<LockRecord>& out) {

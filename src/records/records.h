@@ -52,6 +52,7 @@ class CRecordManager {
 
     [[nodiscard]] std::error_code AddLockRecord(const std::u16string& path, OperationCode code);
     [[nodiscard]] std::error_code AddLockHistory(const std::u16string& path, OperationCode code);
+    // With kRestore, removes the record of `path` (and, given one, `passwordDigest`).
     [[nodiscard]] std::error_code AddDisguiseRecord(const std::u16string& path,
                                                     const std::u16string& disguisedPath,
                                                     const std::u16string& passwordDigest,
@@ -65,10 +66,9 @@ class CRecordManager {
     // The path of the lock record that matches `path` (without regard to case).
     std::optional<std::u16string> FindLocked(const std::u16string& path) const;
     bool FindDisguised(const std::u16string& path, std::u16string& disguisedPath) const;
-    // The path a recorded folder had before it was disguised as `disguisedPath`.
-    std::optional<std::u16string> FindDisguisedAs(const std::u16string& disguisedPath) const;
-    // The stored password verifiers (or old digests) of the disguise records of `path`.
-    std::vector<std::u16string> DisguiseVerifiers(const std::u16string& path) const;
+    // The disguise records of folders disguised from `path` or as `path`: more than
+    // one where sticks mounted in turn at one place each had such a folder.
+    std::vector<DisguiseRecord> DisguiseRecordsNaming(const std::u16string& path) const;
 
     // A history is read from its file each time it is asked for.
     int GetLockRecords(RecordKind kind, std::vector<LockRecord>& out);

@@ -216,4 +216,28 @@ bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) {
     return a.size() == b.size() && platform::LowerCase(a) == platform::LowerCase(b);
 }
 
+bool PathIsOrLiesIn(const std::filesystem::path& path, const std::filesystem::path& folder,
+                    bool ignoresCase, bool strictly) {
+    const auto same = [&](const std::filesystem::path& a, const std::filesystem::path& b) {
+        if (a == b)
+            return true;
+        const auto textA = PathToUtf16(a);
+        const auto textB = PathToUtf16(b);
+        return ignoresCase && textA && textB && EqualsIgnoreCase(*textA, *textB);
+    };
+    auto part = path.begin();
+    for (const auto& wanted : folder) {
+        if (wanted.empty())
+            continue; // a trailing separator
+        while (part != path.end() && part->empty())
+            ++part;
+        if (part == path.end() || !same(*part, wanted))
+            return false;
+        ++part;
+    }
+    while (part != path.end() && part->empty())
+        ++part;
+    return !strictly || part != path.end();
+}
+
 } // namespace sr::text

@@ -37,4 +37,10 @@ std::u16string DecodeUtf16Le(std::string_view bytes);
 // it; the process's locale plays no part.
 bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b);
 
+// True when `path` is `folder` or lies in it (only strictly in it, with `strictly`),
+// names compared component by component, without regard to case where `ignoresCase`
+// says the file system ignores it.
+bool PathIsOrLiesIn(const std::filesystem::path& path, const std::filesystem::path& folder,
+                    bool ignoresCase, bool strictly = false);
+
 } // namespace sr::text

@@ -4,6 +4,7 @@
 #include "engine/disguiselist.h"
 #include "passwords/verifier.h"
 #include "platform/fs.h"
+#include "platform/volumes.h"
 #include "support/text.h"
 
 #include <cstdlib>
@@ -227,7 +228,11 @@ TEST(Disguise, NeverMixesWithLockedProtectedOrDisguisedFolders) {
         {root / "gone", 6, 1015, "Messages/MSG0143"},            // a locked folder's place
         {disguisedInner, 6, 1003, "Messages/MSG0114"},           // by its disguised name
         {disguisedInner / "i", 0, 1020, "Messages/MSG0145"},     // a lock inside it
+        {disguisedInner, 0, 1019, "Messages/MSG0147"},           // a lock of it
+        {root / "outer", 0, 1019, "Messages/MSG0147"},           // or of a folder holding it
+        {root / "outer" / "inner", 0, 1019, "Messages/MSG0147"}, // or of its name, taken anew
     };
+    std::filesystem::create_directories(root / "outer" / "inner");
     const auto before = Manifest(world.temp.path());
     for (const auto& c : cases) {
         EXPECT_EQ(world.Run(c.code, c.path, u"pw"), c.result) << c.path;
@@ -292,4 +297,64 @@ TEST(Disguise, KeepsToThePlaceRulesOfLock) {
     }
     EXPECT_EQ(Manifest(world.temp.path()), before);
     EXPECT_EQ(world.Run(5, home / "docs", u"pw"), 0);
+}
+
+// Names on a drive that ignores case: "APPDATA" is the folder of the records.
+TEST(Disguise, OwnFoldersAreRecognisedInAnyCaseWhereTheDriveIgnoresIt) {
+    World world;
+    platform::Volume top{world.temp.path(), platform::DriveType::Fixed};
+    top.ignoresCase = true;
+    world.volumes.volumes.push_back(top);
+    std::filesystem::create_directories(world.recordsFolder);
+    for (const auto& path : {world.temp.path() / "APPDATA", world.temp.path() / "PROGRAM",
+                             world.temp.path() / ".kestrelvaultext-DISGUISE"}) {
+        for (const int code : {5, 0})
+            EXPECT_EQ(world.Run(code, path, u"pw"), 1011) << path << " code " << code;
+    }
+}
+
+// Sticks mounted in turn at one place, the first with a folder disguised before
+// drives carried their list (only this computer's record knows it).
+TEST(Disguise, SticksMountedInTurnAtOnePlaceStayApart) {
+    World world;
+    const auto root = world.drive();
+    const auto away = world.temp.path() / "unplugged";
+    std::filesystem::create_directories(away);
+    const auto swap = [&](const Path& from, const Path& to) {
+        for (const auto& entry : std::filesystem::directory_iterator(from))
+            std::filesystem::rename(entry.path(), to / entry.path().filename());
+    };
+    WriteText(root / "Docs" / "f", "first");
+    ASSERT_EQ(world.Run(5, root / "Docs", u"old"), 0);
+    std::filesystem::remove(root / vault::kDisguiseListName);
+    swap(root, away); // the first stick goes, the second comes
+    WriteText(root / "Docs" / "f", "second");
+    EXPECT_EQ(world.Run(9, root / "Docs", u"old"), test::kNotFound); // not on this stick
+    ASSERT_EQ(world.Run(6, root / "Docs", u"new"), 0);
+    EXPECT_EQ(world.Run(9, root / "Docs", u"old"), 86);
+    ASSERT_EQ(world.Run(9, root / "Docs", u"new"), 0);
+    EXPECT_EQ(ReadText(root / "Docs" / "f"), "second");
+    std::filesystem::remove_all(root / "Docs");
+    swap(away, root); // the first stick is back
+    ASSERT_EQ(world.Run(9, root / "Docs", u"old"), 0);
+    EXPECT_EQ(ReadText(root / "Docs" / "f"), "first");
+}
+
+TEST(Disguise, ProtectLeavesTheListWhereRestoreLooksAndRestoreTidiesIt) {
+    World world;
+    const auto root = world.drive();
+    WriteText(root / "a" / "f", "a");
+    WriteText(root / "b" / "f", "b");
+    ASSERT_EQ(world.Run(5, root / "a", u"pw"), 0);
+    ASSERT_EQ(world.Run(5, root / "b", u"pw"), 0);
+    ASSERT_EQ(world.Run(2, root, u"drive"), 0);
+    EXPECT_TRUE(fs::Exists(root / vault::kDisguiseListName));
+    ASSERT_EQ(world.Run(4, root, u"drive"), 0);
+    // A restore cut short left its line: the next restore of another folder drops it.
+    const auto list = ReadText(root / vault::kDisguiseListName);
+    ASSERT_EQ(world.Run(9, root / "a", u"pw"), 0);
+    WriteText(root / vault::kDisguiseListName, list);
+    ASSERT_EQ(world.Run(9, root / "b", u"pw"), 0);
+    EXPECT_FALSE(fs::Exists(root / vault::kDisguiseListName));
+    EXPECT_EQ(world.Run(9, root / "b" / "f", u"pw"), 1009); // a file is no folder to restore
 }

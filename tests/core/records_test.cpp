@@ -66,7 +66,9 @@ TEST(RecordManager, FirstStartAndInterruptedRewrites) {
     std::u16string disguised;
     EXPECT_TRUE(reloaded->FindDisguised(u"F:\\A", disguised));
     EXPECT_EQ(disguised, u"F:\\a.{x}");
-    EXPECT_EQ(reloaded->DisguiseVerifiers(u"f:\\a"), std::vector<std::u16string>{u"D"});
+    const auto named = reloaded->DisguiseRecordsNaming(u"f:\\a");
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0].passwordDigest, u"D");
 
     // Removing a path without an entry still rewrites the file.
     ASSERT_FALSE(reloaded->AddLockRecord(u"E:\\none", kUnlockItem));
