@@ -132,6 +132,9 @@ void MoveDrive(const Path& from, const Path& to) {
         std::filesystem::rename(entry.path(), to / entry.path().filename());
 }
 
+// A folder stands for a drive mounted elsewhere only on Linux: a Windows key holds
+// the path from its drive letter (the Wine test moves a drive between the systems).
+#ifndef _WIN32
 TEST(Disguise, IsRestoredWhereverTheDriveIsMountedByEitherName) {
     const std::string suffix = ".{2227A280-3AEA-1069-A2DE-08002B30309D}";
     for (const bool byDisguisedName : {false, true}) {
@@ -161,6 +164,7 @@ TEST(Disguise, IsRestoredWhereverTheDriveIsMountedByEitherName) {
         EXPECT_EQ(ReadText(first.drive() / "Docs" / "f"), "second stick");
     }
 }
+#endif
 
 TEST(Disguise, FoldersDisguisedBeforeDrivesCarriedTheirListStillRestore) {
     for (const bool byDisguisedName : {false, true}) {

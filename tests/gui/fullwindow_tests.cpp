@@ -159,6 +159,9 @@ class FullWindowTest : public QObject {
     // A folder disguised on another computer has no row here: restore asks for it,
     // by the name it has now, and names the folder where it came back.
     void restoreWithoutARowAsksForTheFolder() {
+#ifdef _WIN32
+        QSKIP("a folder stands for a drive mounted elsewhere only on Linux");
+#endif
         World first;
         const auto folder = first.drive() / "docs";
         WriteText(folder / "a.txt", "a");
