@@ -1,25 +1,29 @@
 """Many copies of the tool at once on one drive: 12 unlock items locked
-beforehand while 12 lock others. In the kill variant each copy dies at a
-different disk-changing call while the others run. Then every interrupted
-operation is run again and every item unlocked: each must be back, with its
-content, and no password line or record left."""
+beforehand while 12 lock others, and 12 restore folders disguised beforehand
+while 12 disguise others, on a drive mounted elsewhere since, for a computer with
+no records of it. In the kill variant each copy dies at a different disk-changing
+call while the others run. Then every interrupted operation is run again and
+every item unlocked or restored: each must be back, with its content, and no
+password line, line of the drive's list or record left."""
 import os
 
 import operations
-from drive import PASSWORD_FILE
+from drive import DISGUISE_LIST, PASSWORD_FILE
 
 TOOLS = 24
 # Where a copy of the kill variant dies: the n-th call of one kind.
 KILL_POINTS = [("fsync", 1), ("fsync", 2), ("fsync", 3), ("fsync", 4), ("renameat2", 1),
                ("rename", 1), ("rename", 2), ("unlink", 1), ("mkdir", 1), ("rmdir", 1),
                ("write", 5), ("write", 10)]
+SUFFIX = operations.DISGUISED[len(operations.ITEM):]
 
 
 class Figures:
     def __init__(self):
         self.rounds = self.killed = 0
         self.counts = {"lost": 0, "failed without a kill": 0, "lines left": 0,
-                       "records left": 0, "not unlocked": 0, "records unreadable": 0}
+                       "records left": 0, "not unlocked or restored": 0,
+                       "records unreadable": 0}
         self.notes = []
 
     def add(self, key, note, n=1):
@@ -39,24 +43,45 @@ def item(drive, i):
     return os.path.join(drive.root, "item-%02d" % i)
 
 
-def password_lines(drive):
+def lines_in(drive, rel):
     try:
-        with open(os.path.join(drive.root, PASSWORD_FILE), "rb") as f:
+        with open(os.path.join(drive.root, rel), "rb") as f:
             return f.read().decode("utf-16-le", "replace").count(";")
     except OSError:
         return 0
 
 
-def one_round(tool, drive, kill, figures, shift=0):
+# The commands that hide item `i` and bring it back, where it is hidden, and the
+# file that holds its content: a file locked, or a folder disguised.
+def hide(drive, i, disguise):
+    return ["disguise", item(drive, i), "--as", "printers"] if disguise else ["lock", item(drive, i)]
+
+
+def bring_back(drive, i, disguise):
+    return ["restore" if disguise else "unlock", item(drive, i)]
+
+
+def hidden(drive, i, disguise):
+    return item(drive, i) + (SUFFIX if disguise else ".kvlt")
+
+
+def content_file(drive, i, disguise):
+    return os.path.join(item(drive, i), "f") if disguise else item(drive, i)
+
+
+def one_round(tool, drive, kill, figures, shift=0, disguise=False):
     for i in range(TOOLS):
-        with open(item(drive, i), "w") as f:
+        os.makedirs(os.path.dirname(content_file(drive, i, disguise)), exist_ok=True)
+        with open(content_file(drive, i, disguise), "w") as f:
             f.write("item %d" % i)
     half = TOOLS // 2
     for i in range(half):
-        tool.run(drive, ["lock", item(drive, i)])
+        tool.run(drive, hide(drive, i, disguise))
+    if disguise:
+        drive.move_elsewhere()
     runs = []
     for i in range(TOOLS):
-        args = ["unlock" if i < half else "lock", item(drive, i)]
+        args = bring_back(drive, i, disguise) if i < half else hide(drive, i, disguise)
         strace = ()
         if kill:
             name, n = KILL_POINTS[(i + shift) % len(KILL_POINTS)]
@@ -73,34 +98,37 @@ def one_round(tool, drive, kill, figures, shift=0):
             figures.add("failed without a kill", "%s: %s" % (" ".join(args[:1]),
                                                              result.err.strip()[-80:]))
     for i in range(TOOLS):
-        if not os.path.exists(item(drive, i)) or os.path.exists(item(drive, i) + ".kvlt"):
-            if not tool.run(drive, ["unlock", item(drive, i)]).done:
-                figures.add("not unlocked", "item-%02d" % i)
+        if not os.path.exists(item(drive, i)) or os.path.exists(hidden(drive, i, disguise)):
+            if not tool.run(drive, bring_back(drive, i, disguise)).done:
+                figures.add("not unlocked or restored", "item-%02d" % i)
     for i in range(TOOLS):
         try:
-            with open(item(drive, i)) as f:
+            with open(content_file(drive, i, disguise)) as f:
                 if f.read() == "item %d" % i:
                     continue
         except OSError:
             pass
         figures.add("lost", "item-%02d" % i)
-    if password_lines(drive):
-        figures.add("lines left", str(password_lines(drive)), password_lines(drive))
+    left = lines_in(drive, DISGUISE_LIST if disguise else PASSWORD_FILE)
+    if left:
+        figures.add("lines left", str(left), left)
     listing = operations.status(tool, drive)
+    kind = "disguised" if disguise else "locked"
     if listing is None:
         figures.add("records unreadable", "status --json: %s" % tool.outputs[-1].strip()[-80:])
-    elif listing["locked"]:
-        figures.add("records left", str(len(listing["locked"])), len(listing["locked"]))
+    elif listing[kind]:
+        figures.add("records left", str(len(listing[kind])), len(listing[kind]))
 
 
 def run(tool, drive, long):
-    """One round without kills, then kill rounds: one, or in the long mode one per
-    shift of the kill points along the copies."""
+    """For locks, then disguises: one round without kills, then kill rounds: one,
+    or in the long mode one per shift of the kill points along the copies."""
     figures = Figures()
     rounds = [(False, 0)] + [(True, shift) for shift in
                              (range(len(KILL_POINTS)) if long else [0])]
-    for kill, shift in rounds:
-        drive.restore("base")
-        one_round(tool, drive, kill, figures, shift)
+    for disguise in (False, True):
+        for kill, shift in rounds:
+            drive.restore("base")
+            one_round(tool, drive, kill, figures, shift, disguise)
     drive.restore("base")
     return figures
