@@ -64,6 +64,14 @@ class Drive:
         if self.loop:
             sh("losetup", "-d", self.loop, check=False)
             self.loop = None
+        # The image is copied over only once no loop device holds it: one lets go
+        # when its last user closed it (a FUSE driver ending after the unmount, or
+        # the kernel's own clearing), which on a loaded machine can take a while.
+        for _ in range(100):
+            if not subprocess.run(["losetup", "-j", self.image], capture_output=True,
+                                  text=True).stdout.strip():
+                break
+            time.sleep(0.1)
 
     def save(self, name):
         """Keeps the image and the data folder as they are now under `name`."""
