@@ -2,7 +2,6 @@
 
 #include "engine/linekeys.h"
 #include "operation/codes.h"
-#include "platform/textcase.h"
 #include "support/linefile.h"
 #include "support/text.h"
 
