@@ -13,6 +13,8 @@
 #include "support/language.h"
 #include "support/text.h"
 
+#include <algorithm>
+
 namespace sr {
 
 namespace {
@@ -29,28 +31,45 @@ Path WithSuffix(const Path& folder, std::u16string_view suffix) {
     return disguised;
 }
 
-// The lines of `list` left by a disguise or restore that stopped between its two
-// steps: the folder is at its own name, and not at the disguised one. A line whose
-// folder is nowhere to be seen stays: it may be away for a while (moved out and
-// back by hand).
-std::vector<std::u16string> StaleKeys(const fs::DriveHandle& drive,
-                                      const vault::PasswordMap& list) {
-    std::vector<std::u16string> stale;
-    for (const auto& [key, verifier] : list) {
-        const auto disguised = vault::KeyPath(key, drive.Anchor());
-        const auto original = disguised ? vault::WithoutDisguiseSuffix(*disguised) : std::nullopt;
-        if (!original || (!drive.IsDirectory(*disguised) && drive.IsDirectory(*original)))
-            stale.push_back(key);
+// True when a protect may have moved `path` into a vault: the drive, or a folder
+// that holds `path`, is protected as a whole.
+bool MayBeInVault(const fs::DriveHandle& drive, const Path& path) {
+    for (Path folder = path.parent_path(); text::PathIsOrLiesIn(folder, drive.Anchor(), false);
+         folder = folder.parent_path()) {
+        if (vault::IsDriveProtected(drive.At(folder), drive.Anchor()))
+            return true;
+        if (folder == drive.Anchor())
+            break;
     }
-    return stale;
+    return false;
 }
 
-void DropStale(const fs::DriveHandle& drive, vault::PasswordMap& list) {
-    for (const auto& stale : StaleKeys(drive, list))
-        list.erase(stale);
+// True for a line left by a disguise or restore that stopped between its two
+// steps: the folder is at its own name, and not at the disguised one (nor, the
+// drive being protected, perhaps in a vault). A line whose folder is nowhere to be
+// seen stays: it may be away for a while.
+bool IsLeftOver(const fs::DriveHandle& drive, const Path& disguised) {
+    const auto original = vault::WithoutDisguiseSuffix(disguised);
+    return original && !drive.IsDirectory(disguised) && drive.IsDirectory(*original) &&
+           !MayBeInVault(drive, disguised);
 }
 
 } // namespace
+
+// Drops the lines a step cut short left, and this computer's records of them.
+void DisguiseEngine::DropLeftOvers(const fs::DriveHandle& drive, vault::PasswordMap& list) {
+    for (auto line = list.begin(); line != list.end();) {
+        const auto disguised = vault::KeyPath(line->first, drive.Anchor());
+        if (!disguised || !IsLeftOver(drive, *disguised)) {
+            ++line;
+            continue;
+        }
+        const auto original = text::PathToUtf16(*vault::WithoutDisguiseSuffix(*disguised));
+        if (original && !m_env.records->DisguiseRecordsNaming(*original).empty())
+            (void)m_env.records->AddDisguiseRecord(*original, {}, line->second, kRestore);
+        line = list.erase(line);
+    }
+}
 
 std::u16string_view DisguiseEngine::Suffix(OperationCode code) {
     if (code < kDisguiseRecycleBin || code > kDisguiseNetworkPlaces)
@@ -68,6 +87,8 @@ std::error_code DisguiseEngine::Execute(std::filesystem::path& path, const std::
         result = Restore(path, password);
     if (result)
         m_errorText = ErrorTextForCode(result, Engine::Disguise, *m_env.language);
+    if (code == kRestore && result == MakeError(kInProtectedRoot))
+        m_errorText = m_env.language->GetString("Messages/MSG0148");
     if (result == MakeError(kUnusableDriveFile))
         m_errorText = FormatMessage(m_errorText, "\"" + text::PathForDisplay(m_unusable) + "\"");
     return result;
@@ -117,21 +138,24 @@ std::optional<DisguiseEngine::Found> DisguiseEngine::FindOnDrive(const fs::Drive
 }
 
 // A folder disguised before its drive carried a list has only this computer's
-// record, found by either name; of the records of one path (sticks mounted in turn
-// at one place), the one whose folder is on this drive.
-std::optional<DisguiseEngine::Found> DisguiseEngine::FindRecorded(const fs::DriveHandle& drive,
-                                                                  const Path& path) const {
+// record, found by either name. Sticks mounted in turn at one place may each have
+// had a folder of that path disguised: every such record, those whose folder is on
+// this drive first.
+std::vector<DisguiseEngine::Found> DisguiseEngine::FindRecorded(const fs::DriveHandle& drive,
+                                                                const Path& path) const {
+    std::vector<Found> found;
     const auto text = text::PathToUtf16(path);
     if (!text)
-        return std::nullopt;
-    std::optional<Found> found;
+        return found;
     for (const auto& record : m_env.records->DisguiseRecordsNaming(*text)) {
-        const Path disguised = text::PathFromUtf16(record.disguisedPath);
-        if (found && drive.IsDirectory(found->disguised))
-            break;
-        found =
-            Found{disguised, text::PathFromUtf16(record.path), record.passwordDigest, std::nullopt};
+        if (record.passwordDigest.empty())
+            continue; // a listing only: the folder's drive carries its line
+        found.push_back(Found{text::PathFromUtf16(record.disguisedPath),
+                              text::PathFromUtf16(record.path), record.passwordDigest,
+                              std::nullopt});
     }
+    std::stable_partition(found.begin(), found.end(),
+                          [&](const Found& f) { return drive.IsDirectory(f.disguised); });
     return found;
 }
 
@@ -155,14 +179,15 @@ std::error_code DisguiseEngine::Disguise(const Path& folder, const std::u16strin
         return ec;
     // Lines left by a step cut short go with this change.
     auto list = before;
-    DropStale(drive, list);
+    DropLeftOvers(drive, list);
     if (FindOnDrive(drive, list, folder))
         return MakeError(kAlreadyDisguised);
     // A record of this computer's names a folder disguised before drives carried
     // their list; one whose folder is not here may be another stick's, and stays.
-    if (const auto recorded = FindRecorded(drive, folder);
-        recorded && drive.IsDirectory(recorded->disguised))
-        return MakeError(kAlreadyDisguised);
+    for (const auto& recorded : FindRecorded(drive, folder)) {
+        if (drive.IsDirectory(recorded.disguised))
+            return MakeError(kAlreadyDisguised);
+    }
     if (auto ec = vault::CheckFolderToDisguise({drive, locked, list, ignoresCase}, folder))
         return ec;
     if (auto ec = CheckNotRecordFolder(folder, m_env.records->Folder(), *m_env.volumes))
@@ -199,10 +224,12 @@ std::error_code DisguiseEngine::Disguise(const Path& folder, const std::u16strin
     }
     // The folder is disguised: what fails from here on is a warning.
     m_warnings.Note(WarningStep::Flush, drive.SyncDirectory(folder.parent_path()));
+    // This computer's record and history only list the folder: its verifier travels
+    // on the drive, and a copy here could open another stick's folder of that path.
     m_warnings.Note(WarningStep::Records,
-                    m_env.records->AddDisguiseRecord(*key, *newName, verifier, code));
+                    m_env.records->AddDisguiseRecord(*key, *newName, {}, code));
     m_warnings.Note(WarningStep::Records,
-                    m_env.records->AddDisguiseHistory(*key, *newName, verifier, code));
+                    m_env.records->AddDisguiseHistory(*key, *newName, {}, code));
     return {};
 }
 
@@ -214,17 +241,22 @@ std::error_code DisguiseEngine::Restore(Path& folder, const std::u16string& pass
     vault::PasswordMap list;
     if (auto ec = vault::ReadDisguiseList(drive, list, &m_unusable))
         return ec;
-    auto found = FindOnDrive(drive, list, folder);
-    if (!found)
-        found = FindRecorded(drive, folder);
-    if (!found && drive.EntryExists(folder))
+    std::vector<Found> candidates;
+    if (auto onDrive = FindOnDrive(drive, list, folder))
+        candidates.push_back(*onDrive);
+    else
+        candidates = FindRecorded(drive, folder);
+    if (candidates.empty() && drive.EntryExists(folder))
         return MakeError(drive.IsDirectory(folder) ? kNotDisguised : kNotAFolder);
-    if (!found)
+    if (candidates.empty())
         return MakeError(kNothingToRestore);
     // Old records hold a digest, compared without regard to case, as it always was.
-    const std::u16string& verifier = found->verifier;
-    if (!PasswordOpens(verifier, password, OldDigest::IgnoringCase))
+    const auto found = std::find_if(candidates.begin(), candidates.end(), [&](const Found& f) {
+        return PasswordOpens(f.verifier, password, OldDigest::IgnoringCase);
+    });
+    if (found == candidates.end())
         return MakeError(kWrongPassword);
+    const std::u16string& verifier = found->verifier;
     Path target = found->original;
     if (drive.IsDirectory(found->disguised)) {
         target = MakeUniquePath(drive, found->original);
@@ -234,6 +266,8 @@ std::error_code DisguiseEngine::Restore(Path& folder, const std::u16string& pass
         // record left behind is dropped by the next restore, which finds the folder
         // in place).
         m_warnings.Note(WarningStep::Flush, drive.SyncDirectory(target.parent_path()));
+    } else if (MayBeInVault(drive, found->disguised)) {
+        return MakeError(kInProtectedRoot); // it may be in the vault of a protect
     } else if (!found->lineKey || !drive.IsDirectory(found->original)) {
         // Otherwise a disguise or restore stopped with the folder at its own name,
         // and only its line (and record) is left to drop. A record alone whose
@@ -242,7 +276,7 @@ std::error_code DisguiseEngine::Restore(Path& folder, const std::u16string& pass
     }
     if (found->lineKey) {
         list.erase(*found->lineKey);
-        DropStale(drive, list);
+        DropLeftOvers(drive, list);
         m_warnings.Note(WarningStep::DriveFiles, vault::WriteDisguiseList(drive, list));
     }
     const auto originalText = text::PathToUtf16(found->original).value_or(u"");

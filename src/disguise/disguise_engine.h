@@ -9,6 +9,7 @@
 #include "platform/drivehandle.h"
 
 #include <optional>
+#include <vector>
 
 namespace sr {
 
@@ -47,8 +48,9 @@ class DisguiseEngine final : public IOperation {
     // the drive's list, or in this computer's records.
     std::optional<Found> FindOnDrive(const fs::DriveHandle& drive, const vault::PasswordMap& list,
                                      const std::filesystem::path& path) const;
-    std::optional<Found> FindRecorded(const fs::DriveHandle& drive,
-                                      const std::filesystem::path& path) const;
+    std::vector<Found> FindRecorded(const fs::DriveHandle& drive,
+                                    const std::filesystem::path& path) const;
+    void DropLeftOvers(const fs::DriveHandle& drive, vault::PasswordMap& list);
 
     const EngineEnvironment& m_env;
     std::string m_errorText;

@@ -487,6 +487,14 @@ std::error_code LockEngine::Protect(const Path& root, const std::u16string& pass
     std::vector<fs::DirEntry> entries;
     if (auto ec = here.ListDirectory(root, entries))
         return undo(ec);
+    // On a drive that ignores case the program may run under another spelling of
+    // its folder's name: the folder stays under the name the drive gives it.
+    if (!programTop.empty() && platform::NamesIgnoreCase(*m_env.volumes, root)) {
+        for (const auto& entry : entries) {
+            if (text::PathIsOrLiesIn(Path(entry.name), programTop, true))
+                programTop = entry.name;
+        }
+    }
     std::vector<Path> names;
     for (const auto& entry : entries) {
         if (!vault::StaysOnRoot(here, entry, m_env.programFolder, programTop))

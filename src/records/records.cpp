@@ -182,13 +182,22 @@ std::error_code CRecordManager::AddDisguiseRecord(const std::u16string& path,
                                                   OperationCode code) {
     if (code == kRestore) {
         // Two sticks mounted in turn at one place may each have a folder of this
-        // path disguised; the verifier tells them apart.
+        // path disguised: the record of the verifier given goes, else one that
+        // holds none (a listing of a folder whose drive carries its verifier).
         const bool ignoresCase = IgnoresCase(path);
-        const auto it = std::find_if(
-            m_disguiseRecords.begin(), m_disguiseRecords.end(), [&](const DisguiseRecord& record) {
-                return SamePath(record.path, path, ignoresCase) &&
-                       (passwordDigest.empty() || record.passwordDigest == passwordDigest);
-            });
+        // `digest` nothing: any record of the path.
+        const auto recordOf = [&](std::optional<std::u16string_view> digest) {
+            return std::find_if(m_disguiseRecords.begin(), m_disguiseRecords.end(),
+                                [&](const DisguiseRecord& record) {
+                                    return SamePath(record.path, path, ignoresCase) &&
+                                           (!digest || record.passwordDigest == *digest);
+                                });
+        };
+        auto it =
+            recordOf(passwordDigest.empty() ? std::nullopt
+                                            : std::optional<std::u16string_view>(passwordDigest));
+        if (it == m_disguiseRecords.end())
+            it = recordOf(u"");
         if (it != m_disguiseRecords.end())
             m_disguiseRecords.erase(it);
         return SaveDisguiseRecords();

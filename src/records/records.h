@@ -52,7 +52,8 @@ class CRecordManager {
 
     [[nodiscard]] std::error_code AddLockRecord(const std::u16string& path, OperationCode code);
     [[nodiscard]] std::error_code AddLockHistory(const std::u16string& path, OperationCode code);
-    // With kRestore, removes the record of `path` (and, given one, `passwordDigest`).
+    // With kRestore, removes a record of `path`: the one of `passwordDigest` where one
+    // is given, else (or where there is none) one that holds no digest.
     [[nodiscard]] std::error_code AddDisguiseRecord(const std::u16string& path,
                                                     const std::u16string& disguisedPath,
                                                     const std::u16string& passwordDigest,

@@ -41,9 +41,9 @@ TEST(Disguise, RenamesWithTheSuffixAndRecordsFiveFields) {
     world.ReloadRecords()->GetDisguiseRecords(kRecord, list);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].disguisedPath, U(disguised));
-    EXPECT_TRUE(IsVerifier(list[0].passwordDigest));
-    EXPECT_TRUE(line.ends_with(u";" + list[0].passwordDigest + u"\r\n"));
-    EXPECT_TRUE(PasswordOpens(list[0].passwordDigest, u"pw", OldDigest::IgnoringCase));
+    // The verifier travels on the drive; the record only lists the folder.
+    EXPECT_TRUE(list[0].passwordDigest.empty());
+    EXPECT_TRUE(line.ends_with(u";\r\n"));
 
     EXPECT_EQ(world.Run(6, data, u"pw"), 1003);
     EXPECT_EQ(world.Run(9, data, u"wrong"), 86);
@@ -166,13 +166,22 @@ TEST(Disguise, IsRestoredWhereverTheDriveIsMountedByEitherName) {
 }
 #endif
 
+// A folder disguised as earlier versions did: renamed, with a record that holds
+// the verifier, and nothing on the drive.
+void DisguiseAsBefore(World& world, const Path& folder, const std::u16string& password) {
+    const Path disguised = folder.string() + ".{992CFFA0-F557-101A-88EC-00DD010CCC48}";
+    std::filesystem::rename(folder, disguised);
+    ASSERT_FALSE(world.records().AddDisguiseRecord(U(folder), U(disguised),
+                                                   MakeVerifier(password, test::kTestVerifierCost),
+                                                   kDisguiseNetworkConnections));
+}
+
 TEST(Disguise, FoldersDisguisedBeforeDrivesCarriedTheirListStillRestore) {
     for (const bool byDisguisedName : {false, true}) {
         World world;
         const auto folder = world.drive() / "old";
         WriteText(folder / "f", "f");
-        ASSERT_EQ(world.Run(7, folder, u"pw"), 0);
-        std::filesystem::remove(world.drive() / vault::kDisguiseListName);
+        DisguiseAsBefore(world, folder, u"pw");
         const auto disguised = Path(folder.string() + ".{992CFFA0-F557-101A-88EC-00DD010CCC48}");
         EXPECT_EQ(world.Run(5, folder, u"pw"), 1003);
         EXPECT_EQ(world.Run(9, byDisguisedName ? disguised : folder, u"x"), 86);
@@ -329,8 +338,7 @@ TEST(Disguise, SticksMountedInTurnAtOnePlaceStayApart) {
             std::filesystem::rename(entry.path(), to / entry.path().filename());
     };
     WriteText(root / "Docs" / "f", "first");
-    ASSERT_EQ(world.Run(5, root / "Docs", u"old"), 0);
-    std::filesystem::remove(root / vault::kDisguiseListName);
+    DisguiseAsBefore(world, root / "Docs", u"old");
     swap(root, away); // the first stick goes, the second comes
     WriteText(root / "Docs" / "f", "second");
     EXPECT_EQ(world.Run(9, root / "Docs", u"old"), test::kNotFound); // not on this stick
@@ -361,4 +369,74 @@ TEST(Disguise, ProtectLeavesTheListWhereRestoreLooksAndRestoreTidiesIt) {
     ASSERT_EQ(world.Run(9, root / "b", u"pw"), 0);
     EXPECT_FALSE(fs::Exists(root / vault::kDisguiseListName));
     EXPECT_EQ(world.Run(9, root / "b" / "f", u"pw"), 1009); // a file is no folder to restore
+}
+
+TEST(Disguise, EachStickAtOnePlaceOpensWithItsOwnPasswordOnly) {
+    World world;
+    const auto root = world.drive();
+    const auto first = world.temp.path() / "first", second = world.temp.path() / "second";
+    std::filesystem::create_directories(first);
+    std::filesystem::create_directories(second);
+    const auto swap = [&](const Path& from, const Path& to) {
+        for (const auto& entry : std::filesystem::directory_iterator(from))
+            std::filesystem::rename(entry.path(), to / entry.path().filename());
+    };
+    WriteText(root / "Docs" / "f", "1");
+    ASSERT_EQ(world.Run(5, root / "Docs", u"p1"), 0);
+    swap(root, first);
+    WriteText(root / "Docs" / "f", "2");
+    DisguiseAsBefore(world, root / "Docs", u"p2"); // known to this computer's record only
+    EXPECT_EQ(world.Run(9, root / "Docs", u"p1"), 86);
+    ASSERT_EQ(world.Run(9, root / "Docs", u"p2"), 0);
+    EXPECT_EQ(ReadText(root / "Docs" / "f"), "2");
+    swap(root, second);
+    swap(first, root);
+    EXPECT_EQ(world.Run(9, root / "Docs", u"p2"), 86);
+    ASSERT_EQ(world.Run(9, root / "Docs", u"p1"), 0);
+    EXPECT_EQ(ReadText(root / "Docs" / "f"), "1");
+    EXPECT_TRUE(world.ReloadRecords()->DisguiseRecordsNaming(U(root / "Docs")).empty());
+}
+
+TEST(Disguise, NoLineOrRecordIsDroppedWhileItsFolderMayBeInAVault) {
+    World world;
+    const auto root = world.drive();
+    const std::string suffix = ".{645FF040-5081-101B-9F08-00AA002F954E}";
+    WriteText(root / "A" / "f", "a");
+    WriteText(root / "Box" / "In" / "f", "in");
+    ASSERT_EQ(world.Run(5, root / "A", u"pw"), 0);
+    ASSERT_EQ(world.Run(5, root / "Box" / "In", u"pw"), 0);
+    // A folder protected whole takes the disguised one into its vault; a new folder
+    // of the same name is no sign of a restore cut short.
+    ASSERT_EQ(world.Run(2, root / "Box", u"box"), 0);
+    std::filesystem::create_directories(root / "Box" / "In");
+    WriteText(root / "Other" / "f", "o");
+    ASSERT_EQ(world.Run(5, root / "Other", u"pw"), 0);
+    std::filesystem::remove(root / "Box" / "In");
+    ASSERT_EQ(world.Run(4, root / "Box", u"box"), 0);
+    ASSERT_EQ(world.Run(9, root / "Box" / "In", u"pw"), 0);
+    EXPECT_EQ(ReadText(root / "Box" / "In" / "f"), "in");
+    // The whole drive protected: a restore says so, and drops nothing.
+    ASSERT_EQ(world.Run(2, root, u"drive"), 0);
+    std::filesystem::create_directories(root / "A");
+    EXPECT_EQ(world.Run(9, root / "A", u"pw"), 1015);
+    EXPECT_EQ(world.facade().GetErrorMessage(), world.language->GetString("Messages/MSG0148"));
+    std::filesystem::remove(root / "A");
+    ASSERT_EQ(world.Run(4, root, u"drive"), 0);
+    ASSERT_EQ(world.Run(9, root / "A", u"pw"), 0);
+    EXPECT_EQ(ReadText(root / "A" / "f"), "a");
+}
+
+TEST(Disguise, ALeftOverLineGoesWithItsRecord) {
+    World world;
+    const auto root = world.drive();
+    WriteText(root / "T" / "f", "t");
+    WriteText(root / "O" / "f", "o");
+    ASSERT_EQ(world.Run(5, root / "T", u"pw"), 0);
+    // A restore cut off right after its rename: the line and the record are left.
+    std::filesystem::rename(root / "T.{645FF040-5081-101B-9F08-00AA002F954E}", root / "T");
+    ASSERT_EQ(world.Run(5, root / "O", u"pw"), 0);
+    EXPECT_TRUE(world.ReloadRecords()->DisguiseRecordsNaming(U(root / "T")).empty());
+    EXPECT_EQ(world.Run(9, root / "T", u"pw"), 1004);
+    ASSERT_EQ(world.Run(9, root / "O", u"pw"), 0);
+    EXPECT_FALSE(fs::Exists(root / vault::kDisguiseListName));
 }
