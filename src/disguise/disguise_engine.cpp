@@ -283,8 +283,8 @@ std::error_code DisguiseEngine::Restore(Path& folder, const std::u16string& pass
     const auto disguisedText = text::PathToUtf16(found->disguised).value_or(u"");
     m_warnings.Note(WarningStep::Records, m_env.records->AddDisguiseRecord(
                                               originalText, disguisedText, verifier, kRestore));
-    m_warnings.Note(WarningStep::Records, m_env.records->AddDisguiseHistory(
-                                              originalText, disguisedText, verifier, kRestore));
+    m_warnings.Note(WarningStep::Records,
+                    m_env.records->AddDisguiseHistory(originalText, disguisedText, {}, kRestore));
     folder = target;
     return {};
 }
