@@ -243,18 +243,6 @@ std::optional<std::u16string> CRecordManager::FindLocked(const std::u16string& p
     return std::nullopt;
 }
 
-bool CRecordManager::FindDisguised(const std::u16string& path,
-                                   std::u16string& disguisedPath) const {
-    const bool ignoresCase = IgnoresCase(path);
-    for (const auto& record : m_disguiseRecords) {
-        if (SamePath(record.path, path, ignoresCase)) {
-            disguisedPath = record.disguisedPath;
-            return true;
-        }
-    }
-    return false;
-}
-
 std::vector<DisguiseRecord>
 CRecordManager::DisguiseRecordsNaming(const std::u16string& path) const {
     std::vector<DisguiseRecord> found;

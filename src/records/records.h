@@ -66,7 +66,6 @@ class CRecordManager {
     bool IsLocked(const std::u16string& path) const;
     // The path of the lock record that matches `path` (without regard to case).
     std::optional<std::u16string> FindLocked(const std::u16string& path) const;
-    bool FindDisguised(const std::u16string& path, std::u16string& disguisedPath) const;
     // The disguise records of folders disguised from `path` or as `path`: more than
     // one where sticks mounted in turn at one place each had such a folder.
     std::vector<DisguiseRecord> DisguiseRecordsNaming(const std::u16string& path) const;

@@ -86,8 +86,7 @@ TEST(Disguise, RefusesWhatCannotBeDisguisedOrRestored) {
     ASSERT_EQ(world.Run(7, root / "gone", u"pw"), 0);
     std::filesystem::remove(root / "gone.{992CFFA0-F557-101A-88EC-00DD010CCC48}");
     EXPECT_EQ(world.Run(9, root / "gone", u"pw"), test::kNotFound);
-    std::u16string disguised;
-    EXPECT_TRUE(world.records().FindDisguised(U(root / "gone"), disguised));
+    EXPECT_FALSE(world.records().DisguiseRecordsNaming(U(root / "gone")).empty());
     EXPECT_EQ(world.Run(9, root / "gone", u"x"), 86);
 }
 
@@ -187,8 +186,7 @@ TEST(Disguise, FoldersDisguisedBeforeDrivesCarriedTheirListStillRestore) {
         EXPECT_EQ(world.Run(9, byDisguisedName ? disguised : folder, u"x"), 86);
         ASSERT_EQ(world.Run(9, byDisguisedName ? disguised : folder, u"pw"), 0);
         EXPECT_EQ(ReadText(folder / "f"), "f");
-        std::u16string recorded;
-        EXPECT_FALSE(world.records().FindDisguised(U(folder), recorded));
+        EXPECT_TRUE(world.records().DisguiseRecordsNaming(U(folder)).empty());
     }
 }
 
@@ -333,13 +331,9 @@ TEST(Disguise, SticksMountedInTurnAtOnePlaceStayApart) {
     const auto root = world.drive();
     const auto away = world.temp.path() / "unplugged";
     std::filesystem::create_directories(away);
-    const auto swap = [&](const Path& from, const Path& to) {
-        for (const auto& entry : std::filesystem::directory_iterator(from))
-            std::filesystem::rename(entry.path(), to / entry.path().filename());
-    };
     WriteText(root / "Docs" / "f", "first");
     DisguiseAsBefore(world, root / "Docs", u"old");
-    swap(root, away); // the first stick goes, the second comes
+    MoveDrive(root, away); // the first stick goes, the second comes
     WriteText(root / "Docs" / "f", "second");
     EXPECT_EQ(world.Run(9, root / "Docs", u"old"), test::kNotFound); // not on this stick
     ASSERT_EQ(world.Run(6, root / "Docs", u"new"), 0);
@@ -347,7 +341,7 @@ TEST(Disguise, SticksMountedInTurnAtOnePlaceStayApart) {
     ASSERT_EQ(world.Run(9, root / "Docs", u"new"), 0);
     EXPECT_EQ(ReadText(root / "Docs" / "f"), "second");
     std::filesystem::remove_all(root / "Docs");
-    swap(away, root); // the first stick is back
+    MoveDrive(away, root); // the first stick is back
     ASSERT_EQ(world.Run(9, root / "Docs", u"old"), 0);
     EXPECT_EQ(ReadText(root / "Docs" / "f"), "first");
 }
@@ -377,20 +371,16 @@ TEST(Disguise, EachStickAtOnePlaceOpensWithItsOwnPasswordOnly) {
     const auto first = world.temp.path() / "first", second = world.temp.path() / "second";
     std::filesystem::create_directories(first);
     std::filesystem::create_directories(second);
-    const auto swap = [&](const Path& from, const Path& to) {
-        for (const auto& entry : std::filesystem::directory_iterator(from))
-            std::filesystem::rename(entry.path(), to / entry.path().filename());
-    };
     WriteText(root / "Docs" / "f", "1");
     ASSERT_EQ(world.Run(5, root / "Docs", u"p1"), 0);
-    swap(root, first);
+    MoveDrive(root, first);
     WriteText(root / "Docs" / "f", "2");
     DisguiseAsBefore(world, root / "Docs", u"p2"); // known to this computer's record only
     EXPECT_EQ(world.Run(9, root / "Docs", u"p1"), 86);
     ASSERT_EQ(world.Run(9, root / "Docs", u"p2"), 0);
     EXPECT_EQ(ReadText(root / "Docs" / "f"), "2");
-    swap(root, second);
-    swap(first, root);
+    MoveDrive(root, second);
+    MoveDrive(first, root);
     EXPECT_EQ(world.Run(9, root / "Docs", u"p2"), 86);
     ASSERT_EQ(world.Run(9, root / "Docs", u"p1"), 0);
     EXPECT_EQ(ReadText(root / "Docs" / "f"), "1");

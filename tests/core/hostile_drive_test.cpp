@@ -278,8 +278,7 @@ TEST(HostileDrive, CaseTwinsOnADriveThatKeepsCaseAreTwoItems) {
     EXPECT_TRUE(world.records().IsLocked(U(root / "Report.txt")));
     EXPECT_EQ(world.Run(9, root / "dir", u"P1"), 86);
     ASSERT_EQ(world.Run(9, root / "dir", u"P2"), 0);
-    std::u16string disguised;
-    EXPECT_TRUE(world.records().FindDisguised(U(root / "Dir"), disguised));
+    EXPECT_FALSE(world.records().DisguiseRecordsNaming(U(root / "Dir")).empty());
     ASSERT_EQ(world.Run(3, root / "Report.txt", u"P1"), 0);
     ASSERT_EQ(world.Run(9, root / "Dir", u"P1"), 0);
     EXPECT_EQ(ReadText(root / "Report.txt"), "upper");

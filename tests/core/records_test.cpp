@@ -63,9 +63,9 @@ TEST(RecordManager, FirstStartAndInterruptedRewrites) {
     EXPECT_TRUE(reloaded->IsLocked(u"e:\\TWIN"));
     EXPECT_FALSE(fs::Exists(folder / "EncryptRecord.tmp"));
     EXPECT_FALSE(fs::Exists(folder / "CamouflageRecord.tmp"));
-    std::u16string disguised;
-    EXPECT_TRUE(reloaded->FindDisguised(u"F:\\A", disguised));
-    EXPECT_EQ(disguised, u"F:\\a.{x}");
+    const auto exact = reloaded->DisguiseRecordsNaming(u"F:\\A");
+    ASSERT_EQ(exact.size(), 1u);
+    EXPECT_EQ(exact[0].disguisedPath, u"F:\\a.{x}");
     const auto named = reloaded->DisguiseRecordsNaming(u"f:\\a");
     ASSERT_EQ(named.size(), 1u);
     EXPECT_EQ(named[0].passwordDigest, u"D");
