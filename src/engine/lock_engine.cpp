@@ -54,11 +54,6 @@ bool IsEmptyFolder(const fs::DriveHandle& drive, const Path& folder) {
     return !drive.ListDirectory(folder, entries) && entries.empty();
 }
 
-bool IsUnder(const Path& path, const Path& ancestor) {
-    const auto relative = path.lexically_relative(ancestor);
-    return !relative.empty() && *relative.begin() != "..";
-}
-
 Path Canonical(const Path& path) {
     std::error_code ec;
     auto canonical = std::filesystem::weakly_canonical(path, ec);
@@ -389,7 +384,7 @@ bool LockEngine::IsSystemRoot(const Path& root) const {
     const Path canonicalRoot = Canonical(root);
     for (const auto& folder : m_env.systemFolders) {
         const Path canonicalFolder = Canonical(folder);
-        if (canonicalFolder == canonicalRoot || IsUnder(canonicalFolder, canonicalRoot))
+        if (text::PathIsOrLiesIn(canonicalFolder, canonicalRoot, false))
             return true;
     }
     return false;
@@ -439,7 +434,7 @@ std::error_code LockEngine::Protect(const Path& root, const std::u16string& pass
     // The running program's folder stays on the root, whatever its name; a program
     // that runs from deeper down would be moved away with the folder that holds it.
     Path programTop;
-    if (IsUnder(Canonical(m_env.programFolder), Canonical(root))) {
+    if (text::PathIsOrLiesIn(Canonical(m_env.programFolder), Canonical(root), false)) {
         const Path inRoot = Canonical(m_env.programFolder).lexically_relative(Canonical(root));
         if (std::distance(inRoot.begin(), inRoot.end()) > 1)
             return MakeError(kProgramInside);
