@@ -13,6 +13,8 @@ OutcomeTexts TextsOf(Action action) {
         return {"Messages/MSG0110", "Messages/MSG0109", false};
     case Action::Restore:
         return {"Messages/MSG0108", "Messages/MSG0112", true};
+    case Action::ChangePassword:
+        return {"Messages/MSG0149", "Messages/MSG0150", false};
     }
     return {"", "", false};
 }

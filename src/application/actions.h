@@ -6,7 +6,7 @@
 
 namespace sr {
 
-enum class Action { Protect, Lock, Unlock, Disguise, Restore };
+enum class Action { Protect, Lock, Unlock, Disguise, Restore, ChangePassword };
 
 // The language keys of an action's outcome: the success text, the failure text
 // the engine's message follows, and whether the success text names the path.

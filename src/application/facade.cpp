@@ -15,14 +15,6 @@
 
 namespace sr {
 
-namespace {
-
-std::unique_ptr<IOperation> MakeEngine(Engine kind, const EngineEnvironment& environment) {
-    if (kind == Engine::Disguise)
-        return std::make_unique<DisguiseEngine>(environment);
-    return std::make_unique<LockEngine>(environment);
-}
-
 // The locks every change of a drive's vault or of the user's record files is made
 // under, so that copies of the program and the tool running at once take turns:
 // the user's records lock first, then the drive's.
@@ -30,6 +22,14 @@ struct OperationLocks {
     platform::ExclusiveLock records;
     platform::ExclusiveLock drive;
 };
+
+namespace {
+
+std::unique_ptr<IOperation> MakeEngine(Engine kind, const EngineEnvironment& environment) {
+    if (kind == Engine::Disguise)
+        return std::make_unique<DisguiseEngine>(environment);
+    return std::make_unique<LockEngine>(environment);
+}
 
 std::error_code TakeLocks(const EngineEnvironment& env, const std::filesystem::path& path,
                           OperationLocks& locks) {
@@ -58,27 +58,33 @@ COperation::COperation(const EngineEnvironment& environment) : m_env(environment
     });
 }
 
-std::error_code COperation::Run(Engine kind, std::filesystem::path& path,
-                                const std::u16string& password, std::optional<OperationCode> code) {
+std::error_code COperation::Prepare(std::filesystem::path& path, OperationCode code,
+                                    OperationLocks& locks) {
     // Paths are resolved before their drive is looked up: a relative path from a
     // shell whose folder was moved into a vault resolves into it and is refused.
     path = Resolved(m_env, path);
     m_warningText.clear();
-    OperationLocks locks;
-    std::error_code result =
-        CheckNotOwnItem(path, code.value_or(kUnlockItem), m_env.programFolder, *m_env.volumes);
+    std::error_code result = CheckNotOwnItem(path, code, m_env.programFolder, *m_env.volumes);
     if (!result)
         result = TakeLocks(m_env, path, locks);
     if (result) {
-        m_errorText = ErrorTextForCode(result, kind, *m_env.language);
+        m_errorText = ErrorTextForCode(result, Engine::Lock, *m_env.language);
         return result;
     }
     m_env.records->ReloadRecords();
+    return {};
+}
+
+std::error_code COperation::Run(Engine kind, std::filesystem::path& path,
+                                const std::u16string& password, std::optional<OperationCode> code) {
+    OperationLocks locks;
+    if (auto ec = Prepare(path, code.value_or(kUnlockItem), locks))
+        return ec;
     // An unlock that was given no code brings back a whole drive or one item,
     // decided under the locks: another copy may be protecting the drive.
     const OperationCode chosen = code.value_or(IsProtected(path) ? kUnprotectRoot : kUnlockItem);
     auto engine = MakeEngine(kind, m_env);
-    result = engine->Initialize();
+    std::error_code result = engine->Initialize();
     if (!result)
         result = engine->Execute(path, password, chosen);
     if (result)
@@ -107,6 +113,33 @@ std::error_code COperation::Disguise(std::filesystem::path& path, const std::u16
 std::error_code COperation::Undisguise(std::filesystem::path& path, const std::u16string& password,
                                        OperationCode code) {
     return Run(Engine::Disguise, path, password, code);
+}
+
+std::error_code COperation::ChangePassword(std::filesystem::path& path,
+                                           const std::u16string& current,
+                                           const std::u16string& next) {
+    OperationLocks locks;
+    if (auto ec = Prepare(path, kChangePassword, locks))
+        return ec;
+    // A root or an item the lock engine guards, else a disguised folder.
+    LockEngine locker(m_env);
+    std::error_code result = locker.Initialize();
+    if (!result)
+        result = locker.ChangePassword(path, current, next);
+    const IOperation* answered = &locker;
+    DisguiseEngine disguiser(m_env);
+    if (result == MakeError(kNoVault)) {
+        answered = &disguiser;
+        result = disguiser.ChangePassword(path, current, next);
+        if (result == MakeError(kNotDisguised))
+            result = MakeError(kNothingToChange);
+    }
+    if (result)
+        m_errorText = result == MakeError(kNothingToChange)
+                          ? ErrorTextForCode(result, Engine::Lock, *m_env.language)
+                          : answered->GetErrorMessage();
+    m_warningText = answered->GetWarningMessage();
+    return result;
 }
 
 bool COperation::IsProtected(const std::filesystem::path& root) const {

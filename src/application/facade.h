@@ -13,6 +13,8 @@
 
 namespace sr {
 
+struct OperationLocks;
+
 class COperation {
   public:
     // Hands the records the volume table's case rule: names on a drive are
@@ -31,6 +33,12 @@ class COperation {
                              OperationCode code);
     std::error_code Undisguise(std::filesystem::path& path, const std::u16string& password,
                                OperationCode code);
+
+    // Gives what `path` names the password `next`, once `current` opens it: a root
+    // protected whole, a locked item, or a disguised folder by either name. Only
+    // its password line changes; nothing moves.
+    std::error_code ChangePassword(std::filesystem::path& path, const std::u16string& current,
+                                   const std::u16string& next);
 
     // The text of the last failure (kept until the next failure replaces it).
     const std::string& GetErrorMessage() const { return m_errorText; }
@@ -64,6 +72,9 @@ class COperation {
     const std::vector<DisguiseRecord>& DisguiseHistory() const { return m_disguiseHistory; }
 
   private:
+    // Resolves `path` and takes the operation locks for an operation `code`: the
+    // failure, its text kept, when the operation may not go ahead.
+    std::error_code Prepare(std::filesystem::path& path, OperationCode code, OperationLocks& locks);
     // `code` nothing: an unlock of whatever `path` is, decided under the locks.
     std::error_code Run(Engine kind, std::filesystem::path& path, const std::u16string& password,
                         std::optional<OperationCode> code);

@@ -20,7 +20,8 @@ int RunCommandLine(int argc, char** argv, Tool& tool) {
 
     CommonOptions options;
     app.add_flag("--password-stdin", options.passwordFromStdin,
-                 "Read the password as one line from standard input");
+                 "Read the password as one line from standard input (passwd: the current "
+                 "and the new password, one line each)");
 
     std::string root, item, folder, as;
     std::optional<std::string> statusRoot;
@@ -55,6 +56,13 @@ int RunCommandLine(int argc, char** argv, Tool& tool) {
     restore->add_option("FOLDER", folder, "Folder as it was named before disguising")
         ->check(kNamesSomething)
         ->required();
+    auto* passwd = app.add_subcommand(
+        "passwd", "Change the password of a protected root, a locked item or a disguised folder");
+    passwd
+        ->add_option("PATH", item,
+                     "Protected root, locked item (or its marker), or disguised folder")
+        ->check(kNamesSomething)
+        ->required();
     auto* status = app.add_subcommand("status", "Show locked and disguised items");
     status->add_option("ROOT", statusRoot, "Also tell whether this root is protected")
         ->check(kNamesSomething);
@@ -86,6 +94,8 @@ int RunCommandLine(int argc, char** argv, Tool& tool) {
         return tool.Disguise(P(folder), as, options);
     if (*restore)
         return tool.Restore(P(folder), options);
+    if (*passwd)
+        return tool.ChangePassword(P(item), options);
     if (*status)
         return tool.Status(statusRoot ? std::optional(P(*statusRoot)) : std::nullopt, options);
     if (*drives)

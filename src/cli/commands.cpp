@@ -46,8 +46,13 @@ int Tool::Run(Call call, Path path, PasswordKind kind, Action action,
     const auto password = AskPassword(kind, options.passwordFromStdin);
     if (!password)
         return kExitUsage;
+    const bool failed = static_cast<bool>(call(path, *password));
+    return Report(failed, path, action);
+}
+
+int Tool::Report(bool failed, const Path& path, Action action) {
     const OutcomeTexts texts = TextsOf(action);
-    if (call(path, *password)) {
+    if (failed) {
         PrintError(Text(texts.failure) + m_facade.GetErrorMessage());
         return kExitFailure;
     }
@@ -117,6 +122,21 @@ int Tool::Disguise(const Path& folder, const std::string& as, const CommonOption
 int Tool::Restore(const Path& folder, const CommonOptions& options) {
     return Run(Calling(m_facade, &COperation::Undisguise, kRestore), fs::ResolvePath(folder),
                PasswordKind::Existing, Action::Restore, options);
+}
+
+int Tool::ChangePassword(const Path& path, const CommonOptions& options) {
+    const Path named = m_facade.NamesMarker(path) ? vault::WithoutMarkerExtension(path) : path;
+    const auto current =
+        AskPassword(PasswordKind::Existing, options.passwordFromStdin, "MainWnd/CurrentPassword");
+    if (!current)
+        return kExitUsage;
+    const auto next =
+        AskPassword(PasswordKind::New, options.passwordFromStdin, "MainWnd/NewPassword");
+    if (!next)
+        return kExitUsage;
+    Path resolved = fs::ResolvePath(named);
+    const bool failed = static_cast<bool>(m_facade.ChangePassword(resolved, *current, *next));
+    return Report(failed, resolved, Action::ChangePassword);
 }
 
 int Tool::Status(const std::optional<Path>& root, const CommonOptions& options) {

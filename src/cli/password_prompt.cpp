@@ -25,8 +25,9 @@ std::optional<std::u16string> Tool::Ask(const char* promptKey, bool fromStdin) {
     return line;
 }
 
-std::optional<std::u16string> Tool::AskPassword(PasswordKind kind, bool fromStdin) {
-    const auto password = Ask("MainWnd/InputPassword", fromStdin);
+std::optional<std::u16string> Tool::AskPassword(PasswordKind kind, bool fromStdin,
+                                                const char* promptKey) {
+    const auto password = Ask(promptKey, fromStdin);
     if (!password)
         return std::nullopt;
     const char* problem = PasswordProblem(*password);

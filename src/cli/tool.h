@@ -54,6 +54,8 @@ class Tool {
     int Disguise(const std::filesystem::path& folder, const std::string& as,
                  const CommonOptions& options);
     int Restore(const std::filesystem::path& folder, const CommonOptions& options);
+    // Asks the current password, then the new one (twice at a terminal).
+    int ChangePassword(const std::filesystem::path& path, const CommonOptions& options);
     int Status(const std::optional<std::filesystem::path>& root, const CommonOptions& options);
     int History(bool disguise, const CommonOptions& options);
     // The disks and their partitions; only removable disks unless `all`.
@@ -68,13 +70,16 @@ class Tool {
     void PrintError(const std::string& message);
     // The password, or nothing after the language's message for empty or
     // mismatching input was printed.
-    std::optional<std::u16string> AskPassword(PasswordKind kind, bool fromStdin);
+    std::optional<std::u16string> AskPassword(PasswordKind kind, bool fromStdin,
+                                              const char* promptKey = "MainWnd/InputPassword");
     // One line, prompted for at a terminal; empty at the end of the input, nothing
     // after the message for a line that is not UTF-8 was printed.
     std::optional<std::u16string> Ask(const char* promptKey, bool fromStdin);
     template <typename Call>
     int Run(Call call, std::filesystem::path path, PasswordKind kind, Action action,
             const CommonOptions& options);
+    // Tells the outcome `failed` of `action` on `path`: its exit status.
+    int Report(bool failed, const std::filesystem::path& path, Action action);
     template <typename Record> void PrintList(const std::vector<Record>& list, bool json);
 
     COperation& m_facade;

@@ -86,12 +86,17 @@ std::error_code DisguiseEngine::Execute(std::filesystem::path& path, const std::
     else if (code == kRestore)
         result = Restore(path, password);
     if (result)
-        m_errorText = ErrorTextForCode(result, Engine::Disguise, *m_env.language);
-    if (code == kRestore && result == MakeError(kInProtectedRoot))
-        m_errorText = m_env.language->GetString("Messages/MSG0148");
-    if (result == MakeError(kUnusableDriveFile))
-        m_errorText = FormatMessage(m_errorText, "\"" + text::PathForDisplay(m_unusable) + "\"");
+        m_errorText = FailureText(result, code);
     return result;
+}
+
+std::string DisguiseEngine::FailureText(std::error_code result, OperationCode code) const {
+    if (code == kRestore && result == MakeError(kInProtectedRoot))
+        return m_env.language->GetString("Messages/MSG0148");
+    const std::string text = ErrorTextForCode(result, Engine::Disguise, *m_env.language);
+    if (result == MakeError(kUnusableDriveFile))
+        return FormatMessage(text, "\"" + text::PathForDisplay(m_unusable) + "\"");
+    return text;
 }
 
 std::string DisguiseEngine::GetWarningMessage() const {

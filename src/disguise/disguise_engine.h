@@ -20,6 +20,11 @@ class DisguiseEngine final : public IOperation {
     std::error_code Initialize() override { return {}; }
     std::error_code Execute(std::filesystem::path& path, const std::u16string& password,
                             OperationCode code) override;
+    // Gives the disguised folder `path` names (by either name) the password `next`,
+    // once `current` opens it. Only its line in the drive's list changes; one that
+    // this computer's records alone knew gets a line there.
+    std::error_code ChangePassword(std::filesystem::path& path, const std::u16string& current,
+                                   const std::u16string& next);
     std::string GetErrorMessage() const override { return m_errorText; }
     std::string GetWarningMessage() const override;
 
@@ -51,6 +56,9 @@ class DisguiseEngine final : public IOperation {
     std::vector<Found> FindRecorded(const fs::DriveHandle& drive,
                                     const std::filesystem::path& path) const;
     void DropLeftOvers(const fs::DriveHandle& drive, vault::PasswordMap& list);
+    std::error_code ChangeLine(const std::filesystem::path& path, const std::u16string& current,
+                               const std::u16string& next);
+    std::string FailureText(std::error_code result, OperationCode code) const;
 
     const EngineEnvironment& m_env;
     std::string m_errorText;

@@ -19,18 +19,25 @@ Path TwinPath(const fs::DriveHandle& drive) {
 
 } // namespace
 
-std::optional<Path> WithoutDisguiseSuffix(const Path& path) {
+std::optional<std::size_t> DisguiseSuffixIndex(const Path& path) {
     const auto name = text::PathToUtf16(path.filename());
-    if (!name)
-        return std::nullopt;
-    for (const auto suffix : kDisguiseSuffixes) {
+    for (std::size_t i = 0; name && i < kDisguiseSuffixes.size(); ++i) {
+        const auto suffix = kDisguiseSuffixes[i];
         if (name->size() > suffix.size() &&
             text::EqualsIgnoreCase(std::u16string_view(*name).substr(name->size() - suffix.size()),
                                    suffix))
-            return path.parent_path() /
-                   text::PathFromUtf16(name->substr(0, name->size() - suffix.size()));
+            return i;
     }
     return std::nullopt;
+}
+
+std::optional<Path> WithoutDisguiseSuffix(const Path& path) {
+    const auto index = DisguiseSuffixIndex(path);
+    if (!index)
+        return std::nullopt;
+    const auto name = *text::PathToUtf16(path.filename());
+    return path.parent_path() /
+           text::PathFromUtf16(name.substr(0, name.size() - kDisguiseSuffixes[*index].size()));
 }
 
 std::error_code ReadDisguiseList(const fs::DriveHandle& drive, PasswordMap& lines, Path* unusable) {

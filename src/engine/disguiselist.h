@@ -28,6 +28,8 @@ inline constexpr std::array<std::u16string_view, 4> kDisguiseSuffixes = {
 // `path`'s name without the disguise suffix it ends in (in any letter case);
 // nothing when it ends in none.
 std::optional<Path> WithoutDisguiseSuffix(const Path& path);
+// The index in kDisguiseSuffixes of the suffix `path`'s name ends in.
+std::optional<std::size_t> DisguiseSuffixIndex(const Path& path);
 
 // The list at the root `drive` is anchored at. Fails with kUnusableDriveFile when
 // the file (or its twin) is no plain file within its limit, naming it in `unusable`.

@@ -158,21 +158,26 @@ std::error_code LockEngine::Execute(std::filesystem::path& path, const std::u16s
         break;
     }
     if (result)
-        m_errorText = ErrorTextForCode(result, Engine::Lock, *m_env.language);
-    if (result == MakeError(kEntriesMissing))
-        m_errorText = FormatMessage(m_errorText, QuotedNames(m_missing));
-    if (result == MakeError(kItemsOnly))
-        m_errorText = FormatMessage(m_errorText, std::to_string(m_lockedItems));
-    if (result == MakeError(kUnusableDriveFile))
-        m_errorText = FormatMessage(m_errorText, QuotedNames({m_unusable}));
-    if (result == MakeError(kEntryNotMoved))
-        m_errorText = FormatMessage(m_errorText, QuotedNames({m_unmoved})) + "\n" +
-                      ErrorTextForCode(m_unmovedReason, Engine::Lock, *m_env.language);
-    // Part of the move happened: where the entries are now, and what brings them back.
-    if (result && m_partly)
-        m_errorText += "\n" + m_env.language->GetString(code == kProtectRoot ? "Messages/MSG0138"
-                                                                             : "Messages/MSG0139");
+        m_errorText = FailureText(result, code);
     return result;
+}
+
+std::string LockEngine::FailureText(std::error_code result, OperationCode code) const {
+    std::string text = ErrorTextForCode(result, Engine::Lock, *m_env.language);
+    if (result == MakeError(kEntriesMissing))
+        text = FormatMessage(text, QuotedNames(m_missing));
+    if (result == MakeError(kItemsOnly))
+        text = FormatMessage(text, std::to_string(m_lockedItems));
+    if (result == MakeError(kUnusableDriveFile))
+        text = FormatMessage(text, QuotedNames({m_unusable}));
+    if (result == MakeError(kEntryNotMoved))
+        text = FormatMessage(text, QuotedNames({m_unmoved})) + "\n" +
+               ErrorTextForCode(m_unmovedReason, Engine::Lock, *m_env.language);
+    // Part of the move happened: where the entries are now, and what brings them back.
+    if (m_partly)
+        text += "\n" + m_env.language->GetString(code == kProtectRoot ? "Messages/MSG0138"
+                                                                      : "Messages/MSG0139");
+    return text;
 }
 
 std::string LockEngine::GetWarningMessage() const {
@@ -600,7 +605,7 @@ std::error_code LockEngine::Unprotect(const Path& root, const std::u16string& pa
     const auto stored = vault::FindRootLine(here, driveRoot);
     if (!stored)
         return NotProtectedWhole(vault::ReadPasswordLines(here, passwordFile).size());
-    if (!PasswordOpens(*stored, password, OldDigest::Exact))
+    if (!PasswordOpens(stored->value, password, OldDigest::Exact))
         return MakeError(kWrongPassword);
     // Without a "local" folder (an unprotect stopped while it removed the vault)
     // nothing is left to move, and the rest of the vault goes below.

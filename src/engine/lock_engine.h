@@ -2,6 +2,7 @@
 // Every move is a rename within one volume; nothing is copied or enciphered.
 #pragma once
 
+#include "engine/linechange.h"
 #include "engine/vault.h"
 #include "operation/codes.h"
 #include "operation/operation.h"
@@ -20,6 +21,10 @@ class LockEngine final : public IOperation {
     std::error_code Initialize() override;
     std::error_code Execute(std::filesystem::path& path, const std::u16string& password,
                             OperationCode code) override;
+    // Gives the root protected whole or the item at `path` the password `next`,
+    // once `current` opens it. Only its password line changes; nothing moves.
+    std::error_code ChangePassword(std::filesystem::path& path, const std::u16string& current,
+                                   const std::u16string& next);
     std::string GetErrorMessage() const override { return m_errorText; }
     std::string GetWarningMessage() const override;
 
@@ -29,6 +34,17 @@ class LockEngine final : public IOperation {
     std::error_code Unlock(const std::filesystem::path& item, const std::u16string& password);
     std::error_code Protect(const std::filesystem::path& root, const std::u16string& password);
     std::error_code Unprotect(const std::filesystem::path& root, const std::u16string& password);
+    std::error_code ChangeRootLine(const std::filesystem::path& root,
+                                   const std::filesystem::path& driveRoot,
+                                   const std::u16string& current, const std::u16string& next);
+    std::error_code ChangeItemLine(const std::filesystem::path& item,
+                                   const std::filesystem::path& driveRoot,
+                                   const std::u16string& current, const std::u16string& next);
+    // Puts `change` into the password file of `root`, whose lines are `lines`.
+    std::error_code WriteChange(const fs::DriveHandle& root, const vault::PasswordMap& lines,
+                                const vault::LineChange& change, const std::u16string& recordKey);
+    // The text of a failure of the operation `code`.
+    std::string FailureText(std::error_code result, OperationCode code) const;
 
     // The record key of `item` and its drive root, or why it has none.
     std::error_code Locate(const std::filesystem::path& item, std::u16string& key,

@@ -67,7 +67,8 @@ bool IsInVault(const Path& path, const platform::VolumeTable& volumes) {
 
 std::error_code CheckNotOwnItem(const Path& path, OperationCode code, const Path& programFolder,
                                 const platform::VolumeTable& volumes) {
-    if (code == kUnlockItem || code == kUnprotectRoot || code == kRestore)
+    if (code == kUnlockItem || code == kUnprotectRoot || code == kRestore ||
+        code == kChangePassword)
         return {};
     if (IsInVault(path, volumes) || IsDisguiseList(path, volumes))
         return MakeError(kOwnItem);

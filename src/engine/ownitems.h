@@ -23,7 +23,8 @@ bool IsInVault(const std::filesystem::path& path, const platform::VolumeTable& v
 // anything in one, on a drive's list of disguised folders, and on the running
 // program's folder or anything in it; a lock or disguise of a folder that holds
 // the program is refused too, while protecting such a root leaves the program's
-// folder in place. Unlocking and restoring are never refused here.
+// folder in place. Unlocking, restoring and a password change are never refused
+// here.
 std::error_code CheckNotOwnItem(const std::filesystem::path& path, OperationCode code,
                                 const std::filesystem::path& programFolder,
                                 const platform::VolumeTable& volumes);

@@ -65,14 +65,14 @@ bool HoldsOnlyEmptyFolders(const fs::DriveHandle& drive, const Path& folder);
 // its "local" folder and no password line (also when there is no vault at all). Such a vault is
 // left by the last unlock, or by a protect stopped before its password line.
 bool VaultHoldsNothing(const fs::DriveHandle& root);
-// The verifier (or old digest) of `root`'s own line in its password file: the last
-// line whose key names `root` on the drive at `driveRoot`. A root that moved since
+// `root`'s own line in its password file (its value a verifier or an old digest):
+// the last line whose key names `root` on the drive at `driveRoot`. A root that moved since
 // (a folder protected whole and then renamed or moved, or a drive protected so far
 // on Linux and now mounted elsewhere) has no such line; its line is then found by
 // the old rule, the last line, among the lines that can be its own: those that
 // name no item of its vault, and on a drive, where items have lines of their own
 // in the same file, only lines written before (whose keys do not know their root).
-std::optional<std::u16string> FindRootLine(const fs::DriveHandle& root, const Path& driveRoot);
+std::optional<PasswordLine> FindRootLine(const fs::DriveHandle& root, const Path& driveRoot);
 // True when `root` is protected as a whole: it has its own password line. A drive
 // that only holds single locked items is not.
 bool IsDriveProtected(const fs::DriveHandle& root, const Path& driveRoot);

@@ -59,6 +59,8 @@ const char* LanguageKey(int code, Engine engine) {
         return "Messages/MSG0145";
     case kNothingToRestore:
         return "Messages/MSG0146";
+    case kNothingToChange:
+        return "Messages/MSG0151";
     default:
         return nullptr;
     }

@@ -22,6 +22,7 @@ enum OperationCode : int {
     kDisguiseNetworkConnections = 7,
     kDisguiseNetworkPlaces = 8,
     kRestore = 9,
+    kChangePassword = 10,
 };
 
 enum EngineCode : int {
@@ -47,6 +48,7 @@ enum EngineCode : int {
     kHoldsLocked = 1019,       // locked or disguised folders in the way of a disguise or lock
     kInDisguised = 1020,       // a lock or disguise inside a disguised folder
     kNothingToRestore = 1021,  // a restore of a name that is neither folder nor disguised
+    kNothingToChange = 1022,   // a password change where nothing is protected, locked or disguised
 };
 
 const std::error_category& EngineCategory();

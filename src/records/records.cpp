@@ -22,10 +22,10 @@ constexpr const char* kLockHistoryFile = "EncryptHistory";
 constexpr const char* kDisguiseRecordFile = "CamouflageRecord";
 constexpr const char* kDisguiseHistoryFile = "CamouflageHistory";
 
-constexpr const char* kLabelKeys[kRestore + 1] = {
-    "MainWnd/LockType1",  "MainWnd/LockType2",  "MainWnd/LockType3",  "MainWnd/LockType4",
-    "MainWnd/LockType5",  "MainWnd/GuiseType1", "MainWnd/GuiseType2", "MainWnd/GuiseType3",
-    "MainWnd/GuiseType4", "MainWnd/GuiseType5"};
+constexpr const char* kLabelKeys[kChangePassword + 1] = {
+    "MainWnd/LockType1",  "MainWnd/LockType2",  "MainWnd/LockType3",      "MainWnd/LockType4",
+    "MainWnd/LockType5",  "MainWnd/GuiseType1", "MainWnd/GuiseType2",     "MainWnd/GuiseType3",
+    "MainWnd/GuiseType4", "MainWnd/GuiseType5", "MainWnd/PasswordChanged"};
 
 template <typename Record, typename Parse>
 std::error_code ReadList(const std::filesystem::path& file, std::vector<Record>& list,

@@ -114,5 +114,42 @@ TEST_F(ToolTest, NewPasswordsFollowTheWindowsRules) {
     EXPECT_FALSE(std::filesystem::exists(item));
 }
 
+TEST_F(ToolTest, PasswdAsksTheCurrentPasswordThenTheNewOneTwice) {
+    const auto item = world.drive() / "notes.txt";
+    const auto marker = world.drive() / "notes.txt.kvlt";
+    WriteText(item, "notes");
+    ASSERT_EQ(Run({"lock", item.string(), "--password-stdin"}, {"old"}).status, cli::kExitSuccess);
+    const struct {
+        std::deque<std::string> typed;
+        int status;
+        const char* message;
+    } kCases[] = {
+        {{"", "new", "new"}, cli::kExitUsage, "Messages/MSG0101"},
+        {{"old", "new", "neW"}, cli::kExitUsage, "Messages/MSG0113"},
+        {{"wrong", "new", "new"}, cli::kExitFailure, "Messages/MSG0150"},
+    };
+    for (const auto& c : kCases) {
+        const auto run = Run({"passwd", marker.string()}, c.typed);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE(run.err.find(Text(c.message)), std::string::npos) << run.err;
+    }
+    const auto typed = Run({"passwd", marker.string()}, {"old", "new", "new"});
+    ASSERT_EQ(typed.status, cli::kExitSuccess) << typed.err;
+    EXPECT_EQ(typed.out, Text("Messages/MSG0149") + "\n");
+    EXPECT_NE(typed.err.find(Text("MainWnd/CurrentPassword")), std::string::npos);
+    EXPECT_NE(typed.err.find(Text("MainWnd/NewPassword")), std::string::npos);
+    // A script gives each password once, on a line of its own.
+    ASSERT_EQ(Run({"passwd", item.string(), "--password-stdin"}, {"new", "third"}).status,
+              cli::kExitSuccess);
+    EXPECT_EQ(Run({"unlock", marker.string(), "--password-stdin"}, {"new"}).status,
+              cli::kExitFailure);
+    EXPECT_EQ(Run({"unlock", marker.string(), "--password-stdin"}, {"third"}).status,
+              cli::kExitSuccess);
+    EXPECT_EQ(ReadText(item), "notes");
+    const auto nothing = Run({"passwd", item.string(), "--password-stdin"}, {"third", "x"});
+    EXPECT_EQ(nothing.status, cli::kExitFailure);
+    EXPECT_NE(nothing.err.find(Text("Messages/MSG0151")), std::string::npos) << nothing.err;
+}
+
 } // namespace
 } // namespace sr
