@@ -36,7 +36,9 @@ QWidget* MainWindow::BuildDisguisePage() {
             &MainWindow::onDisguiseTableCurrentChanged);
     connect(m_disguiseTable, &QTableWidget::cellDoubleClicked, this,
             &MainWindow::onDisguiseTableDoubleClicked);
-    return Page("disguisePage", {disguise, refresh, restore}, m_disguiseTable);
+    return Page("disguisePage", {disguise, refresh, restore}, m_disguiseTable,
+                PasswordLink(nullptr, "changeDisguisePasswordLink",
+                             &MainWindow::onChangeDisguisePasswordClicked));
 }
 
 void MainWindow::FillDisguiseTable() {
@@ -68,8 +70,8 @@ void MainWindow::onDisguiseClicked() {
 void MainWindow::onRestoreClicked() {
     // A row of this computer's records, or else any folder, by its disguised name
     // or its own: a drive disguised on another computer has no row here.
-    QString path = m_selectedDisguise ? QString::fromStdU16String(m_selectedDisguise->path)
-                                      : Browse(true);
+    QString path =
+        m_selectedDisguise ? QString::fromStdU16String(m_selectedDisguise->path) : Browse(true);
     if (path.isEmpty())
         return;
     ui::CUnLockUI dialog(m_host);

@@ -95,6 +95,8 @@ QWidget* MainWindow::BuildDrivePage() {
     refresh->setGeometry(10, 160, 180, 35);
     refresh->setShortcut(QKeySequence::Refresh);
     connect(refresh, &QPushButton::clicked, this, &MainWindow::FillDriveTree);
+    PasswordLink(frame, "changeDrivePasswordLink", &MainWindow::onChangeChosenDrivePasswordClicked)
+        ->setGeometry(330, 160, 260, 35);
     FillDriveTree();
 
     auto* page = new QWidget;
@@ -145,15 +147,25 @@ void MainWindow::CurrentDriveChanged(QTreeWidgetItem* item) {
     m_protectDriveButton->setEnabled(partition);
 }
 
-void MainWindow::onProtectSelectedDriveClicked() {
+std::optional<std::filesystem::path> MainWindow::ChosenDriveRoot() {
     const QTreeWidgetItem* current = m_driveTree->currentItem();
     if (!IsPartition(current))
-        return;
+        return std::nullopt;
     const auto root = DriveRootOf(RecordOf(current));
-    if (!root) {
+    if (!root)
         ShowMessage(m_host.Text("Messages/MSG0140"));
+    return root;
+}
+
+void MainWindow::onChangeChosenDrivePasswordClicked() {
+    if (const auto root = ChosenDriveRoot())
+        ChangePasswordOf(FromPath(*root));
+}
+
+void MainWindow::onProtectSelectedDriveClicked() {
+    const auto root = ChosenDriveRoot();
+    if (!root)
         return;
-    }
     ui::CPasswordUI dialog(m_host);
     ui::PlaceDialog(*this, dialog);
     dialog.SetWholeDrive(FromPath(*root));

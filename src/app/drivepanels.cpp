@@ -70,6 +70,8 @@ QWidget* MainWindow::BuildUnlockPanel() {
     m_password = ui::PasswordRow(body, m_host.Text("MainWnd/InputPassword"), 40);
     ui::BodyLabel(body, DriveCaption(m_host, WithoutMarkerExtension(m_drivePath)), {0, 90, 800, 35})
         ->setObjectName("driveCaption");
+    PasswordLink(body, "changePasswordLink", &MainWindow::onChangeDrivePasswordClicked)
+        ->setGeometry(0, 140, 300, 30);
     UseKeyboard(*panel);
     return panel;
 }
@@ -89,10 +91,11 @@ QWidget* MainWindow::BuildProtectPanel() {
 void MainWindow::UseKeyboard(QWidget& panel) {
     auto* confirm = panel.findChild<QPushButton*>("confirmButton");
     auto* cancel = panel.findChild<QPushButton*>("cancelButton");
+    auto* link = panel.findChild<QPushButton*>("changePasswordLink");
     QWidget* previous = nullptr;
-    for (QWidget* next :
-         {static_cast<QWidget*>(m_password), static_cast<QWidget*>(m_confirmPassword),
-          static_cast<QWidget*>(confirm), static_cast<QWidget*>(cancel)}) {
+    for (QWidget* next : {static_cast<QWidget*>(m_password),
+                          static_cast<QWidget*>(m_confirmPassword), static_cast<QWidget*>(confirm),
+                          static_cast<QWidget*>(cancel), static_cast<QWidget*>(link)}) {
         if (!next)
             continue;
         if (previous)

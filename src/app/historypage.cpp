@@ -49,7 +49,7 @@ QWidget* MainWindow::BuildHistoryPage() {
         PageButton(m_host, "MainWnd/GuiseRecord", ":/image/disguise.png", "disguiseHistoryButton");
     connect(locks, &QPushButton::clicked, this, &MainWindow::showLockHistory);
     connect(disguises, &QPushButton::clicked, this, &MainWindow::showDisguiseHistory);
-    return Page("historyPage", {locks, disguises}, m_historyTable);
+    return Page("historyPage", {locks, disguises}, m_historyTable, nullptr);
 }
 
 void MainWindow::showLockHistory() {

@@ -38,7 +38,9 @@ QWidget* MainWindow::BuildLockPage() {
             &MainWindow::onLockTableCurrentChanged);
     connect(m_lockTable, &QTableWidget::cellDoubleClicked, this,
             &MainWindow::onLockTableDoubleClicked);
-    return Page("lockPage", {lock, openUnlock, refresh, unlock}, m_lockTable);
+    return Page(
+        "lockPage", {lock, openUnlock, refresh, unlock}, m_lockTable,
+        PasswordLink(nullptr, "changeLockPasswordLink", &MainWindow::onChangeLockPasswordClicked));
 }
 
 void MainWindow::FillLockTable() {

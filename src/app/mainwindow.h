@@ -77,6 +77,10 @@ class MainWindow : public QMainWindow {
     void onDisguiseTablePressed(int row, int column);
     void onDisguiseTableCurrentChanged();
     void onProtectSelectedDriveClicked();
+    void onChangeDrivePasswordClicked();
+    void onChangeLockPasswordClicked();
+    void onChangeDisguisePasswordClicked();
+    void onChangeChosenDrivePasswordClicked();
     void FillDriveTree();
     // The protect button follows the current item, by click or by keyboard.
     void CurrentDriveChanged(QTreeWidgetItem* item);
@@ -116,6 +120,14 @@ class MainWindow : public QMainWindow {
     // The path chosen in the browser; empty when cancelled.
     QString Browse(bool foldersOnly);
     void ShowMessage(const QString& text);
+    // Asks the current and a new password of what `path` names and changes it;
+    // a wrong current password is asked again.
+    void ChangePasswordOf(const QString& path);
+    // The link under a page or panel that changes a password through `slot`.
+    QPushButton* PasswordLink(QWidget* parent, const char* name, void (MainWindow::*slot)());
+    // The root of the partition chosen in the drive tree; nothing, after saying
+    // why, when it has none.
+    std::optional<std::filesystem::path> ChosenDriveRoot();
     // The failure text of `key` followed by the facade's error text.
     void ShowFailure(const char* key);
     // The success text of `key`, with what failed after the operation took effect.

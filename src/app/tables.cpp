@@ -49,7 +49,8 @@ QTableWidgetItem* CentredCell(const QString& text, const QVariant& record) {
     return item;
 }
 
-QWidget* Page(const char* name, std::initializer_list<QPushButton*> buttons, QTableWidget* table) {
+QWidget* Page(const char* name, std::initializer_list<QPushButton*> buttons, QTableWidget* table,
+              QPushButton* link) {
     auto* page = new QWidget;
     page->setObjectName(name);
     auto* column = new QVBoxLayout(page);
@@ -60,6 +61,8 @@ QWidget* Page(const char* name, std::initializer_list<QPushButton*> buttons, QTa
     row->addStretch(1);
     column->addLayout(row);
     column->addWidget(table, 1);
+    if (link)
+        column->addWidget(link, 0, Qt::AlignRight);
     return page;
 }
 

@@ -52,8 +52,9 @@ template <typename Record> std::optional<Record> RecordOfCell(const QTableWidget
     return item->data(Qt::UserRole).value<Record>();
 }
 
-// A page: a row of buttons above its table.
-QWidget* Page(const char* name, std::initializer_list<QPushButton*> buttons, QTableWidget* table);
+// A page: a row of buttons above its table, and `link` at the right below it.
+QWidget* Page(const char* name, std::initializer_list<QPushButton*> buttons, QTableWidget* table,
+              QPushButton* link);
 QPushButton* PageButton(const ui::DialogHost& host, const char* textKey, const char* picture,
                         const char* name);
 

@@ -6,7 +6,6 @@
 #include "dialogs/widgets.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
@@ -34,14 +33,7 @@ void CPasswordUI::SetupDisguise() {
 
 void CPasswordUI::Setup(const char* captionKey, int choiceWidth, const char* okKey,
                         const std::vector<std::pair<const char*, OperationCode>>& choices) {
-    // A long path loses its middle, and shows whole as the tool tip.
-    const QString shown = QDir::toNativeSeparators(m_targetPath);
-    auto* target = BodyLabel(m_body, QString(), {0, 0, 560, 28});
-    target->setObjectName("targetPath");
-    target->setFont(Calibri(12, true));
-    target->setWordWrap(false);
-    target->setText(target->fontMetrics().elidedText(shown, Qt::ElideMiddle, target->width()));
-    target->setToolTip(shown);
+    TargetLabel(m_body, m_targetPath);
     m_password = PasswordRow(m_body, m_host.Text("MainWnd/InputPassword"), 30);
     m_confirmation = PasswordRow(m_body, m_host.Text("MainWnd/ComfirmPassword"), 70);
     BodyLabel(m_body, m_host.Text(captionKey), {0, 110, 200, 35});

@@ -3,6 +3,7 @@
 #include "dialogs/styles.h"
 #include "dialogs/texts.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,6 +68,18 @@ QLabel* BodyLabel(QWidget* parent, const QString& text, QRect geometry) {
     label->setStyleSheet("color: black;");
     label->setFont(Calibri(12));
     return label;
+}
+
+QLabel* TargetLabel(QWidget* parent, const QString& path) {
+    // A long path loses its middle, and shows whole as the tool tip.
+    const QString shown = QDir::toNativeSeparators(path);
+    auto* target = BodyLabel(parent, QString(), {0, 0, 560, 28});
+    target->setObjectName("targetPath");
+    target->setFont(Calibri(12, true));
+    target->setWordWrap(false);
+    target->setText(target->fontMetrics().elidedText(shown, Qt::ElideMiddle, target->width()));
+    target->setToolTip(shown);
+    return target;
 }
 
 QLineEdit* PasswordRow(QWidget* parent, const QString& label, int top) {

@@ -26,6 +26,8 @@ QLabel* TitleBar(const QString& title, int width);
 
 // A black, word-wrapped label in Calibri 12.
 QLabel* BodyLabel(QWidget* parent, const QString& text, QRect geometry);
+// The path a dialog works on, in one bold line across the top of `parent`.
+QLabel* TargetLabel(QWidget* parent, const QString& path);
 // A label and its password field in one row at `top`, both 200 wide, in Calibri
 // 12; the field is the label's buddy.
 QLineEdit* PasswordRow(QWidget* parent, const QString& label, int top);

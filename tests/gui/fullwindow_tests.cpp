@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <cstdlib>
+#include <functional>
 #include <unistd.h>
 
 using namespace sr;
@@ -182,6 +183,76 @@ class FullWindowTest : public QObject {
         QCOMPARE(recorder.dialogs[0].text, QString("folders"));
         QCOMPARE(recorder.dialogs[2].text, Message("Messages/MSG0108").replace("%s", Q(moved)));
         QCOMPARE(ReadText(moved / "a.txt"), std::string("a"));
+    }
+
+    // Each page changes the password of what it shows: a row of the lock page, a
+    // folder chosen from the disguise page, the drive chosen on the drive page. A
+    // wrong current password is said and asked again; nothing moves.
+    void changePasswordOnEachPage_data() {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("lock page, a row") << "lock";
+        QTest::newRow("disguise page, no row") << "disguise";
+        QTest::newRow("drive page") << "drive";
+    }
+
+    void changePasswordOnEachPage() {
+        QFETCH(QString, page);
+        World world;
+        const auto file = world.drive() / "a.txt";
+        const auto folder = world.drive() / "docs";
+        WriteText(file, "a");
+        WriteText(folder / "b.txt", "b");
+        FakeDiskFacts facts = OneStick(Q(world.drive()).toStdString());
+        Window w(world);
+        w.window.UseDiskFacts(&facts);
+        DialogRecorder recorder;
+        QString link, failure;
+        std::function<void()> choose;
+        int openCode = 0;
+        std::filesystem::path opened;
+        if (page == "lock") {
+            QCOMPARE(world.Run(kLockHidden, file, u"pw"), 0);
+            w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
+            link = "changeLockPasswordLink", failure = Message("Messages/MSG0119");
+            choose = [&] { ClickRow(Table(w, "lockTable"), 0); };
+            openCode = kUnlockItem, opened = file;
+        } else if (page == "disguise") {
+            QCOMPARE(world.Run(kDisguiseRecycleBin, folder, u"pw"), 0);
+            w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
+            w.window.showDisguisePage();
+            link = "changeDisguisePasswordLink", failure = Message("Messages/MSG0116");
+            choose = [&] {
+                recorder.choose = Q(folder) + ".{645FF040-5081-101B-9F08-00AA002F954E}";
+            };
+            openCode = kRestore, opened = folder;
+        } else {
+            QCOMPARE(world.Run(kProtectRoot, world.drive(), u"pw"), 0);
+            w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
+            w.window.showDrivePage();
+            auto* tree = w.window.findChild<QTreeWidget*>("driveTree");
+            link = "changeDrivePasswordLink", failure = Message("Messages/MSG0119");
+            choose = [&, tree] { tree->setCurrentItem(tree->topLevelItem(0)->child(0)); };
+            openCode = kUnprotectRoot, opened = world.drive();
+        }
+        w.window.show();
+        const auto before = Manifest(world.drive());
+        choose();
+        recorder.password = "wrong";
+        w.Click(link.toUtf8().constData());
+        QCOMPARE(recorder.Kinds().filter("password").size(), 1);
+        QCOMPARE(recorder.dialogs.back().text, Message("Messages/MSG0150") + failure);
+        QCOMPARE(Manifest(world.drive()), before);
+
+        recorder.dialogs.clear();
+        recorder.password = "pw";
+        choose();
+        w.Click(link.toUtf8().constData());
+        QCOMPARE(recorder.Kinds().filter("password"), QStringList({"change-password"}));
+        QCOMPARE(recorder.dialogs.back().text, Message("Messages/MSG0149"));
+        QCOMPARE(world.Run(openCode, opened, u"pw"), 86);
+        QCOMPARE(world.Run(openCode, opened, u"new"), 0);
+        QCOMPARE(ReadText(file), std::string("a"));
+        QCOMPARE(ReadText(folder / "b.txt"), std::string("b"));
     }
 
     void cancelledStepsChangeNothing_data() {

@@ -1,6 +1,7 @@
 #include "gui/gui_support.h"
 
 #include "app/drivepath.h"
+#include "dialogs/changepasswordui.h"
 #include "dialogs/itembrowser.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/passwordui.h"
@@ -89,6 +90,19 @@ void DialogRecorder::Answer(QDialog& dialog) {
             browser->selectFile(choose);
             browser->accept();
         }
+    } else if (auto* change = qobject_cast<ui::CChangePasswordUI*>(&dialog)) {
+        shown.kind = "change-password";
+        shown.path = change->findChild<QLabel*>("targetPath")->toolTip();
+        dialogs.push_back(shown); // before the messages of the change it runs
+        if (cancelPassword) {
+            change->close();
+            return;
+        }
+        change->findChild<QLineEdit*>("currentPassword")->setText(password);
+        change->findChild<QLineEdit*>("newPassword")->setText(newPassword);
+        change->findChild<QLineEdit*>("confirmPassword")->setText(newPassword);
+        change->findChild<QPushButton*>("okButton")->click();
+        return;
     } else if (auto* set = qobject_cast<ui::CPasswordUI*>(&dialog)) {
         shown.kind = "set-password";
         dialogs.push_back(shown); // before the dialog's own messages

@@ -27,7 +27,8 @@ QString Q(const std::filesystem::path& path);
 
 // What the window showed: each dialog's kind, text, path and position.
 struct Shown {
-    QString kind; // information, question, success, browser, set-password, enter-password
+    QString kind; // information, question, success, browser, set-password, enter-password,
+                  // change-password
     QString text;
     QString path;
     QPoint position;
@@ -36,7 +37,9 @@ struct Shown {
 
 // Answers dialogs as a person would: the browser chooses `choose` (cancels when
 // empty), password dialogs get `password` twice and the choice at `choice`
-// (cancelled when `cancelPassword`), questions get OK unless `declineQuestions`.
+// (cancelled when `cancelPassword`), the change of a password gets `password` as
+// the current one and `newPassword` twice, questions get OK unless
+// `declineQuestions`.
 class DialogRecorder {
   public:
     DialogRecorder();
@@ -46,6 +49,7 @@ class DialogRecorder {
 
     QString choose;
     QString password = "pw";
+    QString newPassword = "new";
     int choice = 0;
     bool cancelPassword = false;
     bool declineQuestions = false;

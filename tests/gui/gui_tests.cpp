@@ -171,6 +171,33 @@ class GuiTest : public QObject {
         QVERIFY(vault::IsDriveProtected(fs::DriveHandle(world.drive()), world.drive()));
     }
 
+    // The unlock panel's link, reached with Tab after the buttons, changes the
+    // drive's password and leaves the panel as it was.
+    void unlockPanelChangesThePassword() {
+        World world;
+        WriteText(world.drive() / "a.txt", "a");
+        QCOMPARE(world.Run(kProtectRoot, world.drive(), u"right"), 0);
+        Window w(world);
+        w.window.SetWindowMode(app::MainWindow::Mode::DrivePanel, Q(world.drive()) + "/");
+        w.window.show();
+        w.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        for (const char* next : {"confirmButton", "cancelButton", "changePasswordLink"}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QString(next));
+        }
+        DialogRecorder recorder;
+        recorder.password = "right";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(recorder.Kinds(), QStringList({"change-password", "information"}));
+        QVERIFY(recorder.dialogs[0].path.startsWith(Q(world.drive())));
+        QCOMPARE(recorder.dialogs[1].text, Message("Messages/MSG0149"));
+        QVERIFY(w.window.isVisible());
+        QCOMPARE(world.Run(kUnprotectRoot, world.drive(), u"right"), 86);
+        QCOMPARE(world.Run(kUnprotectRoot, world.drive(), u"new"), 0);
+        QCOMPARE(ReadText(world.drive() / "a.txt"), std::string("a"));
+    }
+
     // After a cut-off protect whose entry the drive lost, the unlock brings back
     // the rest, names the lost entry and closes: nothing is left to unlock.
     void unlockNamingALostEntryCloses() {
