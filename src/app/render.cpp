@@ -4,6 +4,7 @@
 // Files are named LANGUAGE-WHAT.png. Run it with QT_QPA_PLATFORM=offscreen.
 #include "app/mainwindow.h"
 #include "application/facade.h"
+#include "dialogs/changepasswordui.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/passwordui.h"
 #include "dialogs/successui.h"
@@ -97,6 +98,9 @@ bool RenderAll(const QString& folder, const QString& language, sr::COperation& f
     sr::ui::CUnLockUI unlockDialog(host);
     unlockDialog.SetupUnlock();
     ok &= Save(unlockDialog, folder, language, "enter-password");
+    sr::ui::CChangePasswordUI change(host);
+    change.Setup(kExampleDrive + "Taxes 2026", [](const QString&, const QString&) { return true; });
+    ok &= Save(change, folder, language, "change-password");
 
     sr::ui::CMessageBox information(host);
     information.SetInformation(host.Text("Messages/MSG0105"));
