@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the built strongroom-cli on real file systems mounted for the test (ext4 on a
 # loop device, exFAT through exfat-fuse, NTFS through ntfs-3g) and proves that
-# protect/unprotect, lock/unlock and disguise/restore bring back every byte.
+# protect/unprotect, lock/unlock and disguise/restore bring back every byte, also
+# after a new password and a move of the drive.
 # Exit 77 (skipped) where the machine cannot mount; under CI=true it fails instead.
 set -uo pipefail
 
@@ -157,6 +158,38 @@ disguise_travels() {
   umount "$other" && mount_at "$MOUNT" || fail "cannot mount the image back"
 }
 
+# passwd: the current and the new password, a line each.
+passwd_cli() { printf '%s\n%s\n' "$1" "$2" | "$CLI" --password-stdin passwd "$3"; }
+
+# A new password for each kind of entry (a locked item by its marker, a disguised
+# folder, a drive protected whole) opens it once the drive is mounted elsewhere,
+# for a user with no records of it; the old password no longer does.
+passwords_travel() {
+  local other=$WORK/elsewhere data=$WORK/elsewhere-data
+  run_cli old lock "$ROOT/docs" >/dev/null || { fail "lock before passwd"; return; }
+  run_cli old disguise "$ROOT/my.data" --as printers >/dev/null || fail "disguise before passwd"
+  passwd_cli wrong new "$ROOT/docs.kvlt" >/dev/null 2>&1
+  [ $? -eq 1 ] || fail "passwd took a wrong current password"
+  passwd_cli old new "$ROOT/docs.kvlt" >/dev/null || fail "passwd of a locked item"
+  passwd_cli old new "$ROOT/my.data" >/dev/null || fail "passwd of a disguised folder"
+  mkdir -p "$other"
+  umount "$MOUNT" && mount_at "$other" || { fail "cannot mount the image elsewhere"; return; }
+  XDG_DATA_HOME=$data run_cli old unlock "$other/docs.kvlt" >/dev/null 2>&1
+  [ $? -eq 1 ] || fail "the old password unlocked after passwd"
+  XDG_DATA_HOME=$data run_cli old restore "$other/my.data" >/dev/null 2>&1
+  [ $? -eq 1 ] || fail "the old password restored after passwd"
+  XDG_DATA_HOME=$data run_cli new unlock "$other/docs.kvlt" >/dev/null ||
+    fail "the new password did not unlock after the move"
+  XDG_DATA_HOME=$data run_cli new restore "$other/my.data" >/dev/null ||
+    fail "the new password did not restore after the move"
+  XDG_DATA_HOME=$data run_cli old protect "$other" >/dev/null || fail "protect before passwd"
+  XDG_DATA_HOME=$data passwd_cli old new "$other" >/dev/null || fail "passwd of a protected drive"
+  umount "$other" && mount_at "$MOUNT" || { fail "cannot mount the image back"; return; }
+  run_cli old unprotect "$ROOT" >/dev/null 2>&1
+  [ $? -eq 1 ] || fail "the old password unprotected after passwd"
+  run_cli new unprotect "$ROOT" >/dev/null || fail "the new password did not unprotect after the move"
+}
+
 for FS in ext4 exfat ntfs; do
   if ! mount_fs 2>/dev/null; then
     skip_part "[$FS]: cannot mount a test image here"
@@ -208,6 +241,8 @@ sys.exit(not any(e["root"] == sys.argv[1] and not d["removable"]
 
   disguise_travels
   [ "$(manifest "$ROOT")" = "$before" ] || fail "a disguise restored elsewhere changed the content"
+  passwords_travel
+  [ "$(manifest "$ROOT")" = "$before" ] || fail "new passwords changed the content"
   planted_files
   case_twins
   bind_mount

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Drives the window on a real X display with a window manager, by keyboard alone,
 # as a person would: on a demo drive, type the password, Tab, the password again,
-# Enter, and Enter on the message; start again, type the password, Enter, and
-# Enter on the success dialog. Every file must be back.
+# Enter, and Enter on the message; start again, Tab to the unlock panel's
+# password link, Space, type the current password and the new one twice, Enter,
+# and Enter on the message; start again, type the new password, Enter, and Enter
+# on the success dialog. Every file must be back.
 #   window_keyboard.sh BUNDLE [SCREENSHOT_FOLDER]
 # Exit 77 (skipped) where Xvfb, openbox or xdotool is missing; under CI=true it fails.
 set -uo pipefail
@@ -20,6 +22,7 @@ DRIVE=$WORK/drive
 # ASCII only: xdotool types other characters by remapping a key each time, which
 # can lose one on a loaded machine (the window's own tests type non-ASCII ones).
 PASSWORD="Strong-Pass-42"
+NEW_PASSWORD="Other-Pass-17"
 failures=0
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null; x_stop; rm -rf "$WORK"' EXIT
@@ -66,10 +69,26 @@ x xdotool key Return
 answer_with_enter "$panel" protect-done message
 [ ! -e "$DRIVE/Photos" ] || fail "protect by keyboard left the drive's content in view"
 
-# Unlock: the password, Enter, and Enter on the success dialog.
+# A new password: Tab past the buttons to the link, Space, the current password,
+# the new one twice, Enter, and Enter on the message; the panel stays.
 start_program
 panel=$(wait_focus program_windows) || fail "the unlock panel has no keyboard focus"
-x xdotool type --delay 30 "$PASSWORD"
+x xdotool key Tab Tab Tab space
+dialog=$(wait_focus program_windows "$panel") || fail "no password dialog after the link"
+x import -window root "$SHOTS/change-password-dialog.png"
+type_password_change "$PASSWORD" "$NEW_PASSWORD"
+wait_focus program_windows "$dialog" >/dev/null || fail "no message after the change"
+x import -window root "$SHOTS/password-changed.png"
+x xdotool key Return
+sleep 1
+x xdotool key alt+F4
+wait_gone "$PROGRAM" || { kill "$PROGRAM"; fail "the unlock panel did not close with Alt+F4"; }
+[ ! -e "$DRIVE/Photos" ] || fail "changing the password brought the drive's content back"
+
+# Unlock: the new password, Enter, and Enter on the success dialog.
+start_program
+panel=$(wait_focus program_windows) || fail "the unlock panel has no keyboard focus"
+x xdotool type --delay 30 "$NEW_PASSWORD"
 x xdotool key Return
 answer_with_enter "$panel" unlock-success "success dialog"
 [ "$(content)" = "$before" ] || fail "the drive's content is not back as it was"

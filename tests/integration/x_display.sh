@@ -58,3 +58,14 @@ wait_gone() {
   done
   return 1
 }
+
+# In the focused dialog that changes a password: the current password `$1`, Tab,
+# the new one `$2` twice, and Enter.
+type_password_change() {
+  x xdotool type --delay 30 "$1"
+  x xdotool key Tab
+  x xdotool type --delay 30 "$2"
+  x xdotool key Tab
+  x xdotool type --delay 30 "$2"
+  x xdotool key Return
+}

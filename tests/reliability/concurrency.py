@@ -1,14 +1,17 @@
-"""Many copies of the tool at once on one drive: 12 unlock items locked
-beforehand while 12 lock others, and 12 restore folders disguised beforehand
-while 12 disguise others, on a drive mounted elsewhere since, for a computer with
-no records of it. In the kill variant each copy dies at a different disk-changing
+"""Many copies of the tool at once on one drive: of 12 items locked beforehand, 9
+are unlocked and 3 get a new password while 12 others are locked, and the same
+with folders disguised beforehand (restored, or given a new password) while 12
+others are disguised, on a drive mounted elsewhere since, for a computer with no
+records of it. In the kill variant each copy dies at a different disk-changing
 call while the others run. Then every interrupted operation is run again and
-every item unlocked or restored: each must be back, with its content, and no
-password line, line of the drive's list or record left."""
+every item unlocked or restored: each must be back, with its content, opened
+with its new password where it got one and never with the old, and no password
+line, line of the drive's list or record left."""
 import os
 
 import operations
 from drive import DISGUISE_LIST, PASSWORD_FILE
+from faults import NEW_PASSWORD, PASSWORD
 
 TOOLS = 24
 # Where a copy of the kill variant dies: the n-th call of one kind.
@@ -23,7 +26,7 @@ class Figures:
         self.rounds = self.killed = 0
         self.counts = {"lost": 0, "failed without a kill": 0, "lines left": 0,
                        "records left": 0, "not unlocked or restored": 0,
-                       "records unreadable": 0}
+                       "old password opened": 0, "records unreadable": 0}
         self.notes = []
 
     def add(self, key, note, n=1):
@@ -69,6 +72,11 @@ def content_file(drive, i, disguise):
     return os.path.join(item(drive, i), "f") if disguise else item(drive, i)
 
 
+def new_password(i):
+    """Whether item `i`, hidden beforehand, gets a new password in the round."""
+    return i % 4 == 0 and i < TOOLS // 2
+
+
 def one_round(tool, drive, kill, figures, shift=0, disguise=False):
     for i in range(TOOLS):
         os.makedirs(os.path.dirname(content_file(drive, i, disguise)), exist_ok=True)
@@ -82,24 +90,32 @@ def one_round(tool, drive, kill, figures, shift=0, disguise=False):
     runs = []
     for i in range(TOOLS):
         args = bring_back(drive, i, disguise) if i < half else hide(drive, i, disguise)
+        password = PASSWORD
+        if new_password(i):
+            args, password = ["passwd", item(drive, i)], PASSWORD + "\n" + NEW_PASSWORD
         strace = ()
         if kill:
             name, n = KILL_POINTS[(i + shift) % len(KILL_POINTS)]
             strace = ("-f", "-o", "/dev/null", "-e", "trace=" + name,
                       "-e", "inject=%s:signal=SIGKILL:when=%d" % (name, n))
-        runs.append((args, strace))
+        runs.append((args, strace, password))
     results = tool.run_together(drive, runs)
     figures.rounds += 1
-    for (args, _), result in zip(runs, results):
+    for (args, _, password), result in zip(runs, results):
         if result.killed:
             figures.killed += 1
-            tool.run(drive, args)  # the interrupted operation, run again
+            # The interrupted operation, run again (a new password the killed run
+            # already set refuses it as a wrong one: it is done).
+            tool.run(drive, args, password=password)
         elif not result.done:
             figures.add("failed without a kill", "%s: %s" % (" ".join(args[:1]),
                                                              result.err.strip()[-80:]))
     for i in range(TOOLS):
+        if new_password(i) and tool.run(drive, bring_back(drive, i, disguise)).done:
+            figures.add("old password opened", "item-%02d" % i)
         if not os.path.exists(item(drive, i)) or os.path.exists(hidden(drive, i, disguise)):
-            if not tool.run(drive, bring_back(drive, i, disguise)).done:
+            password = NEW_PASSWORD if new_password(i) else PASSWORD
+            if not tool.run(drive, bring_back(drive, i, disguise), password=password).done:
                 figures.add("not unlocked or restored", "item-%02d" % i)
     for i in range(TOOLS):
         try:

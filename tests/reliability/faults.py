@@ -6,6 +6,8 @@ import shutil
 import subprocess
 
 PASSWORD = "Sw0rdfish-Reliab1lity"
+# What a password change gives in place of PASSWORD.
+NEW_PASSWORD = "N3w-Sw0rdfish-Reliab1lity"
 # Every call that changes a file system; open calls count only when they write.
 MUTATING = ["rename", "renameat", "renameat2", "unlink", "unlinkat", "rmdir", "mkdir",
             "mkdirat", "open", "openat", "creat", "write", "pwrite64", "writev", "fsync",
@@ -66,31 +68,34 @@ class Tool:
                               env=env, timeout=120)
         return self.finished(proc, proc.stdout, proc.stderr)
 
-    def run_together(self, drive, runs, password=PASSWORD):
-        """Starts every (args, strace) of `runs` at once and waits for all."""
+    def run_together(self, drive, runs):
+        """Starts every (args, strace, password) of `runs` at once and waits for all."""
         procs = []
-        for args, strace in runs:
+        for args, strace, _ in runs:
             cmd, env = self.command(drive, args, strace)
             proc = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                     stderr=subprocess.PIPE, text=True, env=env)
             procs.append(proc)
-        return [self.finished(p, *p.communicate(password + "\n", timeout=120)) for p in procs]
+        return [self.finished(p, *p.communicate(password + "\n", timeout=120))
+                for p, (_, _, password) in zip(procs, runs)]
 
-    def trace(self, drive, args, extra=()):
+    def trace(self, drive, args, extra=(), password=PASSWORD):
         """Runs once and returns the disk-changing calls in order, each as
         (name, ordinal among all calls of that name, the strace line)."""
         log = os.path.join(self.traces, "trace-%s%d.txt" % (self.user[0] if self.user else "",
                                                              self.runs))
-        self.run(drive, args, ["-y", "-o", log, "-e", "trace=" + ",".join(MUTATING), *extra])
+        self.run(drive, args, ["-y", "-o", log, "-e", "trace=" + ",".join(MUTATING), *extra],
+                 password)
         return parse(log)
 
-    def inject(self, drive, args, point, action):
+    def inject(self, drive, args, point, action, password=PASSWORD):
         """Runs with `action` ("signal=SIGKILL", "error=EIO", ...) at `point`;
         a point ending in "+" keeps failing from there on."""
         name, ordinal = point[0], point[1]
         when = "%d%s" % (ordinal, "+" if len(point) > 3 and point[3] else "")
         return self.run(drive, args, ["-o", "/dev/null", "-e", "trace=" + name,
-                                      "-e", "inject=%s:%s:when=%s" % (name, action, when)])
+                                      "-e", "inject=%s:%s:when=%s" % (name, action, when)],
+                        password)
 
 
 def changes_disk(name, args):

@@ -1,5 +1,5 @@
-"""The six operations under test, each with its inverse, the state it starts
-from, and the test of whether the drive is wholly in one state or the other.
+"""The operations under test, each with its inverse, the state it starts from,
+and the test of whether the drive is wholly in one state or the other.
 With strict=False a state test asks only where the data is: a run that took
 effect and warned that a later step failed (a record, the vault's tidying) may
 leave those behind."""
@@ -7,6 +7,8 @@ import json
 import os
 
 from drive import DISGUISE_LIST, LOCAL, PASSWORD_FILE
+from faults import NEW_PASSWORD, PASSWORD
+from sweep import VERIFIER
 
 ITEM = "docs"
 DEEP_ITEM = "docs/sub/blob.bin"
@@ -91,15 +93,56 @@ def disguising(tool, drive, baseline, strict=True):
     return "mixed (disguised %s, plain %s, line %s, record %s)" % (hidden, plain, line, recorded)
 
 
+class PasswordLine:
+    """The state of a password change, read from the line file (`file`, relative
+    to the drive) that holds the entry `rel` ("" for the drive itself): the lines
+    the setup left ("old line": the old password opens it), or one whole verifier
+    in their place ("new line": a change wrote it). Nothing else is a state a
+    change may leave: no line, a torn one, or old and new lines side by side."""
+
+    def __init__(self, file, rel):
+        self.file, self.rel = file, rel
+        self.old = None
+
+    def values(self, drive):
+        key = drive.root + "//" + self.rel
+        try:
+            with open(os.path.join(drive.root, self.file), "rb") as f:
+                text = f.read().decode("utf-16-le", "replace").lstrip("\ufeff")
+        except OSError:
+            return []
+        lines = [line.rpartition(";") for line in text.split("\r\n") if ";" in line]
+        return [value for k, _, value in lines if k == key]
+
+    def remember(self, drive):
+        self.old = self.values(drive)
+
+    def __call__(self, tool, drive, baseline, strict=True):
+        values = self.values(drive)
+        if values == self.old:
+            return "old line"
+        if len(values) == 1 and VERIFIER.fullmatch(values[0]):
+            return "new line"
+        return "mixed (%s)" % values
+
+
 class Operation:
     """`elsewhere`: after its setup, the drive is mounted at another place on a
-    computer with no records of it, where the operation then runs."""
+    computer with no records of it, where the operation then runs. `password`
+    and `inverse_password` are what each direction reads from standard input."""
 
-    def __init__(self, name, forward, inverse, setup, state, done, undone, elsewhere=False):
+    def __init__(self, name, forward, inverse, setup, state, done, undone, elsewhere=False,
+                 password=PASSWORD, inverse_password=PASSWORD):
         self.name, self.setup, self.state = name, setup, state
         self._forward, self._inverse = forward, inverse
         self.done, self.undone = done, undone
         self.elsewhere = elsewhere
+        self.password, self.inverse_password = password, inverse_password
+
+    def prepare(self, drive):
+        """Called once the setup ran: a state that compares with it remembers it."""
+        if hasattr(self.state, "remember"):
+            self.state.remember(drive)
 
     def forward(self, drive):
         return [a.replace("ROOT", drive.root) for a in self._forward]
@@ -129,6 +172,17 @@ OPERATIONS = [
     Operation("restore", RESTORE, DISGUISE, [DISGUISE], disguising, "restored", "disguised"),
     Operation("restore after a remount", RESTORE, DISGUISE, [DISGUISE], disguising, "restored",
               "disguised", elsewhere=True),
+] + [
+    # The current password, then the new one; back again for the inverse.
+    Operation(name, ["passwd", path], ["passwd", path], [setup], PasswordLine(file, rel),
+              "new line", "old line", password=PASSWORD + "\n" + NEW_PASSWORD,
+              inverse_password=NEW_PASSWORD + "\n" + PASSWORD)
+    for name, path, setup, file, rel in [
+        ("new password of a protected drive", "ROOT", PROTECT, PASSWORD_FILE, ""),
+        ("new password of a locked item", "ROOT/" + ITEM, LOCK, PASSWORD_FILE, ITEM),
+        ("new password of a disguised folder", "ROOT/" + ITEM, DISGUISE, DISGUISE_LIST,
+         DISGUISED),
+    ]
 ]
 
 

@@ -156,7 +156,8 @@ class Harness:
             log = os.path.join(self.work, "audit.txt")
             sc.drive.restore(sc.start)
             self.tool.run(d, sc.op.forward(d), ["-y", "-o", log,
-                                                "-e", "trace=" + ",".join(faults.MUTATING)])
+                                                "-e", "trace=" + ",".join(faults.MUTATING)],
+                          sc.op.password)
             left = durability.unflushed_at_success(log, d.root)
             if left is None or left:
                 unflushed += 1
@@ -199,11 +200,12 @@ class Harness:
             for first in sc.points[::step]:
                 firsts += 1
                 d.restore(sc.start)
-                self.tool.inject(d, sc.op.forward(d), first, "signal=SIGKILL")
+                self.tool.inject(d, sc.op.forward(d), first, "signal=SIGKILL", sc.op.password)
                 d.save("crashed")
-                for second in self.tool.trace(d, sc.op.forward(d)):
+                for second in self.tool.trace(d, sc.op.forward(d), password=sc.op.password):
                     d.restore("crashed")
-                    self.tool.inject(d, sc.op.forward(d), second, "signal=SIGKILL")
+                    self.tool.inject(d, sc.op.forward(d), second, "signal=SIGKILL",
+                                     sc.op.password)
                     figures.add("points")
                     sc.converge(figures, "%s %s#%d then %s#%d" % (
                         sc.op.name, first[0], first[1], second[0], second[1]))

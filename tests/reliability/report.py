@@ -65,7 +65,10 @@ how often it was found: entries lost or doubled, a drive that did not converge
 when the operation (or its inverse) ran again, a drive left half in one state, a
 password or record file that held neither its old nor its new content, and a
 success reported after a failure. A line marked FAIL found a fault; the notes
-under it name where.
+under it name where. A password change (`passwd`, of a protected drive, a locked
+item and a disguised folder) is in one state when its entry's line is the one it
+had or one whole new verifier, and it converges when the old password or the new
+one changes it again: an entry that neither opens does not converge.
 
 ## How to reproduce
 

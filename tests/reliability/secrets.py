@@ -1,10 +1,10 @@
-"""The password must not appear in any file the tool wrote, any output, the
+"""The passwords must not appear in any file the tool wrote, any output, the
 image's raw bytes or the command lines."""
 import os
 
-from faults import PASSWORD
+from faults import NEW_PASSWORD, PASSWORD
 
-FORMS = [PASSWORD.encode(), PASSWORD.encode("utf-16-le")]
+FORMS = [form for p in (PASSWORD, NEW_PASSWORD) for form in (p.encode(), p.encode("utf-16-le"))]
 
 
 def files_holding(folder):
@@ -23,10 +23,11 @@ def files_holding(folder):
 
 
 def leaks(tools, drives, work):
-    """Every place the password was found."""
+    """Every place a password was found."""
     found = [p for p in files_holding(work) if not p.endswith(".py")]
     outputs = [out for tool in tools for out in tool.outputs]
-    found += ["output of run %d" % i for i, out in enumerate(outputs) if PASSWORD in out]
+    found += ["output of run %d" % i for i, out in enumerate(outputs)
+              if PASSWORD in out or NEW_PASSWORD in out]
     for drive in drives:
         found += files_holding(drive.root)
     return found

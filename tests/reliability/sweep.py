@@ -82,10 +82,11 @@ class Scenario:
             assert tool.run(drive, args).rc == 0, "setup %s failed" % step
         if operation.elsewhere:
             drive.move_elsewhere()
+        operation.prepare(drive)
         drive.save(self.start)
         self.baseline, _ = content.manifest(drive.root)
         self.old = rewritten_files(drive)
-        self.points = tool.trace(drive, operation.forward(drive))
+        self.points = tool.trace(drive, operation.forward(drive), password=operation.password)
         state = operation.state(tool, drive, self.baseline)
         assert state == operation.done, "%s does not complete on a clean run: %s, %s" % (
             operation.name, state, tool.outputs[-2:])
@@ -115,10 +116,10 @@ class Scenario:
         """Runs the operation again, or its inverse, and checks the drive."""
         tool, drive, op = self.tool, self.drive, self.op
         if fault_in_recovery:
-            tool.inject(drive, op.forward(drive), *fault_in_recovery)
-        again = tool.run(drive, op.forward(drive))
+            tool.inject(drive, op.forward(drive), *fault_in_recovery, password=op.password)
+        again = tool.run(drive, op.forward(drive), password=op.password)
         if not again.done:
-            back = tool.run(drive, op.inverse(drive))
+            back = tool.run(drive, op.inverse(drive), password=op.inverse_password)
             if not back.done:
                 figures.add("not converged", "%s: %s / %s" % (
                     where, again.err.strip()[-60:], back.err.strip()[-60:]))
@@ -134,7 +135,8 @@ class Scenario:
     def fail_at(self, point, action, persist, figures):
         tool, drive, op = self.tool, self.drive, self.op
         where = "%s %s #%d (%s)" % (op.name, point[0], point[1], point[2][:90])
-        result = tool.inject(drive, op.forward(drive), (*point[:3], persist), action)
+        result = tool.inject(drive, op.forward(drive), (*point[:3], persist), action,
+                             op.password)
         figures.add("points")
         self.check_rewrites(figures, where)
         if not result.killed:
