@@ -115,6 +115,21 @@ if [ $LOOP_MOUNTED -eq 1 ]; then
   linux_cli w-pw restore "$SHARED/my.data" >/dev/null || fail "Linux restore of a Windows disguise"
   [ -d "$SHARED/docs" ] && [ -d "$SHARED/my.data" ] || fail "the disguised folders are not back"
   [ -e "$SHARED/.KestrelVaultExt-disguise" ] && fail "the list of disguised folders is left"
+  # A password changed on one system opens the entry on the other; the old one no
+  # longer does. passwd reads the current and the new password, a line each.
+  echo "== Passwords changed on one system, used on the other"
+  windows_cli w-pw lock 'E:\cross-w.txt' >/dev/null || fail "Windows lock of cross-w.txt"
+  linux_cli l-pw disguise "$SHARED/docs" --as printers >/dev/null || fail "Linux disguise"
+  linux_cli "$(printf 'w-pw\nl-new')" passwd "$SHARED/cross-w.txt" >/dev/null ||
+    fail "Linux passwd of a Windows lock"
+  windows_cli "$(printf 'l-pw\nw-new')" passwd 'E:\docs' >/dev/null ||
+    fail "Windows passwd of a Linux disguise"
+  windows_cli w-pw unlock 'E:\cross-w.txt' >/dev/null 2>&1 && fail "the old password still opens the item"
+  windows_cli l-new unlock 'E:\cross-w.txt' >/dev/null || fail "Windows unlock with the password Linux set"
+  linux_cli l-pw restore "$SHARED/docs" >/dev/null 2>&1 && fail "the old password still opens the folder"
+  linux_cli w-new restore "$SHARED/docs" >/dev/null || fail "Linux restore with the password Windows set"
+  [ "$(cat "$SHARED/cross-w.txt")" = "locked on Windows" ] && [ -d "$SHARED/docs" ] ||
+    fail "the entries whose password changed are not back"
 fi
 
 echo "== Windows: drives through the mount manager"
