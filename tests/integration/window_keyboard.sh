@@ -3,7 +3,8 @@
 # as a person would: on a demo drive, type the password, Tab, the password again,
 # Enter, and Enter on the message; start again, Tab to the unlock panel's
 # password link, Space, type the current password and the new one twice, Enter,
-# and Enter on the message; start again, type the new password, Enter, and Enter
+# and Enter on the message, Shift+Tab to Cancel and Space; start again, type the
+# new password, Enter, and Enter
 # on the success dialog. Every file must be back.
 #   window_keyboard.sh BUNDLE [SCREENSHOT_FOLDER]
 # Exit 77 (skipped) where Xvfb, openbox or xdotool is missing; under CI=true it fails.
@@ -80,9 +81,11 @@ type_password_change "$PASSWORD" "$NEW_PASSWORD"
 wait_focus program_windows "$dialog" >/dev/null || fail "no message after the change"
 x import -window root "$SHOTS/password-changed.png"
 x xdotool key Return
+# Back on the panel, whose link kept the focus: Shift+Tab to Cancel, Space.
 sleep 1
-x xdotool key alt+F4
-wait_gone "$PROGRAM" || { kill "$PROGRAM"; fail "the unlock panel did not close with Alt+F4"; }
+[ "$(wait_focus program_windows "$dialog")" = "$panel" ] || fail "the panel did not get the focus back"
+x xdotool key shift+Tab space
+wait_gone "$PROGRAM" || { kill "$PROGRAM"; fail "the unlock panel stayed after its Cancel"; }
 [ ! -e "$DRIVE/Photos" ] || fail "changing the password brought the drive's content back"
 
 # Unlock: the new password, Enter, and Enter on the success dialog.

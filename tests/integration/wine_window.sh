@@ -4,7 +4,8 @@
 # Strongroom.exe started from E:\KestrelVaultExt protects E: and unlocks it, the
 # full window locks and unlocks an item through its lock page and shows its drive
 # page (empty: Wine's mount manager knows no USB disk), and a drive protected by one
-# system's window opens with the other's. Screenshots of each step are kept.
+# system's window opens with the other's, also after the Windows window changed its
+# password. Screenshots of each step are kept.
 #   wine_window.sh BUNDLE WINDOWS_BIN [SCREENSHOT_FOLDER]
 # BUNDLE is the program folder (the Linux programs and Strongroom.exe), WINDOWS_BIN
 # the Windows build's binaries (its window test suites). Exit 77 (skipped) where
@@ -38,6 +39,7 @@ export LC_ALL=C.UTF-8
 # ASCII only: xdotool types other characters by remapping a key each time, which
 # can lose one on a loaded machine (the window's own tests type non-ASCII ones).
 PASSWORD="Strong-Pass-42"
+NEW_PASSWORD="Other-Pass-17"
 failures=0
 pids=()
 cleanup() {
@@ -98,15 +100,36 @@ protect_by_keyboard() {
   wait_gone "$PROGRAM" || fail "the window stayed after the message"
 }
 
-# Unlock in the compact panel: password, Enter, Enter on the success dialog.
+# Unlock in the compact panel: password (`$2`, else the first), Enter, Enter on
+# the success dialog.
 unlock_by_keyboard() {
   local panel
   panel=$(first_window) || { fail "the unlock panel has no keyboard focus"; return; }
   shot "$1-unlock-panel"
-  x xdotool type --delay 30 "$PASSWORD"
+  x xdotool type --delay 30 "${2:-$PASSWORD}"
   x xdotool key Return
   confirm_dialog "$panel" "success dialog after unlock" "$1-unlocked"
   wait_gone "$PROGRAM" || fail "the window stayed after the success dialog"
+}
+
+# A new password from the unlock panel: Tab past the buttons to the link, Space,
+# the current password, the new one twice, Enter, Enter on the message, and
+# Cancel on the panel, which stays until then.
+change_password_by_keyboard() {
+  local panel dialog
+  panel=$(first_window) || { fail "the unlock panel has no keyboard focus"; return; }
+  x xdotool key Tab Tab Tab space
+  dialog=$(wait_focus "$WINDOWS" "$panel") || { fail "no password dialog after the link"; return; }
+  shot "$1-change-password"
+  type_password_change "$PASSWORD" "$NEW_PASSWORD"
+  confirm_dialog "$dialog" "message after the change" "$1-password-changed"
+  # Back on the panel, whose link kept the focus: Shift+Tab to Cancel, Space.
+  # Under Wine the panel does not get the focus back by itself once the dialog
+  # (which has no owner window) is gone: it is activated here, as a click would.
+  sleep 1
+  x xdotool windowactivate --sync "$panel"
+  x xdotool key shift+Tab space
+  wait_gone "$PROGRAM" || { fail "the unlock panel stayed after its Cancel"; kill "$PROGRAM"; }
 }
 
 x_start
@@ -203,7 +226,7 @@ else
 fi
 
 [ $MOUNTED -eq 1 ] || { echo "$failures failures"; [ $failures -eq 0 ]; exit; }
-echo "== Protected by the Linux window, unlocked by the Windows window, and back"
+echo "== Protected by the Linux window, unlocked by the Windows window, and back, with a new password"
 start_linux
 protect_by_keyboard linux
 [ -e "$DRIVE/docs" ] && fail "the Linux window left the drive's content in view"
@@ -213,8 +236,12 @@ unlock_by_keyboard windows-after-linux
 start_windows
 protect_by_keyboard windows-for-linux
 [ -e "$DRIVE/docs" ] && fail "the Windows window left the drive's content in view"
+# A password changed by the Windows window opens the drive in the Linux window.
+start_windows
+change_password_by_keyboard windows
+[ -e "$DRIVE/docs" ] && fail "changing the password brought the drive's content back"
 start_linux
-unlock_by_keyboard linux-after-windows
+unlock_by_keyboard linux-after-windows "$NEW_PASSWORD"
 [ "$(manifest "$DRIVE")" = "$before" ] || fail "Windows-to-Linux through the windows changed the content"
 
 echo "screenshots: $SHOTS"
