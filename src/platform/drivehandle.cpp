@@ -57,6 +57,12 @@ std::error_code DriveHandle::CreateDirectories(const Path& path) const {
 
 std::error_code DriveHandle::ReplaceFileFlushed(const Path& file, const Path& twin,
                                                 std::string_view bytes) const {
+    // A name left or planted at the twin goes first: written through, a hard link
+    // there would overwrite the file it shares its content with.
+    if (EntryExists(twin)) {
+        if (auto ec = DeleteFile(twin))
+            return ec;
+    }
     if (auto ec = WriteFileFlushed(twin, bytes))
         return ec;
     if (auto ec = RenameReplace(twin, file))

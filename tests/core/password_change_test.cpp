@@ -185,6 +185,21 @@ TEST(PasswordChange, AFolderDisguisedBeforeDrivesCarriedTheirListGetsItsLine) {
 }
 
 #ifndef _WIN32
+// A name planted at the twin of a rewrite is removed, not written through: a hard
+// link there shares its content with a file of the user's.
+TEST(PasswordChange, AHardLinkAtTheTwinIsNotWrittenThrough) {
+    World world;
+    Fill(world);
+    const auto docs = world.drive() / "docs";
+    ASSERT_EQ(world.Run(5, docs, u"old"), 0);
+    const auto mine = world.drive() / "notes.txt";
+    WriteText(mine, "mine");
+    std::filesystem::create_hard_link(mine, world.drive() / vault::kDisguiseListTwinName);
+    ASSERT_EQ(Change(world, docs, u"old", u"new"), 0) << world.facade().GetErrorMessage();
+    EXPECT_EQ(ReadText(mine), "mine");
+    EXPECT_EQ(world.Run(9, docs, u"new"), 0);
+}
+
 TEST(PasswordChange, APasswordFileThatCannotBeRewrittenKeepsTheOldPassword) {
     World world;
     Fill(world);
