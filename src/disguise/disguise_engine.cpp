@@ -164,6 +164,23 @@ std::vector<DisguiseEngine::Found> DisguiseEngine::FindRecorded(const fs::DriveH
     return found;
 }
 
+std::vector<DisguiseEngine::Found> DisguiseEngine::FindCandidates(const fs::DriveHandle& drive,
+                                                                  const vault::PasswordMap& list,
+                                                                  const Path& path) const {
+    if (auto onDrive = FindOnDrive(drive, list, path))
+        return {*onDrive};
+    return FindRecorded(drive, path);
+}
+
+std::optional<DisguiseEngine::Found> DisguiseEngine::OpenedBy(const std::vector<Found>& candidates,
+                                                              const std::u16string& password) {
+    // Old records hold a digest, compared without regard to case, as it always was.
+    const auto found = std::find_if(candidates.begin(), candidates.end(), [&](const Found& f) {
+        return PasswordOpens(f.verifier, password, OldDigest::IgnoringCase);
+    });
+    return found == candidates.end() ? std::nullopt : std::optional(*found);
+}
+
 std::error_code DisguiseEngine::Disguise(const Path& folder, const std::u16string& password,
                                          OperationCode code) {
     // The five-field record lines cannot hold a ";" or a line break faithfully.
@@ -246,20 +263,13 @@ std::error_code DisguiseEngine::Restore(Path& folder, const std::u16string& pass
     vault::PasswordMap list;
     if (auto ec = vault::ReadDisguiseList(drive, list, &m_unusable))
         return ec;
-    std::vector<Found> candidates;
-    if (auto onDrive = FindOnDrive(drive, list, folder))
-        candidates.push_back(*onDrive);
-    else
-        candidates = FindRecorded(drive, folder);
+    const auto candidates = FindCandidates(drive, list, folder);
     if (candidates.empty() && drive.EntryExists(folder))
         return MakeError(drive.IsDirectory(folder) ? kNotDisguised : kNotAFolder);
     if (candidates.empty())
         return MakeError(kNothingToRestore);
-    // Old records hold a digest, compared without regard to case, as it always was.
-    const auto found = std::find_if(candidates.begin(), candidates.end(), [&](const Found& f) {
-        return PasswordOpens(f.verifier, password, OldDigest::IgnoringCase);
-    });
-    if (found == candidates.end())
+    const auto found = OpenedBy(candidates, password);
+    if (!found)
         return MakeError(kWrongPassword);
     const std::u16string& verifier = found->verifier;
     Path target = found->original;

@@ -55,6 +55,13 @@ class DisguiseEngine final : public IOperation {
                                      const std::filesystem::path& path) const;
     std::vector<Found> FindRecorded(const fs::DriveHandle& drive,
                                     const std::filesystem::path& path) const;
+    // Every disguised folder `path` may name: the drive's line, else this
+    // computer's records.
+    std::vector<Found> FindCandidates(const fs::DriveHandle& drive, const vault::PasswordMap& list,
+                                      const std::filesystem::path& path) const;
+    // The first of `candidates` that `password` opens; nothing when none.
+    static std::optional<Found> OpenedBy(const std::vector<Found>& candidates,
+                                         const std::u16string& password);
     void DropLeftOvers(const fs::DriveHandle& drive, vault::PasswordMap& list);
     std::error_code ChangeLine(const std::filesystem::path& path, const std::u16string& current,
                                const std::u16string& next);

@@ -7,7 +7,6 @@
 #include "records/records.h"
 #include "support/text.h"
 
-#include <algorithm>
 
 namespace sr {
 
@@ -31,20 +30,13 @@ std::error_code DisguiseEngine::ChangeLine(const Path& path, const std::u16strin
     vault::PasswordMap list;
     if (auto ec = vault::ReadDisguiseList(drive, list, &m_unusable))
         return ec;
-    std::vector<Found> candidates;
-    if (auto onDrive = FindOnDrive(drive, list, path))
-        candidates.push_back(*onDrive);
-    else
-        candidates = FindRecorded(drive, path);
+    auto candidates = FindCandidates(drive, list, path);
     // Only a folder that is disguised now has a password to change.
     std::erase_if(candidates, [&](const Found& f) { return !drive.IsDirectory(f.disguised); });
     if (candidates.empty())
         return MakeError(kNotDisguised);
-    // Old records hold a digest, compared without regard to case, as it always was.
-    const auto found = std::find_if(candidates.begin(), candidates.end(), [&](const Found& f) {
-        return PasswordOpens(f.verifier, current, OldDigest::IgnoringCase);
-    });
-    if (found == candidates.end())
+    const auto found = OpenedBy(candidates, current);
+    if (!found)
         return MakeError(kWrongPassword);
     const auto newKey = found->lineKey ? found->lineKey : vault::LineKey(root, found->disguised);
     const auto original = text::PathToUtf16(found->original);
