@@ -95,8 +95,9 @@ QWidget* MainWindow::BuildDrivePage() {
     refresh->setGeometry(10, 160, 180, 35);
     refresh->setShortcut(QKeySequence::Refresh);
     connect(refresh, &QPushButton::clicked, this, &MainWindow::FillDriveTree);
-    PasswordLink(frame, "changeDrivePasswordLink", &MainWindow::onChangeChosenDrivePasswordClicked)
-        ->setGeometry(330, 160, 260, 35);
+    m_changeDrivePasswordLink = PasswordLink(frame, "changeDrivePasswordLink",
+                                             &MainWindow::onChangeChosenDrivePasswordClicked);
+    m_changeDrivePasswordLink->setGeometry(330, 160, 260, 35);
     FillDriveTree();
 
     auto* page = new QWidget;
@@ -138,13 +139,14 @@ void MainWindow::FillDriveTree() {
     CurrentDriveChanged(m_driveTree->currentItem());
 }
 
-// Protect is offered for any partition; one without a mount point is answered
-// with why nothing can be done there.
+// Protect and the password change are offered for any partition; one without a
+// mount point is answered with why nothing can be done there.
 void MainWindow::CurrentDriveChanged(QTreeWidgetItem* item) {
     const bool partition = IsPartition(item);
     m_protectDriveButton->setStyleSheet(
         partition && DriveRootOf(RecordOf(item)) ? ui::kDarkButtonStyle : ui::kInactiveButtonStyle);
     m_protectDriveButton->setEnabled(partition);
+    m_changeDrivePasswordLink->setEnabled(partition);
 }
 
 std::optional<std::filesystem::path> MainWindow::ChosenDriveRoot() {

@@ -165,6 +165,7 @@ class MainWindow : public QMainWindow {
     platform::DiskFacts* m_diskFacts = nullptr;
     QTreeWidget* m_driveTree = nullptr;
     QPushButton* m_protectDriveButton = nullptr;
+    QPushButton* m_changeDrivePasswordLink = nullptr;
     ui::WindowDrag m_drag;
 };
 

@@ -52,8 +52,10 @@ QPushButton* MainWindow::PasswordLink(QWidget* parent, const char* name,
     link->setObjectName(name);
     link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
-    link->setStyleSheet("QPushButton { color: rgb(0, 84, 166); text-decoration: underline; "
-                        "border: none; text-align: left; }");
+    link->setStyleSheet(
+        "QPushButton { color: rgb(0, 84, 166); text-decoration: underline; "
+        "border: none; text-align: left; } "
+        "QPushButton:disabled { color: rgb(160, 160, 160); text-decoration: none; }");
     link->setFont(ui::Calibri(11));
     connect(link, &QPushButton::clicked, this, slot);
     return link;

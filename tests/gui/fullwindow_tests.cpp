@@ -576,6 +576,7 @@ class FullWindowTest : public QObject {
         w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
         auto* tree = w.window.findChild<QTreeWidget*>("driveTree");
         auto* button = w.window.findChild<QPushButton*>("protectDriveButton");
+        auto* link = w.window.findChild<QPushButton*>("changeDrivePasswordLink");
         QCOMPARE(tree->topLevelItemCount(), 1);
         QTreeWidgetItem* disk = tree->topLevelItem(0);
         QCOMPARE(disk->text(0), Message("MainWnd/DiskName") + " 1");
@@ -596,6 +597,7 @@ class FullWindowTest : public QObject {
         for (const auto& row : rows) {
             tree->setCurrentItem(row.item);
             QCOMPARE(button->isEnabled(), row.enabled);
+            QCOMPARE(link->isEnabled(), row.enabled);
             QCOMPARE(button->styleSheet().contains("rgb(48,81,109)"), row.item == disk->child(0));
             DialogRecorder recorder;
             recorder.cancelPassword = true;
@@ -621,7 +623,7 @@ class FullWindowTest : public QObject {
         QCOMPARE(tree->topLevelItem(0)->childCount(), 2);
     }
 
-    void noDisksLeavesTheButtonDisabled() {
+    void noDisksLeavesTheButtonAndLinkDisabled() {
         World world;
         FakeDiskFacts none;
         Window w(world);
@@ -630,6 +632,7 @@ class FullWindowTest : public QObject {
         QCOMPARE(w.window.findChild<QTreeWidget*>("driveTree")->topLevelItemCount(), 0);
         QVERIFY(!w.window.findChild<QTreeWidget*>("driveTree")->currentItem());
         QVERIFY(!w.window.findChild<QPushButton*>("protectDriveButton")->isEnabled());
+        QVERIFY(!w.window.findChild<QPushButton*>("changeDrivePasswordLink")->isEnabled());
         DialogRecorder recorder;
         w.window.onProtectSelectedDriveClicked();
         QVERIFY(recorder.dialogs.empty());
