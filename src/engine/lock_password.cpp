@@ -97,7 +97,12 @@ std::error_code LockEngine::WriteChange(const fs::DriveHandle& root,
             [&](const vault::PasswordMap& changed) {
                 return vault::RewritePasswordFile(root, changed);
             },
-            [&](vault::PasswordMap& now) { vault::ReadPasswordFile(root, file, now); },
+            [&](vault::PasswordMap& now) {
+                // A twin left by a failed rename goes, so it cannot take effect later;
+                // beside a file the rename removed, it is the new file.
+                vault::RepairInterruptedRewrite(root);
+                vault::ReadPasswordFile(root, file, now);
+            },
             unconfirmed))
         return ec;
     m_warnings.Note(WarningStep::Flush, unconfirmed);

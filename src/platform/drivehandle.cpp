@@ -65,6 +65,8 @@ std::error_code DriveHandle::ReplaceFileFlushed(const Path& file, const Path& tw
     }
     if (auto ec = WriteFileFlushed(twin, bytes))
         return ec;
+    // A user who narrowed who may read the file keeps it so.
+    KeepPermissions(file, twin);
     if (auto ec = RenameReplace(twin, file))
         return ec;
     return SyncDirectory(file.parent_path());

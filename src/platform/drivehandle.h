@@ -65,6 +65,9 @@ class DriveHandle {
     std::error_code ListDirectory(const Path& path, std::vector<DirEntry>& out) const;
     std::error_code SetAttributes(const Path& path, std::uint32_t attributes) const;
     std::error_code MakeOwnerWritable(const Path& path) const;
+    // Gives `to` the owner and permission bits of the plain file `from` where the
+    // system allows (Linux; Windows files take their folder's security anyway).
+    void KeepPermissions(const Path& from, const Path& to) const;
 
     // As fs::ReadFile: a plain file within `limit`, never a link, never waited on.
     [[nodiscard]] std::error_code ReadFile(const Path& path, std::string& bytes,

@@ -200,20 +200,39 @@ TEST(PasswordChange, AHardLinkAtTheTwinIsNotWrittenThrough) {
     EXPECT_EQ(world.Run(9, docs, u"new"), 0);
 }
 
+// A rewrite that could not be made (no twin in the folder) or not put in place (the
+// file refuses the rename) keeps the old password and leaves no twin that a later
+// run would take for a new file.
 TEST(PasswordChange, APasswordFileThatCannotBeRewrittenKeepsTheOldPassword) {
+    for (const bool twinMade : {false, true}) {
+        SCOPED_TRACE(twinMade);
+        World world;
+        Fill(world);
+        const auto folder = world.drive() / "share";
+        ASSERT_EQ(world.Run(2, folder, u"old"), 0);
+        {
+            test::Unwritable sealed(twinMade ? folder / vault::PasswordFilePath()
+                                             : folder / vault::ContainerPath());
+            if (!sealed.Holds())
+                SKIP_UNLESS_CI("this file system keeps no immutable flag");
+            EXPECT_NE(Change(world, folder, u"old", u"new"), 0);
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder / vault::TemporaryFilePath()));
+        EXPECT_EQ(world.Run(4, folder, u"new"), 86);
+        EXPECT_EQ(world.Run(4, folder, u"old"), 0);
+    }
+}
+
+TEST(PasswordChange, TheRewrittenFileKeepsItsPermissions) {
     World world;
     Fill(world);
     const auto folder = world.drive() / "share";
     ASSERT_EQ(world.Run(2, folder, u"old"), 0);
-    {
-        // The folder of the password file takes no new file: the twin cannot be made.
-        test::Unwritable sealed(folder / vault::ContainerPath());
-        if (!sealed.Holds())
-            SKIP_UNLESS_CI("this file system keeps no immutable flag");
-        EXPECT_NE(Change(world, folder, u"old", u"new"), 0);
-    }
-    EXPECT_EQ(world.Run(4, folder, u"new"), 86);
-    EXPECT_EQ(world.Run(4, folder, u"old"), 0);
+    const auto file = folder / vault::PasswordFilePath();
+    using std::filesystem::perms;
+    std::filesystem::permissions(file, perms::owner_read | perms::owner_write);
+    ASSERT_EQ(Change(world, folder, u"old", u"new"), 0);
+    EXPECT_EQ(std::filesystem::status(file).permissions(), perms::owner_read | perms::owner_write);
 }
 #endif
 

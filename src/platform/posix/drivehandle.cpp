@@ -398,6 +398,20 @@ std::error_code DriveHandle::MakeOwnerWritable(const Path& path) const {
     return ::fchmod(fd.fd, (st.st_mode & 07777) | S_IWUSR) == 0 ? std::error_code() : LastError();
 }
 
+void DriveHandle::KeepPermissions(const Path& from, const Path& to) const {
+    Place at;
+    struct stat st;
+    if (Locate(from, at) || ::fstatat(at.folder, at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode))
+        return;
+    Fd fd;
+    if (Open(to, O_RDONLY, fd.fd))
+        return;
+    // Either may be refused (another user's file, a file system without owners).
+    (void)::fchown(fd.fd, st.st_uid, st.st_gid);
+    (void)::fchmod(fd.fd, st.st_mode & 07777);
+}
+
 std::error_code DriveHandle::ReadFile(const Path& path, std::string& bytes,
                                       std::uint64_t limit) const {
     bytes.clear();

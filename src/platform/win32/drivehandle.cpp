@@ -241,6 +241,8 @@ std::error_code DriveHandle::CreateEmptyFileIfMissing(const Path& path) const {
     return win32::CreateEmptyFileIfMissing(at.path);
 }
 
+void DriveHandle::KeepPermissions(const Path&, const Path&) const {}
+
 std::error_code DriveHandle::SyncDirectory(const Path&) const {
     return {}; // Windows has no call that flushes a folder's entries
 }
