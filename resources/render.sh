@@ -12,7 +12,7 @@ pngs=(
   list:30 min:30 close:30
   lock:48 protect_usb:48 disguise:48 history:48
   unlock:24 refresh:24 non_disguise:24
-  information:64 question:64
+  information:64 question:64 error:64
   lock_status:16 unlock_status:16 disguise_status:16 non_disguise_status:16
   disk:16 drive:16 dot:16
   help:16 language:16 support:16

@@ -43,13 +43,13 @@ QWidget* MainWindow::BuildDisguisePage() {
 
 void MainWindow::FillDisguiseTable() {
     m_facade.RefreshDisguiseRecords();
-    FillRecordTable(*m_disguiseTable, m_facade.DisguiseRecords(),
+    FillRecordTable(*m_disguiseTable, m_facade.DisguiseRecords(), m_host.Language(),
                     QIcon(":/image/disguise_status.png"), m_host.Text("MainWnd/DisguiseValid"));
     m_selectedDisguise.reset();
 }
 
 void MainWindow::onDisguiseClicked() {
-    const QString path = Browse(true);
+    const QString path = Browse(Browsing::Folder);
     if (path.isEmpty())
         return;
     ui::CPasswordUI dialog(m_host);
@@ -70,26 +70,26 @@ void MainWindow::onDisguiseClicked() {
 void MainWindow::onRestoreClicked() {
     // A row of this computer's records, or else any folder, by its disguised name
     // or its own: a drive disguised on another computer has no row here.
-    QString path =
-        m_selectedDisguise ? QString::fromStdU16String(m_selectedDisguise->path) : Browse(true);
+    QString path = m_selectedDisguise ? QString::fromStdU16String(m_selectedDisguise->path)
+                                      : Browse(Browsing::Folder);
     if (path.isEmpty())
         return;
     ui::CUnLockUI dialog(m_host);
     ui::PlaceDialog(*this, dialog);
-    dialog.SetupRestore();
+    std::error_code result;
+    dialog.SetupRestore([&](const QString& password) {
+        auto folder = ToPath(path);
+        // The success names the folder where it came back.
+        const auto restore = [&] {
+            const auto restored = m_facade.Undisguise(folder, password.toStdU16String(), kRestore);
+            if (!restored)
+                path = FromPath(folder);
+            return restored;
+        };
+        return RunAttempt(result, Action::Restore, restore, path);
+    });
     m_host.Run(dialog);
-    if (dialog.WasCancelled())
-        return;
-    auto folder = ToPath(path);
-    // The success names the folder where it came back.
-    const auto restore = [&] {
-        const auto result =
-            m_facade.Undisguise(folder, dialog.Password().toStdU16String(), kRestore);
-        if (!result)
-            path = FromPath(folder);
-        return result;
-    };
-    if (!RunAction(Action::Restore, restore, path))
+    if (!dialog.WasCancelled() && !result)
         FillDisguiseTable();
 }
 

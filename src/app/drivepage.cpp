@@ -15,7 +15,9 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeySequence>
+#include <QLabel>
 #include <QPushButton>
+#include <QTime>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -98,6 +100,12 @@ QWidget* MainWindow::BuildDrivePage() {
     m_changeDrivePasswordLink = PasswordLink(frame, "changeDrivePasswordLink",
                                              &MainWindow::onChangeChosenDrivePasswordClicked);
     m_changeDrivePasswordLink->setGeometry(330, 160, 260, 35);
+    // What the last reading of the disks found, and when: a refresh that finds
+    // the same disks still shows it read them.
+    m_driveStatus = new QLabel;
+    m_driveStatus->setObjectName("driveStatus");
+    m_driveStatus->setFont(ui::Calibri(11));
+    m_driveStatus->setWordWrap(true);
     FillDriveTree();
 
     auto* page = new QWidget;
@@ -105,6 +113,7 @@ QWidget* MainWindow::BuildDrivePage() {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(10, 10, 10, 10);
     column->addWidget(m_driveTree, 1);
+    column->addWidget(m_driveStatus);
     column->addWidget(frame);
     return page;
 }
@@ -117,7 +126,13 @@ void MainWindow::FillDriveTree() {
     const QIcon diskIcon(":/image/disk.png");
     const QIcon driveIcon(":/image/drive.png");
     QTreeWidgetItem* current = nullptr;
-    for (const Disk& listed : ListDisks(enumerator, false)) {
+    const auto disks = ListDisks(enumerator, false);
+    const QString time = QTime::currentTime().toString("HH:mm:ss");
+    m_driveStatus->setText(
+        disks.empty()
+            ? m_host.Text("MainWnd/NoDriveFound").arg(time)
+            : m_host.Text("MainWnd/DrivesFound").arg(QString::number(disks.size()), time));
+    for (const Disk& listed : disks) {
         auto* disk = new QTreeWidgetItem(m_driveTree, {DiskName(m_host, listed.number)});
         disk->setIcon(0, diskIcon);
         disk->setFont(0, font);

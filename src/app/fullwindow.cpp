@@ -31,6 +31,10 @@ QPushButton* HeaderButton(const ui::DialogHost& host, const char* picture, const
     return button;
 }
 
+QString NavigationName(const QString& page) {
+    return page + "Button";
+}
+
 } // namespace
 
 QWidget* MainWindow::BuildHeader() {
@@ -69,18 +73,24 @@ QWidget* MainWindow::BuildNavigation() {
     struct Entry {
         const char* key;
         const char* picture;
+        const char* page;
         void (MainWindow::*slot)();
     };
     const Entry entries[] = {
-        {"MainWnd/LockFileFolder", ":/image/lock.png", &MainWindow::showLockPage},
-        {"MainWnd/ProtectUSB", ":/image/protect_usb.png", &MainWindow::showDrivePage},
-        {"MainWnd/LeftDisguise", ":/image/disguise.png", &MainWindow::showDisguisePage},
-        {"MainWnd/History", ":/image/history.png", &MainWindow::showHistoryPage},
+        {"MainWnd/LockFileFolder", ":/image/lock.png", "lockPage", &MainWindow::showLockPage},
+        {"MainWnd/ProtectUSB", ":/image/protect_usb.png", "drivePage", &MainWindow::showDrivePage},
+        {"MainWnd/LeftDisguise", ":/image/disguise.png", "disguisePage",
+         &MainWindow::showDisguisePage},
+        {"MainWnd/History", ":/image/history.png", "historyPage", &MainWindow::showHistoryPage},
     };
     int top = 100;
     for (const auto& entry : entries) {
         auto* button = new QPushButton(m_host.Text(entry.key), column);
         const QPixmap picture(entry.picture);
+        button->setObjectName(NavigationName(entry.page));
+        // The button of the page shown stays marked.
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
         button->setFlat(true);
         button->setGeometry(5, top, 250, 80);
         button->setFont(ui::Calibri(14, true));
@@ -100,7 +110,7 @@ QWidget* MainWindow::BuildFooter() {
     footer->setAttribute(Qt::WA_StyledBackground);
     footer->setStyleSheet(ui::kTitleBarStyle);
     auto* row = new QHBoxLayout(footer);
-    auto* version = new QLabel(QStringLiteral("Version " STRONGROOM_VERSION));
+    auto* version = new QLabel(m_host.Text("MainWnd/Version") + " " STRONGROOM_VERSION);
     version->setFont(ui::Calibri(10));
     version->setStyleSheet(ui::kTitleTextStyle);
     row->addWidget(version);
@@ -137,25 +147,37 @@ QWidget* MainWindow::BuildFullWindow() {
     return window;
 }
 
-// Each page opens with the first control a person would use focused.
+// Each page opens marked in the navigation column, with the first control a
+// person would use focused.
+void MainWindow::ShowPage(QWidget* page, QWidget* first) {
+    m_pages->setCurrentWidget(page);
+    m_fullWindow->findChild<QPushButton*>(NavigationName(page->objectName()))->setChecked(true);
+    first->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::ShowPageNamed(const QString& name) {
+    if (auto* button = m_fullWindow->findChild<QPushButton*>(NavigationName(name)))
+        button->click();
+}
+
+QString MainWindow::CurrentPageName() const {
+    return m_pages->currentWidget()->objectName();
+}
+
 void MainWindow::showLockPage() {
-    m_pages->setCurrentWidget(m_lockPage);
-    m_lockPage->findChild<QPushButton*>("lockButton")->setFocus(Qt::OtherFocusReason);
+    ShowPage(m_lockPage, m_lockPage->findChild<QPushButton*>("lockButton"));
 }
 
 void MainWindow::showDrivePage() {
-    m_pages->setCurrentWidget(m_drivePage);
-    m_driveTree->setFocus(Qt::OtherFocusReason);
+    ShowPage(m_drivePage, m_driveTree);
 }
 
 void MainWindow::showDisguisePage() {
-    m_pages->setCurrentWidget(m_disguisePage);
-    m_disguisePage->findChild<QPushButton*>("disguiseButton")->setFocus(Qt::OtherFocusReason);
+    ShowPage(m_disguisePage, m_disguisePage->findChild<QPushButton*>("disguiseButton"));
 }
 
 void MainWindow::showHistoryPage() {
-    m_pages->setCurrentWidget(m_historyPage);
-    m_historyTable->setFocus(Qt::OtherFocusReason);
+    ShowPage(m_historyPage, m_historyTable);
     showLockHistory();
 }
 

@@ -3,34 +3,30 @@
 #include "app/tables.h"
 #include "application/facade.h"
 #include "dialogs/texts.h"
+#include "records/labels.h"
 
 #include <QPushButton>
 #include <QTableWidget>
+#include <ranges>
 
 namespace sr::app {
 
 namespace {
 
-// The history files hold each entry's type in the language it was written in,
-// so an entry that brought something back is known by the current language's
-// word, or by the English word other copies of the program write. The words are
-// looked up once per fill, not once per row.
-QStringList CameBackTypes(const ui::DialogHost& host, std::initializer_list<const char*> keys,
-                          QStringList words) {
-    for (const char* key : keys)
-        words << host.Text(key);
-    return words;
-}
-
+// An entry's type shows in the current language, whichever it was written in,
+// and an entry that brought something back shows the open icon.
 template <typename Record>
-void FillHistory(QTableWidget& table, const std::vector<Record>& entries, const QIcon& back,
-                 const QIcon& away, const QStringList& cameBack) {
+void FillHistory(QTableWidget& table, const std::vector<Record>& entries,
+                 const CLanguageManager& language, const QIcon& back, const QIcon& away) {
     table.setRowCount(static_cast<int>(entries.size()));
     int row = 0;
-    for (const auto& entry : entries) {
-        const QString type = QString::fromStdU16String(entry.type);
-        table.setItem(row, 0, Cell(entry.path, {}, cameBack.contains(type) ? back : away));
-        table.setItem(row, 1, CentredCell(type, {}));
+    // The newest entry first: the files hold them in the order they were written.
+    for (const auto& entry : std::views::reverse(entries)) {
+        const auto code = LabelCode(entry.type, language);
+        const bool cameBack = code == kUnlockItem || code == kUnprotectRoot || code == kRestore;
+        table.setItem(row, 0, Cell(entry.path, {}, cameBack ? back : away));
+        table.setItem(
+            row, 1, CentredCell(QString::fromStdU16String(CurrentLabel(entry.type, language)), {}));
         table.setItem(row, 2, CentredCell(QString::fromStdU16String(entry.time), {}));
         table.setRowHeight(row, 40);
         ++row;
@@ -40,9 +36,9 @@ void FillHistory(QTableWidget& table, const std::vector<Record>& entries, const 
 } // namespace
 
 QWidget* MainWindow::BuildHistoryPage() {
-    m_historyTable = RecordTable(m_host, {{"MainWnd/FilePath", 400},
+    m_historyTable = RecordTable(m_host, {{"MainWnd/FilePath", 380},
                                           {"MainWnd/OpeartionType", 200},
-                                          {"MainWnd/OpeartionTime", 200}});
+                                          {"MainWnd/OpeartionTime", 180}});
     m_historyTable->setObjectName("historyTable");
     auto* locks = PageButton(m_host, "MainWnd/LockRecord", ":/image/lock.png", "lockHistoryButton");
     auto* disguises =
@@ -54,17 +50,14 @@ QWidget* MainWindow::BuildHistoryPage() {
 
 void MainWindow::showLockHistory() {
     m_facade.RefreshLockHistory();
-    FillHistory(*m_historyTable, m_facade.LockHistory(), QIcon(":/image/unlock_status.png"),
-                QIcon(":/image/lock_status.png"),
-                CameBackTypes(m_host, {"MainWnd/LockType4", "MainWnd/LockType5"},
-                              {"Decryption", "Portable Decryption"}));
+    FillHistory(*m_historyTable, m_facade.LockHistory(), m_host.Language(),
+                QIcon(":/image/unlock_status.png"), QIcon(":/image/lock_status.png"));
 }
 
 void MainWindow::showDisguiseHistory() {
     m_facade.RefreshDisguiseHistory();
-    FillHistory(*m_historyTable, m_facade.DisguiseHistory(),
-                QIcon(":/image/non_disguise_status.png"), QIcon(":/image/disguise_status.png"),
-                CameBackTypes(m_host, {"MainWnd/GuiseType5"}, {"NonDisguise"}));
+    FillHistory(*m_historyTable, m_facade.DisguiseHistory(), m_host.Language(),
+                QIcon(":/image/non_disguise_status.png"), QIcon(":/image/disguise_status.png"));
 }
 
 } // namespace sr::app

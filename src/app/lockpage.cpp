@@ -33,6 +33,7 @@ QWidget* MainWindow::BuildLockPage() {
     connect(openUnlock, &QPushButton::clicked, this, &MainWindow::onUnlockFileClicked);
     connect(refresh, &QPushButton::clicked, this, &MainWindow::onRefreshLocksClicked);
     connect(unlock, &QPushButton::clicked, this, &MainWindow::onUnlockSelectedClicked);
+    unlock->setEnabled(false); // until a row is chosen
     connect(m_lockTable, &QTableWidget::cellClicked, this, &MainWindow::onLockTablePressed);
     connect(m_lockTable, &QTableWidget::itemSelectionChanged, this,
             &MainWindow::onLockTableCurrentChanged);
@@ -45,12 +46,19 @@ QWidget* MainWindow::BuildLockPage() {
 
 void MainWindow::FillLockTable() {
     m_facade.RefreshLockRecords();
-    FillRecordTable(*m_lockTable, m_facade.LockRecords(), QIcon(":/image/lock_status.png"),
-                    m_host.Text("MainWnd/Locked"));
+    FillRecordTable(*m_lockTable, m_facade.LockRecords(), m_host.Language(),
+                    QIcon(":/image/lock_status.png"), m_host.Text("MainWnd/Locked"));
+    SelectLock(std::nullopt);
+}
+
+// Unlock is offered for a chosen row only (the button beside it browses).
+void MainWindow::SelectLock(std::optional<LockRecord> record) {
+    m_selectedLock = std::move(record);
+    m_lockPage->findChild<QPushButton*>("unlockButton")->setEnabled(m_selectedLock.has_value());
 }
 
 void MainWindow::onLockClicked() {
-    const QString path = Browse(false);
+    const QString path = Browse(Browsing::Item);
     if (path.isEmpty())
         return;
     if (platform::IsOnSystemVolume(ToPath(path)) && !AskQuestion(m_host.Text("Messages/MSG0121")))
@@ -78,7 +86,7 @@ void MainWindow::LockWithPassword(const std::filesystem::path& path, const QStri
 }
 
 void MainWindow::onUnlockFileClicked() {
-    const QString path = Browse(false);
+    const QString path = Browse(Browsing::LockedItem);
     if (!path.isEmpty())
         UnlockItem(m_facade.NamesMarker(ToPath(path)) ? WithoutMarkerExtension(path) : path);
 }
@@ -91,14 +99,15 @@ void MainWindow::onUnlockSelectedClicked() {
 void MainWindow::UnlockItem(const QString& path) {
     ui::CUnLockUI dialog(m_host);
     ui::PlaceDialog(*this, dialog);
-    dialog.SetupUnlock();
+    std::error_code result;
+    dialog.SetupUnlock([&](const QString& password) {
+        auto item = ToPath(path);
+        return RunAttempt(
+            result, Action::Unlock,
+            [&] { return m_facade.Unlock(item, password.toStdU16String()); }, path);
+    });
     m_host.Run(dialog);
-    if (dialog.WasCancelled())
-        return;
-    auto item = ToPath(path);
-    if (!RunAction(
-            Action::Unlock,
-            [&] { return m_facade.Unlock(item, dialog.Password().toStdU16String()); }, path))
+    if (!dialog.WasCancelled() && !result)
         FillLockTable();
 }
 
@@ -113,12 +122,12 @@ void MainWindow::onLockTableDoubleClicked(int, int) {
 
 void MainWindow::onLockTablePressed(int row, int column) {
     if (auto record = RecordOfCell<LockRecord>(m_lockTable->item(row, column)))
-        m_selectedLock = std::move(record);
+        SelectLock(std::move(record));
 }
 
 void MainWindow::onLockTableCurrentChanged() {
     if (auto record = RecordOfCell<LockRecord>(m_lockTable->currentItem()))
-        m_selectedLock = std::move(record);
+        SelectLock(std::move(record));
 }
 
 } // namespace sr::app

@@ -9,10 +9,13 @@
 #include "dialogs/styles.h"
 #include "dialogs/successui.h"
 #include "dialogs/texts.h"
+#include "operation/codes.h"
 #include "support/language.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStackedLayout>
@@ -87,16 +90,16 @@ void MainWindow::SetCompactSize(int height) {
         show();
 }
 
-void MainWindow::ShowMessage(const QString& text) {
+void MainWindow::ShowMessage(const QString& text, bool failure) {
     ui::CMessageBox box(m_host);
     ui::PlaceDialog(*this, box);
-    box.SetInformation(text);
+    failure ? box.SetError(text) : box.SetInformation(text);
     m_host.Run(box);
 }
 
-void MainWindow::ShowDone(const char* key) {
+void MainWindow::ShowDone(const char* key, const char* note) {
     const std::string warning = m_facade.GetWarningMessage();
-    ShowMessage(m_host.Text(key) +
+    ShowMessage(m_host.Text(key) + (note ? "\n\n" + m_host.Text(note) : QString()) +
                 (warning.empty() ? QString() : "\n\n" + QString::fromStdString(warning)));
 }
 
@@ -106,7 +109,7 @@ void MainWindow::ShowWarning() {
 }
 
 void MainWindow::ShowFailure(const char* key) {
-    ShowMessage(m_host.Text(key) + QString::fromStdString(m_facade.GetErrorMessage()));
+    ShowMessage(m_host.Text(key) + QString::fromStdString(m_facade.GetErrorMessage()), true);
 }
 
 std::error_code MainWindow::RunAction(Action action,
@@ -119,8 +122,15 @@ std::error_code MainWindow::RunAction(Action action,
     else if (texts.successNamesPath)
         ShowSuccess(texts.success, path);
     else
-        ShowDone(texts.success);
+        ShowDone(texts.success, texts.note);
     return result;
+}
+
+bool MainWindow::RunAttempt(std::error_code& result, Action action,
+                            const std::function<std::error_code()>& operation,
+                            const QString& path) {
+    result = RunAction(action, operation, path);
+    return result != MakeError(kWrongPassword);
 }
 
 bool MainWindow::AskQuestion(const QString& text) {
@@ -144,10 +154,20 @@ void MainWindow::ShowSuccess(const char* formatKey, const QString& path) {
     ShowWarning();
 }
 
-QString MainWindow::Browse(bool foldersOnly) {
-    ui::CItemBrowser browser(foldersOnly);
+QString MainWindow::Browse(Browsing what) {
+    const bool folders = what == Browsing::Folder;
+    ui::CItemBrowser browser(
+        folders, m_host.Text(folders ? "MainWnd/ChooseFolder" : "MainWnd/ChooseItem"),
+        m_lastFolder.isEmpty() ? QDir::homePath() : m_lastFolder,
+        what == Browsing::LockedItem
+            ? QStringList({m_host.Text("MainWnd/MarkerFilter"), m_host.Text("MainWnd/AllFiles")})
+            : QStringList());
     m_host.Run(browser);
-    return browser.Chosen();
+    const QString chosen = browser.Chosen();
+    // The next browser opens where this one chose, not in the program's folder.
+    if (!chosen.isEmpty())
+        m_lastFolder = QFileInfo(chosen).absolutePath();
+    return chosen;
 }
 
 void MainWindow::onMinimiseClicked() {
@@ -167,8 +187,24 @@ void MainWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape)
-        return; // neither closes nor hides the window
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        // A panel closes as with its Cancel; the full window stays (its own button
+        // closes it), and nothing hides.
+        if (!m_fullWindow)
+            onCloseClicked();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Buttons outside a dialog take only Space; Enter presses them too.
+        if (auto* button = qobject_cast<QAbstractButton*>(focusWidget())) {
+            button->click();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
     QMainWindow::keyPressEvent(event);
 }
 

@@ -13,6 +13,7 @@
 #include <system_error>
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -108,8 +109,13 @@ class MainWindow : public QMainWindow {
     QWidget* BuildDisguisePage();
     QWidget* BuildHistoryPage();
     QWidget* BuildDrivePage();
+    void ShowPage(QWidget* page, QWidget* first);
+    // Shows the page of that object name, as its navigation button does.
+    void ShowPageNamed(const QString& name);
+    QString CurrentPageName() const;
 
     void FillLockTable();
+    void SelectLock(std::optional<LockRecord> record);
     void FillDisguiseTable();
     // Locks or protects with the password the user set, says how it went and
     // refills the lock table and history.
@@ -117,9 +123,11 @@ class MainWindow : public QMainWindow {
                           OperationCode code);
     // Asks for the item's password and unlocks it, as the lock page does.
     void UnlockItem(const QString& path);
+    enum class Browsing { Item, LockedItem, Folder };
     // The path chosen in the browser; empty when cancelled.
-    QString Browse(bool foldersOnly);
-    void ShowMessage(const QString& text);
+    QString Browse(Browsing what);
+    // In the error box when it says what failed.
+    void ShowMessage(const QString& text, bool failure = false);
     // Asks the current and a new password of what `path` names and changes it;
     // a wrong current password is asked again.
     void ChangePasswordOf(const QString& path);
@@ -130,8 +138,9 @@ class MainWindow : public QMainWindow {
     std::optional<std::filesystem::path> ChosenDriveRoot();
     // The failure text of `key` followed by the facade's error text.
     void ShowFailure(const char* key);
-    // The success text of `key`, with what failed after the operation took effect.
-    void ShowDone(const char* key);
+    // The success text of `key`, with `note` (a language key, if any) and what
+    // failed after the operation took effect.
+    void ShowDone(const char* key, const char* note = nullptr);
     // What failed after the last operation took effect, if anything did.
     void ShowWarning();
     bool AskQuestion(const QString& text);
@@ -142,6 +151,11 @@ class MainWindow : public QMainWindow {
     // in the action's texts (naming `path` where the text does); the failure.
     std::error_code RunAction(Action action, const std::function<std::error_code()>& operation,
                               const QString& path = {});
+    // RunAction for a password dialog that asks again, its outcome kept in `result`:
+    // false when the password did not open the entry (typing again helps no other
+    // failure).
+    bool RunAttempt(std::error_code& result, Action action,
+                    const std::function<std::error_code()>& operation, const QString& path = {});
 
     COperation& m_facade;
     ui::DialogHost& m_host;
@@ -151,6 +165,7 @@ class MainWindow : public QMainWindow {
     QLineEdit* m_password = nullptr;
     QLineEdit* m_confirmPassword = nullptr;
     QString m_drivePath;
+    QString m_lastFolder; // where the last browser chose
     QStackedLayout* m_content = nullptr;
     QStackedLayout* m_pages = nullptr;
     QWidget* m_lockPage = nullptr;
@@ -165,6 +180,7 @@ class MainWindow : public QMainWindow {
     platform::DiskFacts* m_diskFacts = nullptr;
     QTreeWidget* m_driveTree = nullptr;
     QPushButton* m_protectDriveButton = nullptr;
+    QLabel* m_driveStatus = nullptr;
     QPushButton* m_changeDrivePasswordLink = nullptr;
     ui::WindowDrag m_drag;
 };

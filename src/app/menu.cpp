@@ -43,7 +43,10 @@ void MainWindow::onMenuAction(QAction* action) {
     } else if (word != "Language") {
         m_host.Language().SetLanguage(word.toStdString());
         ui::UseQtTranslations(word.toStdString());
-        SetWindowMode(Mode::Full, QString()); // rebuilt with the new language's texts
+        // Rebuilt with the new language's texts, on the page it showed.
+        const QString page = CurrentPageName();
+        SetWindowMode(Mode::Full, QString());
+        ShowPageNamed(page);
     }
 }
 

@@ -7,7 +7,6 @@
 #include "dialogs/changepasswordui.h"
 #include "dialogs/modal.h"
 #include "dialogs/texts.h"
-#include "operation/codes.h"
 
 #include <QPushButton>
 
@@ -18,11 +17,10 @@ void MainWindow::ChangePasswordOf(const QString& path) {
     ui::PlaceDialog(*this, dialog);
     dialog.Setup(path, [&](const QString& current, const QString& next) {
         auto target = ToPath(path);
-        const auto result = RunAction(Action::ChangePassword, [&] {
+        std::error_code result;
+        return RunAttempt(result, Action::ChangePassword, [&] {
             return m_facade.ChangePassword(target, current.toStdU16String(), next.toStdU16String());
         });
-        // Any other failure ends the dialog: typing again would not help.
-        return result != MakeError(kWrongPassword);
     });
     m_host.Run(dialog);
 }
@@ -34,14 +32,14 @@ void MainWindow::onChangeDrivePasswordClicked() {
 void MainWindow::onChangeLockPasswordClicked() {
     if (m_selectedLock)
         return ChangePasswordOf(QString::fromStdU16String(m_selectedLock->path));
-    const QString path = Browse(false);
+    const QString path = Browse(Browsing::LockedItem);
     if (!path.isEmpty())
         ChangePasswordOf(m_facade.NamesMarker(ToPath(path)) ? WithoutMarkerExtension(path) : path);
 }
 
 void MainWindow::onChangeDisguisePasswordClicked() {
-    const QString path =
-        m_selectedDisguise ? QString::fromStdU16String(m_selectedDisguise->path) : Browse(true);
+    const QString path = m_selectedDisguise ? QString::fromStdU16String(m_selectedDisguise->path)
+                                            : Browse(Browsing::Folder);
     if (!path.isEmpty())
         ChangePasswordOf(path);
 }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace sr::app {
 
@@ -33,11 +34,15 @@ QTableWidget* RecordTable(const ui::DialogHost& host,
     table->setTabKeyNavigation(false);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setMinimumSize(300, 205);
+    // A long path keeps its end, the file's name, and shows whole in its tool tip.
+    table->setTextElideMode(Qt::ElideMiddle);
+    table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     return table;
 }
 
 QTableWidgetItem* Cell(const std::u16string& text, const QVariant& record, const QIcon& icon) {
     auto* item = new QTableWidgetItem(icon, QString::fromStdU16String(text));
+    item->setToolTip(item->text());
     item->setFont(ui::Calibri(10));
     item->setData(Qt::UserRole, record);
     return item;
@@ -72,10 +77,11 @@ QPushButton* PageButton(const ui::DialogHost& host, const char* textKey, const c
     button->setObjectName(name);
     button->setIcon(QIcon(picture));
     button->setIconSize({24, 24});
-    button->setMinimumSize(150, 40);
-    // Up to four of them share the page's width.
-    button->setMaximumWidth(190);
-    ui::FitCaption(*button, {185, 40});
+    // Up to four of them share the page's width; a long caption takes two lines
+    // (the button a little higher), or widens its button.
+    const QSize needed = ui::FitCaption(*button, {185, 46});
+    button->setMinimumSize(std::max(150, needed.width()), std::max(40, needed.height()));
+    button->setMaximumWidth(std::max(190, needed.width()));
     return button;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dialogs/host.h"
+#include "records/labels.h"
 
 #include <QIcon>
 #include <QString>
@@ -28,17 +29,19 @@ QTableWidget* RecordTable(const ui::DialogHost& host,
 QTableWidgetItem* Cell(const std::u16string& text, const QVariant& record, const QIcon& icon = {});
 QTableWidgetItem* CentredCell(const QString& text, const QVariant& record);
 
-// One row a record: its path with `icon`, its type, its time and `status`; every
-// cell carries the record.
+// One row a record: its path with `icon`, its type (in the current language,
+// whichever it was recorded in), its time and `status`; every cell carries the record.
 template <typename Record>
-void FillRecordTable(QTableWidget& table, const std::vector<Record>& records, const QIcon& icon,
-                     const QString& status) {
+void FillRecordTable(QTableWidget& table, const std::vector<Record>& records,
+                     const CLanguageManager& language, const QIcon& icon, const QString& status) {
     table.setRowCount(static_cast<int>(records.size()));
     int row = 0;
     for (const auto& record : records) {
         const auto data = QVariant::fromValue(record);
         table.setItem(row, 0, Cell(record.path, data, icon));
-        table.setItem(row, 1, CentredCell(QString::fromStdU16String(record.type), data));
+        table.setItem(
+            row, 1,
+            CentredCell(QString::fromStdU16String(CurrentLabel(record.type, language)), data));
         table.setItem(row, 2, CentredCell(QString::fromStdU16String(record.time), data));
         table.setItem(row, 3, CentredCell(status, data));
         ++row;

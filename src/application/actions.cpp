@@ -10,7 +10,12 @@ OutcomeTexts TextsOf(Action action) {
     case Action::Unlock:
         return {"Messages/MSG0103", "Messages/MSG0107", true};
     case Action::Disguise:
+#ifdef _WIN32
         return {"Messages/MSG0110", "Messages/MSG0109", false};
+#else
+        // Only Windows Explorer shows a disguise; here the folder just has a new name.
+        return {"Messages/MSG0110", "Messages/MSG0109", false, "Messages/MSG0152"};
+#endif
     case Action::Restore:
         return {"Messages/MSG0108", "Messages/MSG0112", true};
     case Action::ChangePassword:

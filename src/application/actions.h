@@ -9,11 +9,13 @@ namespace sr {
 enum class Action { Protect, Lock, Unlock, Disguise, Restore, ChangePassword };
 
 // The language keys of an action's outcome: the success text, the failure text
-// the engine's message follows, and whether the success text names the path.
+// the engine's message follows, whether the success text names the path, and
+// what a person should know after the success on this system (null: nothing).
 struct OutcomeTexts {
     const char* success;
     const char* failure;
     bool successNamesPath;
+    const char* note = nullptr;
 };
 
 OutcomeTexts TextsOf(Action action);

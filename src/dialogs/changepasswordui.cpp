@@ -31,11 +31,8 @@ void CChangePasswordUI::onConfirmClicked() {
                                      m_confirmation->text().toStdU16String());
     if (problem)
         return ShowMessage(problem);
-    if (!m_attempt(m_password->text(), m_new->text())) {
-        m_password->selectAll();
-        m_password->setFocus(Qt::OtherFocusReason);
-        return;
-    }
+    if (!m_attempt(m_password->text(), m_new->text()))
+        return AskAgain();
     Accept();
 }
 

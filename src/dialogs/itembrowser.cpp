@@ -2,12 +2,26 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
 
 namespace sr::ui {
 
-CItemBrowser::CItemBrowser(bool foldersOnly) : m_foldersOnly(foldersOnly) {
-    setWindowTitle("Please select from the following file or folder:");
+CItemBrowser::CItemBrowser(bool foldersOnly, const QString& title, const QString& folder,
+                           const QStringList& filters)
+    : m_foldersOnly(foldersOnly) {
+    setWindowTitle(title);
     setOption(QFileDialog::DontUseNativeDialog);
+    setDirectory(folder);
+    if (!filters.isEmpty())
+        setNameFilters(filters);
+    // Wide enough that names, sizes, types and dates show whole.
+    resize(900, 520);
+    if (auto* list = findChild<QTreeView*>("treeView")) {
+        list->header()->resizeSection(0, 340);
+        list->header()->resizeSection(1, 90);
+        list->header()->resizeSection(2, 140);
+    }
     setAcceptMode(QFileDialog::AcceptOpen);
     if (foldersOnly) {
         setFileMode(QFileDialog::Directory);

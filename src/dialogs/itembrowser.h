@@ -1,5 +1,5 @@
-// Chooses the item to lock (a file or a folder) or the folder to disguise; a
-// path can also be typed.
+// Chooses the item to lock (a file or a folder), the item to unlock (its marker
+// first) or the folder to disguise; a path can also be typed.
 #pragma once
 
 #include <QFileDialog>
@@ -10,7 +10,10 @@ class CItemBrowser : public QFileDialog {
     Q_OBJECT
 
   public:
-    explicit CItemBrowser(bool foldersOnly);
+    // Opens at `folder` with `title`; `filters` (name filters such as
+    // "Markers (*.kvlt)"), when given, choose what it lists.
+    CItemBrowser(bool foldersOnly, const QString& title, const QString& folder,
+                 const QStringList& filters = {});
     // The chosen path once the browser was accepted.
     QString Chosen() const;
 

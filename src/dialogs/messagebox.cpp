@@ -76,13 +76,23 @@ CMessageBox::CMessageBox(DialogHost& host, QWidget* parent)
     connect(m_cancel, &QPushButton::clicked, this, &CMessageBox::onCancelClicked);
 
     StackParts(titleBar, body, buttonBar);
-    Fill(false, QString());
+    Fill(Kind::Information, QString());
 }
 
-void CMessageBox::Fill(bool question, const QString& text) {
-    m_question = question;
-    m_title->setText("  " + m_host.Text(question ? "Messages/MSG0404" : "Messages/MSG0403"));
-    m_icon->setPixmap(QPixmap(question ? ":/image/question.png" : ":/image/information.png"));
+void CMessageBox::Fill(Kind kind, const QString& text) {
+    m_kind = kind;
+    const bool question = kind == Kind::Question;
+    const char* title = "Messages/MSG0403";
+    const char* icon = ":/image/information.png";
+    if (question) {
+        title = "Messages/MSG0404";
+        icon = ":/image/question.png";
+    } else if (kind == Kind::Error) {
+        title = "Messages/MSG0405";
+        icon = ":/image/error.png";
+    }
+    m_title->setText("  " + m_host.Text(title));
+    m_icon->setPixmap(QPixmap(icon));
     m_message->setText(text);
     // The box grows downwards for a long text, up to most of the screen.
     // Beyond the 80 points the box has for it, the text needs room, and a little
@@ -97,11 +107,15 @@ void CMessageBox::Fill(bool question, const QString& text) {
 }
 
 void CMessageBox::SetInformation(const QString& text) {
-    Fill(false, text);
+    Fill(Kind::Information, text);
+}
+
+void CMessageBox::SetError(const QString& text) {
+    Fill(Kind::Error, text);
 }
 
 void CMessageBox::SetQuestion(const QString& text) {
-    Fill(true, text);
+    Fill(Kind::Question, text);
 }
 
 QString CMessageBox::Text() const {

@@ -1,5 +1,5 @@
-// The program's message dialog: an information box with OK, or a question box
-// with OK and Cancel. A right click closes it as Cancel would.
+// The program's message dialog: an information or error box with OK, or a
+// question box with OK and Cancel. A right click closes it as Cancel would.
 #pragma once
 
 #include "dialogs/framelessdialog.h"
@@ -16,11 +16,15 @@ class CMessageBox : public CFramelessDialog {
   public:
     explicit CMessageBox(DialogHost& host, QWidget* parent = nullptr);
 
+    enum class Kind { Information, Error, Question };
     void SetInformation(const QString& text);
+    // What failed: the error icon and title.
+    void SetError(const QString& text);
     void SetQuestion(const QString& text);
     // 0 after OK; 1 after Cancel or any other way of closing.
     int GetResult() const { return m_result; }
-    bool IsQuestion() const { return m_question; }
+    bool IsQuestion() const { return m_kind == Kind::Question; }
+    Kind GetKind() const { return m_kind; }
     QString Text() const;
 
   public slots:
@@ -31,11 +35,11 @@ class CMessageBox : public CFramelessDialog {
     void mousePressEvent(QMouseEvent* event) override;
 
   private:
-    void Fill(bool question, const QString& text);
+    void Fill(Kind kind, const QString& text);
 
     DialogHost& m_host;
     int m_result = 1;
-    bool m_question = false;
+    Kind m_kind = Kind::Information;
     QLabel* m_title;
     QLabel* m_icon;
     QLabel* m_message;

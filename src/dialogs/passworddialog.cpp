@@ -64,6 +64,11 @@ void CPasswordDialog::Accept() {
     m_cancelled = false;
 }
 
+void CPasswordDialog::AskAgain() {
+    m_password->selectAll();
+    m_password->setFocus(Qt::OtherFocusReason);
+}
+
 void CPasswordDialog::closeEvent(QCloseEvent* event) {
     m_cancelled = true;
     event->accept();

@@ -31,6 +31,8 @@ class CPasswordDialog : public CFramelessDialog {
     // confirms, Cancel closes; the password field has the focus first.
     void AddButtons(const char* okKey, const QRect& ok, const QRect& cancel);
     void Accept();
+    // After a password the entry refused: the field selected, to be typed again.
+    void AskAgain();
     void closeEvent(QCloseEvent* event) override;
 
     DialogHost& m_host;

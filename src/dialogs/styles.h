@@ -3,20 +3,25 @@
 
 namespace sr::ui {
 
+// Hovered, a button turns a lighter blue (grey would say it is disabled); pressed,
+// a darker one.
 inline constexpr const char* kDarkButtonStyle =
     "QPushButton{background-color:rgb(48,81,109);color:white;border-radius:5px;"
     "border:2px groove white;border-style:outset;}"
-    "QPushButton:hover{background-color:rgb(156,156,156);}"
-    "QPushButton:pressed{background-color:rgb(156,156,156);border:2px groove white;"
+    "QPushButton:hover{background-color:rgb(74,116,150);}"
+    "QPushButton:pressed{background-color:rgb(30,52,71);border:2px groove white;"
     "border-style:inset;}"
-    "QPushButton:focus{border:2px solid rgb(255,190,0);}";
+    "QPushButton:focus{border:2px solid rgb(255,190,0);}"
+    "QPushButton:disabled{background-color:rgb(191,191,191);color:rgb(110,110,110);}";
 
+// The current page's button is marked with a gold edge on the left.
 inline constexpr const char* kNavigationButtonStyle =
     "QPushButton{background-color:rgb(48,81,109);color:white;text-align:left;padding:20px;"
     "border:2px groove white;border-style:outset;}"
-    "QPushButton:hover{background-color:rgb(156,156,156);}"
-    "QPushButton:pressed{background-color:rgb(156,156,156);border:2px groove white;"
+    "QPushButton:hover{background-color:rgb(74,116,150);}"
+    "QPushButton:pressed{background-color:rgb(30,52,71);border:2px groove white;"
     "border-style:inset;}"
+    "QPushButton:checked{background-color:rgb(30,52,71);border-left:8px solid rgb(255,190,0);}"
     "QPushButton:focus{border:2px solid rgb(255,190,0);}";
 
 inline constexpr const char* kInactiveButtonStyle =

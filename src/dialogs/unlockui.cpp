@@ -12,15 +12,16 @@ namespace sr::ui {
 CUnLockUI::CUnLockUI(DialogHost& host, QWidget* parent, Qt::WindowFlags flags)
     : CPasswordDialog(host, parent, flags) {}
 
-void CUnLockUI::SetupUnlock() {
-    Setup("MainWnd/UnLock");
+void CUnLockUI::SetupUnlock(Attempt attempt) {
+    Setup("MainWnd/UnLock", std::move(attempt));
 }
 
-void CUnLockUI::SetupRestore() {
-    Setup("MainWnd/Non-Disguise");
+void CUnLockUI::SetupRestore(Attempt attempt) {
+    Setup("MainWnd/Non-Disguise", std::move(attempt));
 }
 
-void CUnLockUI::Setup(const char* okKey) {
+void CUnLockUI::Setup(const char* okKey, Attempt attempt) {
+    m_attempt = std::move(attempt);
     m_password = PasswordRow(m_body, m_host.Text("MainWnd/InputPassword"), 40);
     AddButtons(okKey, {170, 2, 120, 40}, {340, 2, 120, 40});
 }
@@ -28,6 +29,8 @@ void CUnLockUI::Setup(const char* okKey) {
 void CUnLockUI::onConfirmClicked() {
     if (const char* problem = PasswordProblem(m_password->text().toStdU16String()))
         return ShowMessage(problem);
+    if (m_attempt && !m_attempt(m_password->text()))
+        return AskAgain();
     Accept();
 }
 

@@ -18,8 +18,9 @@ namespace sr::ui {
 QPushButton* DarkButton(QWidget* parent, const QString& text, QRect geometry, const QFont& font);
 
 // A caption that a translation makes wider (or, with accents, taller) than the
-// room of its button gets a smaller font rather than being cut.
-void FitCaption(QPushButton& button, QSize room);
+// room of its button gets a smaller font, down to a readable size, or two lines;
+// the size it then needs, which may pass the room: the button grows to it.
+QSize FitCaption(QPushButton& button, QSize room);
 
 // The dark title bar, `width` wide and 40 high, with a centred bold title.
 QLabel* TitleBar(const QString& title, int width);

@@ -5,6 +5,7 @@
 #include "platform/fs.h"
 #include "platform/userdirs.h"
 #include "platform/volumes.h"
+#include "records/labels.h"
 #include "records/recordlines.h"
 #include "support/language.h"
 #include "support/linefile.h"
@@ -21,11 +22,6 @@ constexpr const char* kLockRecordFile = "EncryptRecord";
 constexpr const char* kLockHistoryFile = "EncryptHistory";
 constexpr const char* kDisguiseRecordFile = "CamouflageRecord";
 constexpr const char* kDisguiseHistoryFile = "CamouflageHistory";
-
-constexpr const char* kLabelKeys[kChangePassword + 1] = {
-    "MainWnd/LockType1",  "MainWnd/LockType2",  "MainWnd/LockType3",      "MainWnd/LockType4",
-    "MainWnd/LockType5",  "MainWnd/GuiseType1", "MainWnd/GuiseType2",     "MainWnd/GuiseType3",
-    "MainWnd/GuiseType4", "MainWnd/GuiseType5", "MainWnd/PasswordChanged"};
 
 template <typename Record, typename Parse>
 std::error_code ReadList(const std::filesystem::path& file, std::vector<Record>& list,
@@ -104,7 +100,7 @@ std::filesystem::path CRecordManager::FilePath(const char* stem, const char* ext
 }
 
 std::u16string CRecordManager::Label(OperationCode code) const {
-    return text::Utf8ToUtf16(m_language.GetString(kLabelKeys[code])).value_or(u"");
+    return text::Utf8ToUtf16(m_language.GetString(LabelKey(code))).value_or(u"");
 }
 
 // Finishes a rewrite that stopped between removing the old file and renaming its

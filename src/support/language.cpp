@@ -43,33 +43,59 @@ void CLanguageManager::LoadLanguageList() {
     }
 }
 
-void CLanguageManager::LoadStrings() {
-    m_strings.clear();
+std::filesystem::path CLanguageManager::LanguageFile(const std::string& id) const {
     // Appended, not joined: the name may start with a separator (the default is
     // "/English"), which a join would take for the root.
     auto file = m_languageFolder;
-    file += text::PathFromUtf8(m_language + ".ini");
+    file += text::PathFromUtf8(id + ".ini");
+    return file;
+}
+
+CLanguageManager::Strings CLanguageManager::ReadStrings(const std::filesystem::path& file) {
+    Strings strings;
     const auto doc = ini::Read(file);
     for (const auto& fullName : ini::GetSectionNames(doc, 1024)) {
         const std::string section = ini::CutToCharacters(fullName, 255);
-        auto& entries = m_strings[section];
+        auto& entries = strings[section];
         for (const auto& line : ini::GetSectionLines(doc, section, 10240)) {
             auto [name, value] = SplitAtFirstEquals(ini::CutToCharacters(line, 1023));
             entries.emplace(std::move(name), std::move(value)); // the first text read stays
         }
     }
+    return strings;
 }
 
-std::string CLanguageManager::GetString(std::string_view key) const {
+std::string CLanguageManager::Lookup(const Strings& strings, std::string_view key) {
     const std::string fullKey = ini::CutToCharacters(key, 63);
     const auto slash = fullKey.rfind('/');
     const std::string section = slash == std::string::npos ? fullKey : fullKey.substr(0, slash);
     const std::string name = slash == std::string::npos ? std::string() : fullKey.substr(slash + 1);
-    const auto s = m_strings.find(section);
-    if (s == m_strings.end())
+    const auto s = strings.find(section);
+    if (s == strings.end())
         return {};
     const auto e = s->second.find(name);
     return e == s->second.end() ? std::string() : e->second;
+}
+
+void CLanguageManager::LoadStrings() {
+    m_strings = ReadStrings(LanguageFile(m_language));
+}
+
+std::string CLanguageManager::GetString(std::string_view key) const {
+    return Lookup(m_strings, key);
+}
+
+std::vector<std::string> CLanguageManager::GetStringInEveryLanguage(std::string_view key) const {
+    std::vector<std::string> texts;
+    for (const auto& language : m_languages) {
+        auto read = m_everyLanguage.find(language.id);
+        if (read == m_everyLanguage.end())
+            read =
+                m_everyLanguage.emplace(language.id, ReadStrings(LanguageFile(language.id))).first;
+        if (auto text = Lookup(read->second, key); !text.empty())
+            texts.push_back(std::move(text));
+    }
+    return texts;
 }
 
 std::string CLanguageManager::DecimalMark() const {

@@ -24,6 +24,9 @@ class CLanguageManager {
 
     // UTF-8 text of a key, empty when the section or entry is missing.
     std::string GetString(std::string_view key) const;
+    // The key's text in every language of the list (each file read once), for
+    // recognising a text written in another language.
+    std::vector<std::string> GetStringInEveryLanguage(std::string_view key) const;
     void SetLanguage(const std::string& id);
     std::string GetLanguage() const { return m_language; }
     const std::vector<LANGUAGE_ITEM>& GetLanguageList() const { return m_languages; }
@@ -31,6 +34,11 @@ class CLanguageManager {
     std::string DecimalMark() const;
 
   private:
+    // Section, then name, then text.
+    using Strings = std::map<std::string, std::map<std::string, std::string>>;
+    static Strings ReadStrings(const std::filesystem::path& file);
+    static std::string Lookup(const Strings& strings, std::string_view key);
+    std::filesystem::path LanguageFile(const std::string& id) const;
     void ReadLanguage();
     void LoadLanguageList();
     void LoadStrings();
@@ -39,7 +47,8 @@ class CLanguageManager {
     std::filesystem::path m_languageFolder; // ends in a separator
     std::string m_language;
     std::vector<LANGUAGE_ITEM> m_languages;
-    std::map<std::string, std::map<std::string, std::string>> m_strings;
+    Strings m_strings;
+    mutable std::map<std::string, Strings> m_everyLanguage; // read when first asked
 };
 
 // Replaces each two-character sequence backslash-n with a line break.

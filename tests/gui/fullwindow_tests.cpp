@@ -16,11 +16,15 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <unistd.h>
@@ -30,6 +34,13 @@ using namespace sr::test;
 namespace fsys = std::filesystem;
 
 namespace {
+
+// The drive page's line on what the last reading of the disks found, with "T"
+// for its time.
+QString DriveStatus(Window& w) {
+    static const QRegularExpression time("\\d\\d:\\d\\d:\\d\\d");
+    return w.window.findChild<QLabel*>("driveStatus")->text().replace(time, "T");
+}
 
 QTableWidget* Table(Window& w, const char* name) {
     return w.window.findChild<QTableWidget*>(name);
@@ -143,18 +154,6 @@ class FullWindowTest : public QObject {
         QCOMPARE(locks->rowCount(), 0);
         w.window.showHistoryPage();
         QCOMPARE(Table(w, "historyTable")->rowCount(), 2);
-    }
-
-    void unlockButtonDoesNothingBeforeARowIsPressed() {
-        World world;
-        WriteText(world.drive() / "a.txt", "a");
-        QCOMPARE(world.Run(kLockWithMarker, world.drive() / "a.txt", u"pw"), 0);
-        Window w(world);
-        w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
-        QCOMPARE(Table(w, "lockTable")->rowCount(), 1);
-        DialogRecorder recorder;
-        w.Click("unlockButton");
-        QVERIFY(recorder.dialogs.empty());
     }
 
     // A folder disguised on another computer has no row here: restore asks for it,
@@ -277,7 +276,7 @@ class FullWindowTest : public QObject {
         recorder.declineQuestions = step == "question";
         recorder.cancelPassword = step == "password";
         w.Click("lockButton");
-        QVERIFY(!recorder.Kinds().contains("information"));
+        QVERIFY(!recorder.Kinds().contains("information") && !recorder.Kinds().contains("error"));
         QCOMPARE(Manifest(world.drive()), before);
         QCOMPARE(Table(w, "lockTable")->rowCount(), 0);
     }
@@ -340,7 +339,12 @@ class FullWindowTest : public QObject {
         w.Click("disguiseButton");
         QCOMPARE(recorder.Kinds(), QStringList({"browser", "set-password", "information"}));
         QCOMPARE(recorder.dialogs[0].text, QString("folders"));
+#ifdef _WIN32
         QCOMPARE(recorder.dialogs[2].text, Message("Messages/MSG0110"));
+#else // where the disguise shows, and what it is here
+        QCOMPARE(recorder.dialogs[2].text,
+                 Message("Messages/MSG0110") + "\n\n" + Message("Messages/MSG0152"));
+#endif
         QVERIFY(!fsys::exists(folder));
         auto* disguised = Table(w, "disguiseTable");
         QCOMPARE(disguised->rowCount(), 1);
@@ -364,21 +368,139 @@ class FullWindowTest : public QObject {
         QCOMPARE(Table(w, "historyTable")->rowCount(), 2);
     }
 
-    void wrongPasswordShowsTheEnginesText() {
+    // The browser opens in the home folder, then where the last one chose, titled
+    // in the window's language; the one that unlocks lists markers first.
+    void browserOpensWhereTheLastOneChose() {
         World world;
         WriteText(world.drive() / "a.txt", "a");
-        QCOMPARE(world.Run(kLockHidden, world.drive() / "a.txt", u"right"), 0);
+        Window w(world);
+        w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
+        DialogRecorder recorder;
+        recorder.cancelPassword = true;
+        recorder.choose = Q(world.drive() / "a.txt");
+        w.Click("lockButton");
+        QCOMPARE(recorder.dialogs[0].title, Message("MainWnd/ChooseItem"));
+        QCOMPARE(QDir(recorder.dialogs[0].path), QDir::home());
+        QVERIFY(recorder.dialogs[0].choices.size() <= 1); // all files
+
+        recorder.dialogs.clear();
+        recorder.choose.clear();
+        w.Click("openUnlockButton");
+        QCOMPARE(QDir(recorder.dialogs[0].path), QDir(Q(world.drive())));
+        QCOMPARE(recorder.dialogs[0].choices,
+                 QStringList({Message("MainWnd/MarkerFilter"), Message("MainWnd/AllFiles")}));
+        w.window.showDisguisePage();
+        w.Click("disguiseButton");
+        QCOMPARE(recorder.dialogs[1].title, Message("MainWnd/ChooseFolder"));
+    }
+
+    // No caption of the full window goes below a readable size or past its button,
+    // in any language.
+    void captionsStayReadableInEveryLanguage() {
+        World world;
+        Window w(world);
+        w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
+        w.window.show();
+        void (app::MainWindow::*const pages[])() = {
+            &app::MainWindow::showLockPage, &app::MainWindow::showDisguisePage,
+            &app::MainWindow::showDrivePage, &app::MainWindow::showHistoryPage};
+        for (const auto& language : world.language->GetLanguageList()) {
+            QAction choice;
+            choice.setData(QString::fromStdString(language.id));
+            w.window.onMenuAction(&choice);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            for (const auto show : pages) {
+                (w.window.*show)();
+                QCoreApplication::processEvents();
+                QList<QRect> taken; // where the buttons seen so far lie
+                for (auto* button : w.window.findChildren<QPushButton*>()) {
+                    if (!button->isVisible() || button->text().isEmpty())
+                        continue;
+                    const QString where = QString::fromStdString(language.id) + " " +
+                                          button->objectName() + " " + button->text();
+                    const int icon = button->icon().isNull() ? 0 : button->iconSize().width();
+                    QVERIFY2(button->font().pointSize() >= 10, qPrintable(where));
+                    const QRect text =
+                        QFontMetrics(button->font()).boundingRect(QRect(), 0, button->text());
+                    QVERIFY2(text.width() + icon <= button->width(), qPrintable(where));
+                    QVERIFY2(text.height() <= button->height(), qPrintable(where));
+                    // Nor does a row of buttons run past the window, or one over another.
+                    const QRect place(button->mapTo(&w.window, QPoint()), button->size());
+                    QVERIFY2(place.right() < w.window.width(), qPrintable(where));
+                    for (const QRect& other : taken)
+                        QVERIFY2(!place.intersects(other), qPrintable(where));
+                    taken << place;
+                }
+            }
+        }
+    }
+
+    // Enter on a focused button presses it, as Space does; Escape leaves the full
+    // window open.
+    void enterPressesTheFocusedButton() {
+        World world;
         Window w(world);
         w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
         w.window.show();
         DialogRecorder recorder;
-        recorder.password = "wrong";
-        ClickRow(Table(w, "lockTable"), 0);
-        w.Click("unlockButton");
-        QCOMPARE(recorder.Kinds(), QStringList({"enter-password", "information"}));
-        QCOMPARE(recorder.dialogs[1].text,
-                 Message("Messages/MSG0107") + Message("Messages/MSG0119"));
+        auto* lock = w.window.findChild<QPushButton*>("lockButton");
+        lock->setFocus();
+        QTest::keyClick(lock, Qt::Key_Return);
+        QCOMPARE(recorder.Kinds(), QStringList({"browser"}));
+        QTest::keyClick(lock, Qt::Key_Escape);
+        QVERIFY(w.window.isVisible());
+    }
+
+    // Unlock is offered once a row is chosen (before, it is shown disabled and does
+    // nothing), and no more once the table is filled again.
+    void unlockFollowsTheChosenRow() {
+        World world;
+        WriteText(world.drive() / "a.txt", "a");
+        QCOMPARE(world.Run(kLockWithMarker, world.drive() / "a.txt", u"pw"), 0);
+        Window w(world);
+        w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
         QCOMPARE(Table(w, "lockTable")->rowCount(), 1);
+        auto* unlock = w.window.findChild<QPushButton*>("unlockButton");
+        QVERIFY(!unlock->isEnabled());
+        DialogRecorder recorder;
+        w.Click("unlockButton");
+        QVERIFY(recorder.dialogs.empty());
+        ClickRow(Table(w, "lockTable"), 0);
+        QVERIFY(unlock->isEnabled());
+        w.Click("refreshLockButton");
+        QVERIFY(!unlock->isEnabled());
+    }
+
+    // A wrong password is said and the dialog stays, the password selected to be
+    // typed again; the right one then opens the entry from the same dialog.
+    void wrongPasswordIsAskedAgain_data() {
+        QTest::addColumn<bool>("disguised");
+        QTest::newRow("unlock") << false;
+        QTest::newRow("restore") << true;
+    }
+    void wrongPasswordIsAskedAgain() {
+        QFETCH(bool, disguised);
+        World world;
+        const auto entry = world.drive() / "a";
+        WriteText(entry / "a.txt", "a");
+        QCOMPARE(world.Run(disguised ? kDisguiseRecycleBin : kLockHidden, entry, u"right"), 0);
+        Window w(world);
+        w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
+        disguised ? w.window.showDisguisePage() : w.window.showLockPage();
+        w.window.show();
+        auto* table = Table(w, disguised ? "disguiseTable" : "lockTable");
+        DialogRecorder recorder;
+        recorder.password = "wrong";
+        recorder.retryPassword = "right";
+        ClickRow(table, 0);
+        w.Click(disguised ? "restoreButton" : "unlockButton");
+        QCOMPARE(recorder.Kinds(), QStringList({"enter-password", "error", "success"}));
+        QVERIFY(recorder.dialogs[0].askedAgain);
+        QCOMPARE(recorder.dialogs[1].text,
+                 Message(disguised ? "Messages/MSG0112" : "Messages/MSG0107") +
+                     Message("Messages/MSG0119"));
+        QCOMPARE(ReadText(entry / "a.txt"), std::string("a"));
+        QCOMPARE(table->rowCount(), 0);
     }
 
     void setPasswordValidatesInOrder_data() {
@@ -502,40 +624,85 @@ class FullWindowTest : public QObject {
         QCOMPARE(space.Password(), QString(" "));
     }
 
-    void historyIconsShowWhatCameBack() {
+    // Each history line shows in the current language, whichever language (or the
+    // English words of other copies) wrote it, with the icon of what it did; a
+    // line nobody wrote stays as it is, with the closed icon.
+    void historyShowsEveryLineInTheCurrentLanguage() {
         World world;
         Window w(world);
-        const std::pair<QString, const char*> entries[] = {
-            {"Decryption", ":/image/unlock_status.png"},
-            {"Portable Decryption", ":/image/unlock_status.png"},
-            {Message("MainWnd/LockType4"), ":/image/unlock_status.png"},
-            {Message("MainWnd/LockType5"), ":/image/unlock_status.png"},
-            {"Decryption ", ":/image/lock_status.png"},
-            {Message("MainWnd/LockType1"), ":/image/lock_status.png"},
+        const auto in = [&](const char* language, const char* key) {
+            const auto& list = world.language->GetLanguageList();
+            const auto at = std::find_if(list.begin(), list.end(),
+                                         [&](const auto& item) { return item.id == language; });
+            return QString::fromStdString(
+                world.language->GetStringInEveryLanguage(key).at(at - list.begin()));
         };
-        for (const auto& [type, icon] : entries)
+        const struct {
+            QString stored;
+            const char* shown; // a key, or null: as stored
+            const char* icon;
+        } entries[] = {
+            {"Decryption", "MainWnd/LockType4", ":/image/unlock_status.png"},
+            {"Portable Decryption", "MainWnd/LockType5", ":/image/unlock_status.png"},
+            {in("French", "MainWnd/LockType4"), "MainWnd/LockType4", ":/image/unlock_status.png"},
+            {in("zh-CN", "MainWnd/LockType5"), "MainWnd/LockType5", ":/image/unlock_status.png"},
+            {"Decryption ", nullptr, ":/image/lock_status.png"},
+            {in("Japan", "MainWnd/LockType1"), "MainWnd/LockType1", ":/image/lock_status.png"},
+            {in("Deutsche", "MainWnd/PasswordChanged"), "MainWnd/PasswordChanged",
+             ":/image/lock_status.png"},
+        };
+        for (const auto& entry : entries)
             QVERIFY(!linefile::AppendLine(
                 fs::DriveHandle(world.recordsFolder), world.recordsFolder / "EncryptHistory.ini",
                 recordlines::FormatLockLine(
-                    {type.toStdU16String(), u"/media/usb/x", u"2026-12-12"})));
+                    {entry.stored.toStdU16String(), u"/media/usb/x", u"2026-12-12"})));
         w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
         w.window.showHistoryPage();
         auto* history = Table(w, "historyTable");
-        QCOMPARE(history->rowCount(), 6);
-        int row = 0;
-        for (const auto& [type, icon] : entries) {
-            QCOMPARE(CellText(history, row, 1), type);
-            QVERIFY2(SameImage(history->item(row, 0)->icon(), icon), qPrintable(type));
-            ++row;
+        QCOMPARE(history->rowCount(), 7);
+        int row = 6; // the newest line first
+        for (const auto& entry : entries) {
+            QCOMPARE(CellText(history, row, 1), entry.shown ? Message(entry.shown) : entry.stored);
+            QVERIFY2(SameImage(history->item(row, 0)->icon(), entry.icon),
+                     qPrintable(entry.stored));
+            --row;
         }
         w.Click("disguiseHistoryButton");
         QCOMPARE(history->rowCount(), 0);
     }
 
+    // A lock recorded in one language shows its type in the language chosen later.
+    void lockTypeFollowsTheLanguage() {
+        World world;
+        WriteText(world.drive() / "a.txt", "a");
+        QCOMPARE(world.Run(kLockWithMarker, world.drive() / "a.txt", u"pw"), 0);
+        Window w(world);
+        w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
+        QCOMPARE(CellText(Table(w, "lockTable"), 0, 1), Message("MainWnd/LockType1"));
+        QAction french;
+        french.setData("French");
+        w.window.onMenuAction(&french);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(Message("MainWnd/LockType1").contains("Verrouill"));
+        QCOMPARE(CellText(Table(w, "lockTable"), 0, 1), Message("MainWnd/LockType1"));
+    }
+
+    // The navigation column marks the page shown; a change of language rebuilds
+    // the window on that page.
     void languageSwitchRebuildsTheWindow() {
         World world;
         Window w(world);
         w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
+        const auto marked = [&] {
+            QStringList names;
+            for (auto* button : w.window.findChildren<QPushButton*>())
+                if (button->isChecked())
+                    names << button->objectName();
+            return names;
+        };
+        QCOMPARE(marked(), QStringList({"lockPageButton"}));
+        w.Click("disguisePageButton");
+        QCOMPARE(marked(), QStringList({"disguisePageButton"}));
         for (const char* language : {"French", "French"}) { // the current one rebuilds too
             auto* before = w.window.findChild<QWidget*>("fullWindow");
             auto* menu = w.window.findChild<QMenu*>("languageMenu");
@@ -552,6 +719,8 @@ class FullWindowTest : public QObject {
             QCOMPARE(w.window.findChild<QPushButton*>("lockButton")->text(),
                      Message("MainWnd/OpenLock"));
             QVERIFY(Message("MainWnd/OpenLock").contains("Verrouiller"));
+            QCOMPARE(marked(), QStringList({"disguisePageButton"}));
+            QVERIFY(w.window.findChild<QWidget*>("disguisePage")->isVisibleTo(after));
             auto* current = w.window.findChild<QMenu*>("languageMenu")->defaultAction();
             QVERIFY(current);
             QCOMPARE(current->data().toString(), QString(language));
@@ -617,7 +786,8 @@ class FullWindowTest : public QObject {
         QCOMPARE(tree->currentItem(), disk);
         QVERIFY(!button->isEnabled());
 
-        // A stick plugged in later appears after a refresh.
+        // A stick plugged in later appears after a refresh, which says what it read.
+        QCOMPARE(DriveStatus(w), Message("MainWnd/DrivesFound").arg("1", "T"));
         facts.volumes.pop_back();
         w.Click("refreshDrivesButton");
         QCOMPARE(tree->topLevelItem(0)->childCount(), 2);
@@ -633,6 +803,7 @@ class FullWindowTest : public QObject {
         QVERIFY(!w.window.findChild<QTreeWidget*>("driveTree")->currentItem());
         QVERIFY(!w.window.findChild<QPushButton*>("protectDriveButton")->isEnabled());
         QVERIFY(!w.window.findChild<QPushButton*>("changeDrivePasswordLink")->isEnabled());
+        QCOMPARE(DriveStatus(w), Message("MainWnd/NoDriveFound").arg("T"));
         DialogRecorder recorder;
         w.window.onProtectSelectedDriveClicked();
         QVERIFY(recorder.dialogs.empty());

@@ -71,9 +71,12 @@ DialogRecorder::~DialogRecorder() {
 }
 
 void DialogRecorder::Answer(QDialog& dialog) {
-    Shown shown{"", "", "", dialog.pos(), {}};
+    Shown shown;
+    shown.position = dialog.pos();
     if (auto* box = qobject_cast<ui::CMessageBox*>(&dialog)) {
-        shown.kind = box->IsQuestion() ? "question" : "information";
+        shown.kind = box->IsQuestion()                                ? "question"
+                     : box->GetKind() == ui::CMessageBox::Kind::Error ? "error"
+                                                                      : "information";
         shown.text = box->Text();
         box->IsQuestion() && declineQuestions ? box->onCancelClicked() : box->onOkClicked();
     } else if (auto* success = qobject_cast<ui::CSuccessUI*>(&dialog)) {
@@ -84,6 +87,9 @@ void DialogRecorder::Answer(QDialog& dialog) {
     } else if (auto* browser = qobject_cast<ui::CItemBrowser*>(&dialog)) {
         shown.kind = "browser";
         shown.text = browser->fileMode() == QFileDialog::Directory ? "folders" : "items";
+        shown.title = browser->windowTitle();
+        shown.path = browser->directory().absolutePath();
+        shown.choices = browser->nameFilters();
         if (choose.isEmpty()) {
             browser->reject();
         } else {
@@ -111,7 +117,14 @@ void DialogRecorder::Answer(QDialog& dialog) {
     } else if (auto* enter = qobject_cast<ui::CUnLockUI*>(&dialog)) {
         shown.kind = "enter-password";
         dialogs.push_back(shown);
+        const auto index = dialogs.size() - 1; // its messages follow it
         AnswerPasswordDialog(*enter, *this, dialogs.back());
+        auto* field = enter->findChild<QLineEdit*>();
+        if (!retryPassword.isEmpty() && enter->WasCancelled()) {
+            dialogs[index].askedAgain = field->selectionLength() == field->text().size();
+            field->setText(retryPassword);
+            enter->findChild<QPushButton*>("okButton")->click();
+        }
         return;
     }
     dialogs.push_back(shown);

@@ -27,19 +27,21 @@ QString Q(const std::filesystem::path& path);
 
 // What the window showed: each dialog's kind, text, path and position.
 struct Shown {
-    QString kind; // information, question, success, browser, set-password, enter-password,
-                  // change-password
+    QString kind; // information, error, question, success, browser, set-password,
+                  // enter-password, change-password
     QString text;
-    QString path;
+    QString path; // the success dialog's, the change dialog's, the folder a browser opened
     QPoint position;
-    QStringList choices; // the set-password dialog's choice texts
+    QStringList choices;     // the set-password dialog's choice texts, the browser's filters
+    QString title;           // the browser's
+    bool askedAgain = false; // a refused password left selected in the open dialog
 };
 
 // Answers dialogs as a person would: the browser chooses `choose` (cancels when
 // empty), password dialogs get `password` twice and the choice at `choice`
 // (cancelled when `cancelPassword`), the change of a password gets `password` as
 // the current one and `newPassword` twice, questions get OK unless
-// `declineQuestions`.
+// `declineQuestions`; a refused password is typed again as `retryPassword`, if set.
 class DialogRecorder {
   public:
     DialogRecorder();
@@ -50,6 +52,7 @@ class DialogRecorder {
     QString choose;
     QString password = "pw";
     QString newPassword = "new";
+    QString retryPassword; // typed again where a password was refused, unless empty
     int choice = 0;
     bool cancelPassword = false;
     bool declineQuestions = false;

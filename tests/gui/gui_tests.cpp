@@ -255,7 +255,16 @@ class GuiTest : public QObject {
         QCOMPARE(after, before);
     }
 
+    // Cancel, Escape and Enter on the focused Cancel close the panel; the drive
+    // stays as it was.
+    void cancelClosesWithoutTouchingTheDrive_data() {
+        QTest::addColumn<int>("way");
+        QTest::newRow("click") << 0;
+        QTest::newRow("Escape") << 1;
+        QTest::newRow("Enter on Cancel") << 2;
+    }
     void cancelClosesWithoutTouchingTheDrive() {
+        QFETCH(int, way);
         World world;
         WriteText(world.drive() / "a.txt", "a");
         const auto before = test::Manifest(world.drive());
@@ -263,7 +272,15 @@ class GuiTest : public QObject {
         w.window.SetWindowMode(app::MainWindow::Mode::DrivePanel, Q(world.drive()));
         w.window.show();
         w.Type("pw", "pw");
-        w.window.findChild<QPushButton*>("cancelButton")->click();
+        auto* cancel = w.window.findChild<QPushButton*>("cancelButton");
+        if (way == 0) {
+            cancel->click();
+        } else if (way == 1) {
+            QTest::keyClick(w.Field(0), Qt::Key_Escape);
+        } else {
+            cancel->setFocus();
+            QTest::keyClick(cancel, Qt::Key_Return);
+        }
         QVERIFY(!w.window.isVisible());
         QCOMPARE(test::Manifest(world.drive()), before);
     }
@@ -381,15 +398,6 @@ class GuiTest : public QObject {
 #endif
             QCOMPARE(app::FromPath(app::ToPath(path)), path);
         }
-    }
-
-    void escapeIsSwallowed() {
-        World world;
-        Window w(world);
-        w.window.SetWindowMode(app::MainWindow::Mode::UnlockPanel, Q(world.drive()));
-        w.window.show();
-        QTest::keyClick(&w.window, Qt::Key_Escape);
-        QVERIFY(w.window.isVisible());
     }
 
     void onlyALeftDragMovesTheWindow() {
@@ -555,7 +563,7 @@ class GuiTest : public QObject {
         }
         qInstallMessageHandler(old);
         QDir::setCurrent(previous);
-        QCOMPARE(recorder.Kinds(), QStringList({"information", "information", "success"}));
+        QCOMPARE(recorder.Kinds(), QStringList({"information", "error", "success"}));
         QVERIFY(!vault::IsDriveProtected(fs::DriveHandle(world.drive()), world.drive()));
 
         const QByteArray utf8 = password.toUtf8();
