@@ -107,16 +107,16 @@ bool RenderAll(const QString& folder, const QString& language, sr::COperation& f
     ok &= Save(information, folder, language, "message-information");
 
     sr::ui::CMessageBox failure(host);
-    failure.SetInformation(host.Text("Messages/MSG0107") + host.Text("Messages/MSG0119"));
+    failure.SetError(host.Text("Messages/MSG0107") + host.Text("Messages/MSG0119"));
     ok &= Save(failure, folder, language, "message-failure");
 
     // A failure that names the entries a cut-off drive lost: the box grows.
     sr::ui::CMessageBox lost(host);
-    lost.SetInformation(host.Text("Messages/MSG0107") +
-                        QString::fromStdString(sr::FormatMessage(
-                            host.Text("Messages/MSG0126").toStdString(),
-                            "\"Holiday 2026\", \"Tax return 2025.pdf\", \"Letters to the bank\", "
-                            "\"Photos of the new flat\", \"Recipes\"")));
+    lost.SetError(host.Text("Messages/MSG0107") +
+                  QString::fromStdString(sr::FormatMessage(
+                      host.Text("Messages/MSG0126").toStdString(),
+                      "\"Holiday 2026\", \"Tax return 2025.pdf\", \"Letters to the bank\", "
+                      "\"Photos of the new flat\", \"Recipes\"")));
     ok &= Save(lost, folder, language, "message-long");
 
     sr::ui::CMessageBox question(host);
