@@ -23,10 +23,8 @@ class DialogHost {
     CLanguageManager& Language() const { return m_language; }
     // The text of a key such as "MainWnd/OK", each backslash-n pair a line break.
     QString Text(std::string_view key) const;
-    // Shows `dialog` modally and returns when it is closed, with the window that
-    // was active before it active again: Windows gives the focus to no window of
-    // the program when a dialog without an owner closes.
-    virtual void Run(QDialog& dialog);
+    // Shows `dialog` modally and returns when it is closed.
+    virtual void Run(QDialog& dialog) { dialog.exec(); }
 
   private:
     CLanguageManager& m_language;
