@@ -46,6 +46,9 @@ void FillRecordTable(QTableWidget& table, const std::vector<Record>& records,
         table.setItem(row, 3, CentredCell(status, data));
         ++row;
     }
+    // No row stays chosen (the page forgets its choice too), so none looks chosen.
+    table.setCurrentItem(nullptr);
+    table.clearSelection();
 }
 
 // The record a cell carries; nothing for no cell.

@@ -469,6 +469,7 @@ class FullWindowTest : public QObject {
         QVERIFY(unlock->isEnabled());
         w.Click("refreshLockButton");
         QVERIFY(!unlock->isEnabled());
+        QVERIFY(Table(w, "lockTable")->selectedItems().isEmpty());
     }
 
     // A wrong password is said and the dialog stays, the password selected to be
