@@ -13,11 +13,13 @@ namespace sr::app {
 
 namespace {
 
-// An entry's type shows in the current language, whichever it was written in,
-// and an entry that brought something back shows the open icon.
+// An entry's type shows in the current language, whichever it was written in
+// (a disguise as what it did, `disguisedAs` with the disguise's name), and an
+// entry that brought something back shows the open icon.
 template <typename Record>
 void FillHistory(QTableWidget& table, const std::vector<Record>& entries,
-                 const CLanguageManager& language, const QIcon& back, const QIcon& away) {
+                 const CLanguageManager& language, const QIcon& back, const QIcon& away,
+                 const QString& disguisedAs = {}) {
     table.setRowCount(static_cast<int>(entries.size()));
     int row = 0;
     // The newest entry first: the files hold them in the order they were written.
@@ -25,8 +27,10 @@ void FillHistory(QTableWidget& table, const std::vector<Record>& entries,
         const auto code = LabelCode(entry.type, language);
         const bool cameBack = code == kUnlockItem || code == kUnprotectRoot || code == kRestore;
         table.setItem(row, 0, Cell(entry.path, {}, cameBack ? back : away));
-        table.setItem(
-            row, 1, CentredCell(QString::fromStdU16String(CurrentLabel(entry.type, language)), {}));
+        QString type = QString::fromStdU16String(CurrentLabel(entry.type, language));
+        if (code >= kDisguiseRecycleBin && code <= kDisguiseNetworkPlaces)
+            type = disguisedAs.arg(type);
+        table.setItem(row, 1, CentredCell(type, {}));
         table.setItem(row, 2, CentredCell(QString::fromStdU16String(entry.time), {}));
         table.setRowHeight(row, 40);
         ++row;
@@ -57,7 +61,8 @@ void MainWindow::showLockHistory() {
 void MainWindow::showDisguiseHistory() {
     m_facade.RefreshDisguiseHistory();
     FillHistory(*m_historyTable, m_facade.DisguiseHistory(), m_host.Language(),
-                QIcon(":/image/non_disguise_status.png"), QIcon(":/image/disguise_status.png"));
+                QIcon(":/image/non_disguise_status.png"), QIcon(":/image/disguise_status.png"),
+                m_host.Text("MainWnd/DisguisedAs"));
 }
 
 } // namespace sr::app

@@ -354,6 +354,9 @@ class FullWindowTest : public QObject {
         w.window.showHistoryPage();
         w.Click("disguiseHistoryButton");
         QCOMPARE(Table(w, "historyTable")->rowCount(), 1);
+        // The history says what was done: disguised as the chosen object.
+        QCOMPARE(CellText(Table(w, "historyTable"), 0, 1),
+                 Message("MainWnd/DisguisedAs").arg(Message("MainWnd/GuiseType4")));
         w.window.showDisguisePage();
 
         recorder.dialogs.clear();

@@ -295,6 +295,11 @@ class GuiTest : public QObject {
         w.Click("confirmButton"); // empty password: one message
         QCOMPARE(recorder.dialogs.size(), size_t(1));
         QCOMPARE(recorder.dialogs[0].position, w.window.pos() + QPoint(600 / 3, 300 / 3));
+        // A dialog as wide as the panel is centred across it, not past its edge.
+        recorder.cancelPassword = true;
+        w.Click("changePasswordLink");
+        QCOMPARE(recorder.dialogs.size(), size_t(2));
+        QCOMPARE(recorder.dialogs[1].position, w.window.pos() + QPoint(0, 300 / 3));
     }
 
     // Each panel and dialog opens active with its first field (or OK) focused, Tab
