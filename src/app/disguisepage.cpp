@@ -50,7 +50,7 @@ void MainWindow::FillDisguiseTable() {
 
 void MainWindow::onDisguiseClicked() {
     const QString path = Browse(Browsing::Folder);
-    if (path.isEmpty())
+    if (path.isEmpty() || Refuses(Action::Disguise, m_facade.CheckDisguise(ToPath(path))))
         return;
     ui::CPasswordUI dialog(m_host);
     ui::PlaceDialog(*this, dialog);

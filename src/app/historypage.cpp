@@ -27,7 +27,7 @@ void FillHistory(QTableWidget& table, const std::vector<Record>& entries,
         const auto code = LabelCode(entry.type, language);
         const bool cameBack = code == kUnlockItem || code == kUnprotectRoot || code == kRestore;
         table.setItem(row, 0, Cell(entry.path, {}, cameBack ? back : away));
-        QString type = QString::fromStdU16String(CurrentLabel(entry.type, language));
+        QString type = QString::fromStdU16String(CurrentLabel(entry.type, code, language));
         if (code >= kDisguiseRecycleBin && code <= kDisguiseNetworkPlaces)
             type = disguisedAs.arg(type);
         table.setItem(row, 1, CentredCell(type, {}));

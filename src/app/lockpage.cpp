@@ -61,12 +61,15 @@ void MainWindow::onLockClicked() {
     const QString path = Browse(Browsing::Item);
     if (path.isEmpty())
         return;
+    const bool wholeDrive = m_facade.IsDriveRoot(ToPath(path));
+    if (!wholeDrive && Refuses(Action::Lock, m_facade.CheckLock(ToPath(path), kLockWithMarker)))
+        return;
     if (platform::IsOnSystemVolume(ToPath(path)) && !AskQuestion(m_host.Text("Messages/MSG0121")))
         return;
     ui::CPasswordUI dialog(m_host);
     ui::PlaceDialog(*this, dialog);
     // A drive root is offered only the protection of the whole drive.
-    if (m_facade.IsDriveRoot(ToPath(path)))
+    if (wholeDrive)
         dialog.SetWholeDrive(path);
     else
         dialog.SetTargetPath(path);

@@ -126,6 +126,12 @@ std::error_code MainWindow::RunAction(Action action,
     return result;
 }
 
+bool MainWindow::Refuses(Action action, std::error_code refusal) {
+    if (refusal)
+        ShowFailure(TextsOf(action).failure);
+    return bool(refusal);
+}
+
 bool MainWindow::RunAttempt(std::error_code& result, Action action,
                             const std::function<std::error_code()>& operation,
                             const QString& path) {

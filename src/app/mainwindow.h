@@ -151,6 +151,9 @@ class MainWindow : public QMainWindow {
     // in the action's texts (naming `path` where the text does); the failure.
     std::error_code RunAction(Action action, const std::function<std::error_code()>& operation,
                               const QString& path = {});
+    // Shows `refusal` in the action's failure text; true when there is one. A
+    // refusal that no password changes is shown before any question.
+    bool Refuses(Action action, std::error_code refusal);
     // RunAction for a password dialog that asks again, its outcome kept in `result`:
     // false when the password did not open the entry (typing again helps no other
     // failure).

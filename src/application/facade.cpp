@@ -115,6 +115,26 @@ std::error_code COperation::Undisguise(std::filesystem::path& path, const std::u
     return Run(Engine::Disguise, path, password, code);
 }
 
+std::error_code COperation::CheckLock(std::filesystem::path path, OperationCode code) {
+    return Check(Engine::Lock, path, code);
+}
+std::error_code COperation::CheckDisguise(std::filesystem::path path) {
+    return Check(Engine::Disguise, path, kDisguiseRecycleBin);
+}
+
+std::error_code COperation::Check(Engine kind, std::filesystem::path& path, OperationCode code) {
+    OperationLocks locks;
+    if (auto ec = Prepare(path, code, locks))
+        return ec;
+    auto engine = MakeEngine(kind, m_env);
+    std::error_code result = engine->Initialize();
+    if (!result)
+        result = engine->Check(path, code);
+    if (result)
+        m_errorText = engine->GetErrorMessage();
+    return result;
+}
+
 std::error_code COperation::ChangePassword(std::filesystem::path& path,
                                            const std::u16string& current,
                                            const std::u16string& next) {

@@ -34,6 +34,12 @@ class COperation {
     std::error_code Undisguise(std::filesystem::path& path, const std::u16string& password,
                                OperationCode code);
 
+    // The refusals of a lock (`code` a lock of items) or a disguise of `path` that
+    // no password changes, so a front end asks for none in vain; the text kept as
+    // for a failed operation. Moves nothing.
+    std::error_code CheckLock(std::filesystem::path path, OperationCode code);
+    std::error_code CheckDisguise(std::filesystem::path path);
+
     // Gives what `path` names the password `next`, once `current` opens it: a root
     // protected whole, a locked item, or a disguised folder by either name. Only
     // its password line changes; nothing moves.
@@ -78,6 +84,7 @@ class COperation {
     // `code` nothing: an unlock of whatever `path` is, decided under the locks.
     std::error_code Run(Engine kind, std::filesystem::path& path, const std::u16string& password,
                         std::optional<OperationCode> code);
+    std::error_code Check(Engine kind, std::filesystem::path& path, OperationCode code);
 
     std::string m_errorText;
     std::string m_warningText;

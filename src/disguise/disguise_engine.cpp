@@ -90,6 +90,17 @@ std::error_code DisguiseEngine::Execute(std::filesystem::path& path, const std::
     return result;
 }
 
+std::error_code DisguiseEngine::Check(std::filesystem::path& path, OperationCode code) {
+    if (code < kDisguiseRecycleBin || code > kDisguiseNetworkPlaces)
+        return {};
+    DropTrailingSeparator(path);
+    FolderPlace place;
+    const std::error_code result = CheckFolder(path, place);
+    if (result)
+        m_errorText = FailureText(result, code);
+    return result;
+}
+
 std::string DisguiseEngine::FailureText(std::error_code result, OperationCode code) const {
     if (code == kRestore && result == MakeError(kInProtectedRoot))
         return m_env.language->GetString("Messages/MSG0148");
@@ -181,26 +192,26 @@ std::optional<DisguiseEngine::Found> DisguiseEngine::OpenedBy(const std::vector<
     return found == candidates.end() ? std::nullopt : std::optional(*found);
 }
 
-std::error_code DisguiseEngine::Disguise(const Path& folder, const std::u16string& password,
-                                         OperationCode code) {
+std::error_code DisguiseEngine::CheckFolder(const Path& folder, FolderPlace& place) {
     // The five-field record lines cannot hold a ";" or a line break faithfully.
     const auto key = text::PathToUtf16(folder);
     if (!key || key->find_first_of(u";\r\n") != std::u16string::npos)
         return MakeError(kUnstorablePath);
-    Path root;
-    if (auto ec = DriveRootOf(folder, root))
-        return ec;
+    place.key = *key;
+    if (auto ec = DriveRootOf(folder, place.root))
+        return ec == MakeError(kNoVault) ? MakeError(kUnusableDrive) : ec;
+    const Path& root = place.root;
     const fs::DriveHandle drive(root);
     const bool ignoresCase = IgnoresCase(root);
     if (auto ec = vault::CheckVaultFolders(drive, &m_unusable))
         return ec;
     vault::PasswordMap locked;
     vault::ReadPasswordFile(drive, root / vault::PasswordFilePath(), locked);
-    vault::PasswordMap before;
-    if (auto ec = vault::ReadDisguiseList(drive, before, &m_unusable))
+    if (auto ec = vault::ReadDisguiseList(drive, place.before, &m_unusable))
         return ec;
     // Lines left by a step cut short go with this change.
-    auto list = before;
+    auto& list = place.list;
+    list = place.before;
     DropLeftOvers(drive, list);
     if (FindOnDrive(drive, list, folder))
         return MakeError(kAlreadyDisguised);
@@ -217,6 +228,18 @@ std::error_code DisguiseEngine::Disguise(const Path& folder, const std::u16strin
     // A drive root, a file, a link or a mount point is not a folder to disguise.
     if (folder == root || !drive.IsDirectory(folder))
         return MakeError(kNotAFolder);
+    return {};
+}
+
+std::error_code DisguiseEngine::Disguise(const Path& folder, const std::u16string& password,
+                                         OperationCode code) {
+    FolderPlace place;
+    if (auto ec = CheckFolder(folder, place))
+        return ec;
+    const Path& root = place.root;
+    const fs::DriveHandle drive(root);
+    const auto& before = place.before;
+    const auto& list = place.list;
     const Path disguised = WithSuffix(folder, Suffix(code));
     const auto lineKey = vault::LineKey(root, disguised);
     const auto newName = text::PathToUtf16(disguised);
@@ -249,9 +272,9 @@ std::error_code DisguiseEngine::Disguise(const Path& folder, const std::u16strin
     // This computer's record and history only list the folder: its verifier travels
     // on the drive, and a copy here could open another stick's folder of that path.
     m_warnings.Note(WarningStep::Records,
-                    m_env.records->AddDisguiseRecord(*key, *newName, {}, code));
+                    m_env.records->AddDisguiseRecord(place.key, *newName, {}, code));
     m_warnings.Note(WarningStep::Records,
-                    m_env.records->AddDisguiseHistory(*key, *newName, {}, code));
+                    m_env.records->AddDisguiseHistory(place.key, *newName, {}, code));
     return {};
 }
 

@@ -20,6 +20,8 @@ class DisguiseEngine final : public IOperation {
     std::error_code Initialize() override { return {}; }
     std::error_code Execute(std::filesystem::path& path, const std::u16string& password,
                             OperationCode code) override;
+    // Runs the refusals of a disguise; every other code passes.
+    std::error_code Check(std::filesystem::path& path, OperationCode code) override;
     // Gives the disguised folder `path` names (by either name) the password `next`,
     // once `current` opens it. Only its line in the drive's list changes; one that
     // this computer's records alone knew gets a line there.
@@ -41,6 +43,15 @@ class DisguiseEngine final : public IOperation {
         std::optional<std::u16string> lineKey; // its line in the drive's list
     };
 
+    // What a disguise has learnt of its folder's place once no rule refuses it.
+    struct FolderPlace {
+        std::u16string key; // the record key
+        std::filesystem::path root;
+        vault::PasswordMap before; // the drive's list as read
+        vault::PasswordMap list;   // the same without the lines of steps cut short
+    };
+    // Everything that refuses a disguise of `folder` before its password is used.
+    std::error_code CheckFolder(const std::filesystem::path& folder, FolderPlace& place);
     std::error_code Disguise(const std::filesystem::path& folder, const std::u16string& password,
                              OperationCode code);
     // On success `folder` names the place the folder came back to.

@@ -7,7 +7,6 @@
 #include "records/records.h"
 #include "support/text.h"
 
-
 namespace sr {
 
 using Path = std::filesystem::path;

@@ -162,6 +162,18 @@ std::error_code LockEngine::Execute(std::filesystem::path& path, const std::u16s
     return result;
 }
 
+std::error_code LockEngine::Check(std::filesystem::path& path, OperationCode code) {
+    if (code != kLockWithMarker && code != kLockHidden)
+        return {};
+    DropTrailingSeparator(path);
+    LoadPasswords(path);
+    ItemPlace place;
+    const std::error_code result = CheckItem(path, place);
+    if (result)
+        m_errorText = FailureText(result, code);
+    return result;
+}
+
 std::string LockEngine::FailureText(std::error_code result, OperationCode code) const {
     std::string text = ErrorTextForCode(result, Engine::Lock, *m_env.language);
     if (result == MakeError(kEntriesMissing))
@@ -208,34 +220,34 @@ std::error_code LockEngine::Locate(const Path& item, std::u16string& key, Path& 
     return {};
 }
 
-std::error_code LockEngine::Lock(const Path& item, const std::u16string& password,
-                                 OperationCode code) {
-    std::u16string key;
-    Path root;
-    if (auto ec = Locate(item, key, root))
-        return ec;
+std::error_code LockEngine::CheckItem(const Path& item, ItemPlace& place) {
+    if (auto ec = Locate(item, place.key, place.root))
+        return ec == MakeError(kNoVault) ? MakeError(kUnusableDrive) : ec;
+    const Path& root = place.root;
     const fs::DriveHandle drive(root);
-    if (auto ec = CheckRecord(key, drive))
+    if (auto ec = CheckRecord(place.key, drive))
         return ec;
-    const bool ignoresCase = platform::NamesIgnoreCase(*m_env.volumes, root);
+    place.ignoresCase = platform::NamesIgnoreCase(*m_env.volumes, root);
     // The drive must be one whose passwords are kept before anything moves, so an
     // item never sits in the vault without its password line.
     const auto lines = m_passwords.find(vault::DriveKey(root));
     if (lines == m_passwords.end())
-        return MakeError(kNoVault);
+        return MakeError(kUnusableDrive);
+    place.lines = &lines->second;
     const Path relative = item.lexically_relative(root);
     if (relative.empty() || relative == ".")
         return MakeError(kTargetExists);
     const auto lineKey = vault::LineKey(root, item);
     if (!lineKey)
         return MakeError(kUnstorablePath);
+    place.lineKey = *lineKey;
     // An item of a root protected whole is unlocked with it, one of a folder that
     // is locked would land in that folder in the vault and come back with it, and
     // one in a disguised folder would come back to its disguised name.
     vault::PasswordMap disguised;
     if (auto ec = vault::ReadDisguiseList(drive, disguised, &m_unusable))
         return ec;
-    if (auto ec = vault::CheckPlace({drive, lines->second, disguised, ignoresCase}, item))
+    if (auto ec = vault::CheckPlace({drive, lines->second, disguised, place.ignoresCase}, item))
         return ec;
     if (auto ec = CheckNotRecordFolder(item, m_env.records->Folder(), *m_env.volumes))
         return ec;
@@ -243,9 +255,22 @@ std::error_code LockEngine::Lock(const Path& item, const std::u16string& passwor
         return ec;
     if (!drive.EntryExists(item))
         return PlatformError(platform::ErrorFileNotFound());
-    const Path local = root / vault::VaultPath();
-    if (!drive.EntryExists(local) && !fs::CanWrite(root))
+    if (!drive.EntryExists(root / vault::VaultPath()) && !fs::CanWrite(root))
         return MakeError(kRootNotWritable);
+    return {};
+}
+
+std::error_code LockEngine::Lock(const Path& item, const std::u16string& password,
+                                 OperationCode code) {
+    ItemPlace place;
+    if (auto ec = CheckItem(item, place))
+        return ec;
+    const Path& root = place.root;
+    const fs::DriveHandle drive(root);
+    const bool ignoresCase = place.ignoresCase;
+    vault::PasswordMap& lines = *place.lines;
+    const Path relative = item.lexically_relative(root);
+    const Path local = root / vault::VaultPath();
 
     // The marker's name is tried before anything moves: a name the drive cannot
     // extend by ".kvlt" is refused, instead of an item locked without a trace at
@@ -276,7 +301,7 @@ std::error_code LockEngine::Lock(const Path& item, const std::u16string& passwor
     if (drive.EntryExists(target)) {
         // Empty folders with no line that names them are left by a lock that failed
         // in an earlier version; anything else is an item's.
-        if (vault::AnyKeyNames(lines->second, root, item, ignoresCase) ||
+        if (vault::AnyKeyNames(lines, root, item, ignoresCase) ||
             !vault::HoldsOnlyEmptyFolders(drive, target) ||
             vault::RemoveEmptyFolders(drive, target))
             return MakeError(kTargetExists);
@@ -286,26 +311,26 @@ std::error_code LockEngine::Lock(const Path& item, const std::u16string& passwor
     // never be unlocked, while a line without its item is harmless and replaced
     // by the next lock.
     if (auto ec =
-            vault::AppendPasswordEntry(drive, root / m_passwordFilePath, *lineKey, verifier)) {
+            vault::AppendPasswordEntry(drive, root / m_passwordFilePath, place.lineKey, verifier)) {
         // A line that reached the file but not the disk would name an item that is
         // not locked: the file is written again from the lines read before (unless
         // it was too full to be written to at all).
         if (ec != std::errc::file_too_large)
-            (void)vault::RewritePasswordFile(drive, lines->second);
+            (void)vault::RewritePasswordFile(drive, lines);
         return fail(ec);
     }
     if (auto ec = drive.RenameNoReplace(item, target)) {
-        (void)vault::RewritePasswordFile(drive, lines->second);
+        (void)vault::RewritePasswordFile(drive, lines);
         return fail(MoveError(ec));
     }
-    lines->second[*lineKey] = verifier;
+    lines[place.lineKey] = verifier;
 
     // The item is locked: what fails from here on is a warning.
     if (code == kLockWithMarker)
         m_warnings.Note(WarningStep::DriveFiles, drive.CreateEmptyFileIfMissing(Marker(item)));
-    if (!m_env.records->IsLocked(key)) {
-        m_warnings.Note(WarningStep::Records, m_env.records->AddLockRecord(key, code));
-        m_warnings.Note(WarningStep::Records, m_env.records->AddLockHistory(key, code));
+    if (!m_env.records->IsLocked(place.key)) {
+        m_warnings.Note(WarningStep::Records, m_env.records->AddLockRecord(place.key, code));
+        m_warnings.Note(WarningStep::Records, m_env.records->AddLockHistory(place.key, code));
     }
     m_warnings.Note(WarningStep::Flush, drive.SyncDirectory(item.parent_path()));
     m_warnings.Note(WarningStep::Flush, drive.SyncDirectory(target.parent_path()));
@@ -416,7 +441,7 @@ std::error_code LockEngine::Protect(const Path& root, const std::u16string& pass
     const auto lines =
         driveRoot ? m_passwords.find(vault::DriveKey(*driveRoot)) : m_passwords.end();
     if (lines == m_passwords.end())
-        return MakeError(kNoVault);
+        return MakeError(kUnusableDrive);
     const Path local = root / vault::VaultPath();
     if (here.EntryExists(local) && !IsEmptyFolder(here, local)) {
         // Protected already (maybe half-way: unprotect finishes it), or holding

@@ -21,6 +21,8 @@ class LockEngine final : public IOperation {
     std::error_code Initialize() override;
     std::error_code Execute(std::filesystem::path& path, const std::u16string& password,
                             OperationCode code) override;
+    // Runs the refusals of a lock of single items; every other code passes.
+    std::error_code Check(std::filesystem::path& path, OperationCode code) override;
     // Gives the root protected whole or the item at `path` the password `next`,
     // once `current` opens it. Only its password line changes; nothing moves.
     std::error_code ChangePassword(std::filesystem::path& path, const std::u16string& current,
@@ -29,6 +31,16 @@ class LockEngine final : public IOperation {
     std::string GetWarningMessage() const override;
 
   private:
+    // What a lock of an item has learnt of its place once no rule refuses it.
+    struct ItemPlace {
+        std::u16string key; // the record key
+        std::filesystem::path root;
+        std::u16string lineKey;
+        bool ignoresCase = false;
+        vault::PasswordMap* lines = nullptr; // the drive's password lines
+    };
+    // Everything that refuses a lock of `item` before its password is used.
+    std::error_code CheckItem(const std::filesystem::path& item, ItemPlace& place);
     std::error_code Lock(const std::filesystem::path& item, const std::u16string& password,
                          OperationCode code);
     std::error_code Unlock(const std::filesystem::path& item, const std::u16string& password);

@@ -41,6 +41,14 @@ bool MeetsDisguised(const DriveLines& lines, const Path& item) {
     return false;
 }
 
+// A place where people keep data, on a file system that may hold a vault.
+std::error_code CheckDrive(const DriveLines& lines, const Path& entry) {
+    if (!platform::IsPersonalPlace(entry))
+        return MakeError(kUnsafeRoot);
+    return platform::MayHoldVault(lines.drive.Anchor()) ? std::error_code()
+                                                        : MakeError(kSystemFileSystem);
+}
+
 // The checks of the folders from `first` up to the drive's root.
 std::error_code CheckFoldersUp(const DriveLines& lines, const Path& first) {
     const Path& root = lines.drive.Anchor();
@@ -61,16 +69,16 @@ std::error_code CheckFoldersUp(const DriveLines& lines, const Path& first) {
 } // namespace
 
 std::error_code CheckPlace(const DriveLines& lines, const Path& item) {
-    if (!platform::IsPersonalPlace(item) || !platform::MayHoldVault(lines.drive.Anchor()))
-        return MakeError(kUnsafeRoot);
+    if (auto ec = CheckDrive(lines, item))
+        return ec;
     if (auto ec = CheckFoldersUp(lines, item.parent_path()))
         return ec;
     return MeetsDisguised(lines, item) ? MakeError(kHoldsLocked) : std::error_code();
 }
 
 std::error_code CheckFolderToDisguise(const DriveLines& lines, const Path& folder) {
-    if (!platform::IsPersonalPlace(folder) || !platform::MayHoldVault(lines.drive.Anchor()))
-        return MakeError(kUnsafeRoot);
+    if (auto ec = CheckDrive(lines, folder))
+        return ec;
     if (auto ec = CheckFoldersUp(lines, folder))
         return ec;
     if (HoldsEntryOf(lines.locked, lines, folder, false) ||

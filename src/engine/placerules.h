@@ -17,13 +17,14 @@ struct DriveLines {
     bool ignoresCase;             // how its file system compares names
 };
 
-// For an item to be locked: kUnsafeRoot where people keep no data or where the
-// system owns the drive's top; kInProtectedRoot inside a root protected whole or
+// For an item to be locked: kUnsafeRoot where people keep no data,
+// kSystemFileSystem on a file system that may hold no vault (the system's own on
+// Linux); kInProtectedRoot inside a root protected whole or
 // the place of a locked folder; kInDisguised inside a disguised folder;
 // kHoldsLocked for a disguised folder, one that holds one, or one that has the
 // name a disguised folder takes back when it is restored.
 std::error_code CheckPlace(const DriveLines& lines, const Path& item);
-// For a folder to be disguised: the first three as for CheckPlace, and also
+// For a folder to be disguised: the first four as for CheckPlace, and also
 // kInProtectedRoot for a folder protected whole or standing at a locked folder's
 // place, kHoldsLocked for one that holds locked items or disguised folders.
 std::error_code CheckFolderToDisguise(const DriveLines& lines, const Path& folder);

@@ -61,6 +61,10 @@ const char* LanguageKey(int code, Engine engine) {
         return "Messages/MSG0146";
     case kNothingToChange:
         return "Messages/MSG0151";
+    case kSystemFileSystem:
+        return "Messages/MSG0153";
+    case kUnusableDrive:
+        return "Messages/MSG0154";
     default:
         return nullptr;
     }

@@ -49,6 +49,8 @@ enum EngineCode : int {
     kInDisguised = 1020,       // a lock or disguise inside a disguised folder
     kNothingToRestore = 1021,  // a restore of a name that is neither folder nor disguised
     kNothingToChange = 1022,   // a password change where nothing is protected, locked or disguised
+    kSystemFileSystem = 1023,  // a lock or disguise on the system's own file system (Linux)
+    kUnusableDrive = 1024,     // a lock, protect or disguise on no drive the program works on
 };
 
 const std::error_category& EngineCategory();

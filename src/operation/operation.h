@@ -44,6 +44,10 @@ class IOperation {
     // category), never a bare number: the two share numbers.
     virtual std::error_code Execute(std::filesystem::path& path, const std::u16string& password,
                                     OperationCode code) = 0;
+    // The refusals of `code` at `path` that no password changes (the place, the
+    // drive, the records), so a front end asks for no password in vain. Moves
+    // nothing; `path` as for Execute.
+    virtual std::error_code Check(std::filesystem::path& path, OperationCode code) = 0;
     // The text of the last failure, UTF-8.
     virtual std::string GetErrorMessage() const = 0;
     // What failed after the operation took effect, UTF-8; empty when nothing did.

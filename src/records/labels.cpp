@@ -44,7 +44,11 @@ std::optional<OperationCode> LabelCode(const std::u16string& label,
 }
 
 std::u16string CurrentLabel(const std::u16string& label, const CLanguageManager& language) {
-    const auto code = LabelCode(label, language);
+    return CurrentLabel(label, LabelCode(label, language), language);
+}
+
+std::u16string CurrentLabel(const std::u16string& label, std::optional<OperationCode> code,
+                            const CLanguageManager& language) {
     const std::string current = code ? language.GetString(kLabelKeys[*code]) : std::string();
     // A language file that lacks the text leaves the label as stored.
     return current.empty() ? label : text::Utf8ToUtf16(current).value_or(label);

@@ -22,5 +22,8 @@ std::optional<OperationCode> LabelCode(const std::u16string& label,
 
 // `label` in the current language; as stored where it is not known.
 std::u16string CurrentLabel(const std::u16string& label, const CLanguageManager& language);
+// The same for a label whose code LabelCode has already found.
+std::u16string CurrentLabel(const std::u16string& label, std::optional<OperationCode> code,
+                            const CLanguageManager& language);
 
 } // namespace sr

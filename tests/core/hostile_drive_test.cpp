@@ -146,7 +146,7 @@ TEST(HostileDrive, LinksAreJudgedWhereTheyLead) {
     ASSERT_TRUE(TryCreateSymlink(outside, root / "to outside"));
     ASSERT_TRUE(TryCreateSymlink(world.programFolder, root / "to program"));
     EXPECT_EQ(world.Run(2, root / "to outside", u"pw"), 1006);
-    EXPECT_EQ(world.Run(1, root / "to outside", u"pw"), 1002); // on none of the drives
+    EXPECT_EQ(world.Run(1, root / "to outside", u"pw"), 1024); // on none of the drives
     EXPECT_EQ(world.Run(0, root / "to program", u"pw"), 1011);
     EXPECT_EQ(ReadText(outside / "state.db"), "system");
     fsys::remove_all(outside);

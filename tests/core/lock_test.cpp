@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace sr;
+using sr::test::Manifest;
 using sr::test::ReadText;
 using sr::test::World;
 using sr::test::WriteText;
@@ -130,6 +131,56 @@ TEST(Lock, ErrorCodesLeaveEverythingInPlace) {
     EXPECT_EQ(world.facade().GetErrorMessage(), notFound);
     ASSERT_EQ(world.Run(3, item, u"pw"), 0);
     EXPECT_EQ(world.facade().GetErrorMessage(), notFound);
+}
+
+// What no password changes is refused by the check a front end runs before it
+// asks for one, with the text and code the operation itself would give, and the
+// check moves nothing; what the operation would do passes it.
+TEST(Lock, TheCheckBeforeAnyPasswordRefusesWhatTheOperationWould) {
+    World world;
+    const auto root = world.drive();
+    WriteText(root / "doc.txt", "doc");
+    WriteText(root / "box" / "in.txt", "in");
+    WriteText(root / "locked.txt", "l");
+    ASSERT_EQ(world.Run(0, root / "locked.txt", u"pw"), 0);
+#ifndef _WIN32
+    // A drive whose top is the system's own file system: the test's files below
+    // /tmp that lie on no drive of its own.
+    world.volumes.volumes.push_back({"/", platform::DriveType::Fixed});
+    WriteText(world.temp.path() / "loose.txt", "loose");
+#endif
+    struct Case {
+        std::filesystem::path path;
+        bool disguise;
+        int result;
+    };
+    std::vector<Case> cases = {
+        {world.programFolder, false, 1011}, // the program's own folder
+        {root / "missing", false, test::kNotFound},
+        {root / "locked.txt", false, 1001}, // locked already
+        {root / "doc.txt", true, 1009},     // a file is no folder to disguise
+        {world.programFolder, true, 1011},
+    };
+#ifndef _WIN32
+    cases.push_back({world.temp.path() / "loose.txt", false, 1023});
+    cases.push_back({world.temp.path() / "box", true, 1023});
+    std::filesystem::create_directories(world.temp.path() / "box");
+#endif
+    const auto before = Manifest(world.temp.path());
+    for (const auto& c : cases) {
+        auto& facade = world.facade();
+        const auto checked =
+            c.disguise ? facade.CheckDisguise(c.path) : facade.CheckLock(c.path, kLockWithMarker);
+        EXPECT_EQ(test::Outcome{checked}, c.result) << c.path;
+        const std::string text = facade.GetErrorMessage();
+        EXPECT_EQ(Manifest(world.temp.path()), before) << c.path;
+        EXPECT_EQ(world.Run(c.disguise ? 5 : 0, c.path, u"pw"), c.result) << c.path;
+        EXPECT_EQ(facade.GetErrorMessage(), text) << c.path;
+    }
+    EXPECT_FALSE(world.facade().CheckLock(root / "doc.txt", kLockHidden));
+    EXPECT_FALSE(world.facade().CheckDisguise(root / "box"));
+    EXPECT_EQ(Manifest(world.temp.path()), before);
+    EXPECT_EQ(world.Run(5, root / "box", u"pw"), 0);
 }
 
 TEST(Lock, PathsThatTheLineFilesCannotHoldAreRefused) {

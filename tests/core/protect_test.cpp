@@ -109,7 +109,7 @@ TEST(Protect, AFailedOrInterruptedProtectLeavesNoPasswordNobodySet) {
 
     // A protect that fails removes the vault it made.
     World cdrom(1, platform::DriveType::CdRom);
-    EXPECT_EQ(cdrom.Run(2, cdrom.drive(), u"pw"), 1002);
+    EXPECT_EQ(cdrom.Run(2, cdrom.drive(), u"pw"), 1024);
     EXPECT_FALSE(fs::Exists(cdrom.drive() / "RECYCLER.BIN1"));
 }
 

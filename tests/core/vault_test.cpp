@@ -138,11 +138,11 @@ TEST(LockEngine, DrivesOutsideThePasswordTableAreRefusedBeforeAnythingMoves) {
          {platform::DriveType::CdRom, platform::DriveType::RamDisk, platform::DriveType::Unknown}) {
         World world(1, type);
         WriteText(world.drive() / "item", "x");
-        EXPECT_EQ(world.Run(0, world.drive() / "item", u"pw"), 1002);
-        EXPECT_EQ(world.facade().GetErrorMessage(), world.language->GetString("Messages/MSG0118"));
+        EXPECT_EQ(world.Run(0, world.drive() / "item", u"pw"), 1024);
+        EXPECT_EQ(world.facade().GetErrorMessage(), world.language->GetString("Messages/MSG0154"));
         EXPECT_EQ(ReadText(world.drive() / "item"), "x");
         EXPECT_FALSE(fs::Exists(world.drive() / "RECYCLER.BIN1"));
-        EXPECT_EQ(world.Run(2, world.drive(), u"pw"), 1002);
+        EXPECT_EQ(world.Run(2, world.drive(), u"pw"), 1024);
         EXPECT_FALSE(vault::IsDriveProtected(fs::DriveHandle(world.drive()), world.drive()));
     }
 }

@@ -371,6 +371,31 @@ class FullWindowTest : public QObject {
         QCOMPARE(Table(w, "historyTable")->rowCount(), 2);
     }
 
+    // What no password changes is refused as soon as the item is chosen: no
+    // question about the system drive, no password asked in vain.
+    void refusalsComeBeforeAnyPassword() {
+        World world;
+        // On no drive the program can use, as a file in memory (tmpfs) is.
+        WriteText(world.temp.path() / "loose.txt", "l");
+        Window w(world);
+        w.window.SetWindowMode(app::MainWindow::Mode::Full, {});
+        DialogRecorder recorder;
+        recorder.choose = Q(world.temp.path() / "loose.txt");
+        w.Click("lockButton");
+        QCOMPARE(recorder.Kinds(), QStringList({"browser", "error"}));
+        QCOMPARE(recorder.dialogs.back().text,
+                 Message("Messages/MSG0104") + Message("Messages/MSG0154"));
+
+        recorder.dialogs.clear();
+        recorder.choose = Q(world.programFolder);
+        w.window.showDisguisePage();
+        w.Click("disguiseButton");
+        QCOMPARE(recorder.Kinds(), QStringList({"browser", "error"}));
+        QCOMPARE(recorder.dialogs.back().text,
+                 Message("Messages/MSG0109") + Message("Messages/MSG0127"));
+        QCOMPARE(ReadText(world.temp.path() / "loose.txt"), std::string("l"));
+    }
+
     // The browser opens in the home folder, then where the last one chose, titled
     // in the window's language; the one that unlocks lists markers first.
     void browserOpensWhereTheLastOneChose() {
