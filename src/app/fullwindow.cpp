@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 #include "dialogs/styles.h"
 #include "dialogs/texts.h"
+#include "dialogs/widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,6 +99,10 @@ QWidget* MainWindow::BuildNavigation() {
         button->setStyleSheet(ui::kNavigationButtonStyle);
         button->setIcon(picture);
         button->setIconSize(picture.size());
+        // The caption's room: the button less its padding (20 and 10 pixels), the
+        // marked page's wider left border and the gap to the icon, which the fit
+        // counts in its own way.
+        ui::FitCaption(*button, {250 - 2 * 20 - 8 - 2 - 4 + 24, 80 - 2 * 10 - 4 + 6});
         connect(button, &QPushButton::clicked, this, entry.slot);
         top += 100;
     }

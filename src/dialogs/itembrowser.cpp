@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QSplitter>
 #include <QTreeView>
 
 namespace sr::ui {
@@ -15,12 +16,16 @@ CItemBrowser::CItemBrowser(bool foldersOnly, const QString& title, const QString
     setDirectory(folder);
     if (!filters.isEmpty())
         setNameFilters(filters);
-    // Wide enough that names, sizes, types and dates show whole.
+    // Wide enough that names, sizes, types and dates show whole, and the places
+    // on the left ("My Computer" in a long language) too.
     resize(900, 520);
+    if (auto* places = findChild<QSplitter*>("splitter"))
+        places->setSizes({150, 750});
     if (auto* list = findChild<QTreeView*>("treeView")) {
-        list->header()->resizeSection(0, 340);
+        list->header()->resizeSection(0, 320);
         list->header()->resizeSection(1, 90);
         list->header()->resizeSection(2, 140);
+        list->header()->resizeSection(3, 170);
     }
     setAcceptMode(QFileDialog::AcceptOpen);
     if (foldersOnly) {

@@ -16,7 +16,7 @@ inline constexpr const char* kDarkButtonStyle =
 
 // The current page's button is marked with a gold edge on the left.
 inline constexpr const char* kNavigationButtonStyle =
-    "QPushButton{background-color:rgb(48,81,109);color:white;text-align:left;padding:20px;"
+    "QPushButton{background-color:rgb(48,81,109);color:white;text-align:left;padding:10px 20px;"
     "border:2px groove white;border-style:outset;}"
     "QPushButton:hover{background-color:rgb(74,116,150);}"
     "QPushButton:pressed{background-color:rgb(30,52,71);border:2px groove white;"

@@ -446,11 +446,12 @@ class FullWindowTest : public QObject {
                         continue;
                     const QString where = QString::fromStdString(language.id) + " " +
                                           button->objectName() + " " + button->text();
-                    const int icon = button->icon().isNull() ? 0 : button->iconSize().width();
                     QVERIFY2(button->font().pointSize() >= 10, qPrintable(where));
+                    // The width the style needs for the caption, its icon, padding and
+                    // borders (an icon may be higher than the caption needs).
+                    QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(where));
                     const QRect text =
                         QFontMetrics(button->font()).boundingRect(QRect(), 0, button->text());
-                    QVERIFY2(text.width() + icon <= button->width(), qPrintable(where));
                     QVERIFY2(text.height() <= button->height(), qPrintable(where));
                     // Nor does a row of buttons run past the window, or one over another.
                     const QRect place(button->mapTo(&w.window, QPoint()), button->size());

@@ -5,6 +5,7 @@
 #include "app/loghandler.h"
 #include "app/mainwindow.h"
 #include "core/temp_drive.h"
+#include "dialogs/itembrowser.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/modal.h"
 #include "dialogs/passwordui.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -30,6 +32,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeView>
 
 using namespace sr;
 using sr::test::World;
@@ -403,6 +406,24 @@ class GuiTest : public QObject {
 #endif
             QCOMPARE(app::FromPath(app::ToPath(path)), path);
         }
+    }
+
+    // Every column of the item browser, the date's included, shows whole.
+    void browserColumnsShowWhole() {
+        World world;
+        WriteText(world.drive() / "a file with a long enough name.txt", "a");
+        ui::CItemBrowser browser(false, "t", Q(world.drive()));
+        browser.show();
+        auto* tree = browser.findChild<QTreeView*>("treeView");
+        const QAbstractItemView* list = tree; // where the width a column needs is public
+        QVERIFY(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) > 0; }));
+        int used = 0;
+        for (int column = 0; column < tree->header()->count(); ++column) {
+            QVERIFY2(tree->header()->sectionSize(column) >= list->sizeHintForColumn(column),
+                     qPrintable(QString::number(column)));
+            used += tree->header()->sectionSize(column);
+        }
+        QVERIFY(used <= list->viewport()->width());
     }
 
     void onlyALeftDragMovesTheWindow() {
