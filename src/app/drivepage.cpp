@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "app/recordtypes.h"
 #include "application/disklist.h"
+#include "application/facade.h"
 #include "dialogs/modal.h"
 #include "dialogs/passwordui.h"
 #include "dialogs/styles.h"
@@ -181,7 +182,7 @@ void MainWindow::onChangeChosenDrivePasswordClicked() {
 
 void MainWindow::onProtectSelectedDriveClicked() {
     const auto root = ChosenDriveRoot();
-    if (!root)
+    if (!root || Refuses(Action::Lock, m_facade.CheckLock(*root, kProtectRoot)))
         return;
     ui::CPasswordUI dialog(m_host);
     ui::PlaceDialog(*this, dialog);

@@ -62,7 +62,8 @@ void MainWindow::onLockClicked() {
     if (path.isEmpty())
         return;
     const bool wholeDrive = m_facade.IsDriveRoot(ToPath(path));
-    if (!wholeDrive && Refuses(Action::Lock, m_facade.CheckLock(ToPath(path), kLockWithMarker)))
+    if (Refuses(Action::Lock,
+                m_facade.CheckLock(ToPath(path), wholeDrive ? kProtectRoot : kLockWithMarker)))
         return;
     if (platform::IsOnSystemVolume(ToPath(path)) && !AskQuestion(m_host.Text("Messages/MSG0121")))
         return;

@@ -1,6 +1,7 @@
 #include "application/facade.h"
 
 #include "disguise/disguise_engine.h"
+#include "engine/bindmounts.h"
 #include "engine/lock_engine.h"
 #include "engine/ownitems.h"
 #include "engine/vault.h"
@@ -59,26 +60,31 @@ COperation::COperation(const EngineEnvironment& environment) : m_env(environment
 }
 
 std::error_code COperation::Prepare(std::filesystem::path& path, OperationCode code,
-                                    OperationLocks& locks) {
+                                    OperationLocks* locks) {
     // Paths are resolved before their drive is looked up: a relative path from a
     // shell whose folder was moved into a vault resolves into it and is refused.
-    path = Resolved(m_env, path);
+    const auto real = fs::ResolvePath(path);
+    path = m_env.volumes->OnWholeMount(real);
     m_warningText.clear();
-    std::error_code result = CheckNotOwnItem(path, code, m_env.programFolder, *m_env.volumes);
+    std::error_code result = CheckNotBindMount(real, code, *m_env.volumes);
     if (!result)
-        result = TakeLocks(m_env, path, locks);
+        result = CheckNotOwnItem(path, code, m_env.programFolder, *m_env.volumes);
+    if (!result && locks)
+        result = TakeLocks(m_env, path, *locks);
     if (result) {
         m_errorText = ErrorTextForCode(result, Engine::Lock, *m_env.language);
         return result;
     }
-    m_env.records->ReloadRecords();
+    // Records are read again (and a rewrite cut short finished) under the locks only.
+    if (locks)
+        m_env.records->ReloadRecords();
     return {};
 }
 
 std::error_code COperation::Run(Engine kind, std::filesystem::path& path,
                                 const std::u16string& password, std::optional<OperationCode> code) {
     OperationLocks locks;
-    if (auto ec = Prepare(path, code.value_or(kUnlockItem), locks))
+    if (auto ec = Prepare(path, code.value_or(kUnlockItem), &locks))
         return ec;
     // An unlock that was given no code brings back a whole drive or one item,
     // decided under the locks: another copy may be protecting the drive.
@@ -122,9 +128,11 @@ std::error_code COperation::CheckDisguise(std::filesystem::path path) {
     return Check(Engine::Disguise, path, kDisguiseRecycleBin);
 }
 
+// A check waits for no lock and changes nothing: it may not hang the window while
+// another copy works, nor repair what that copy is in the middle of. The operation
+// checks everything again under the locks.
 std::error_code COperation::Check(Engine kind, std::filesystem::path& path, OperationCode code) {
-    OperationLocks locks;
-    if (auto ec = Prepare(path, code, locks))
+    if (auto ec = Prepare(path, code, nullptr))
         return ec;
     auto engine = MakeEngine(kind, m_env);
     std::error_code result = engine->Initialize();
@@ -139,7 +147,7 @@ std::error_code COperation::ChangePassword(std::filesystem::path& path,
                                            const std::u16string& current,
                                            const std::u16string& next) {
     OperationLocks locks;
-    if (auto ec = Prepare(path, kChangePassword, locks))
+    if (auto ec = Prepare(path, kChangePassword, &locks))
         return ec;
     // A root or an item the lock engine guards, else a disguised folder.
     LockEngine locker(m_env);

@@ -78,9 +78,10 @@ class COperation {
     const std::vector<DisguiseRecord>& DisguiseHistory() const { return m_disguiseHistory; }
 
   private:
-    // Resolves `path` and takes the operation locks for an operation `code`: the
-    // failure, its text kept, when the operation may not go ahead.
-    std::error_code Prepare(std::filesystem::path& path, OperationCode code, OperationLocks& locks);
+    // Resolves `path` and takes the operation locks for an operation `code` (none
+    // for a check, given no `locks`): the failure, its text kept, when the
+    // operation may not go ahead.
+    std::error_code Prepare(std::filesystem::path& path, OperationCode code, OperationLocks* locks);
     // `code` nothing: an unlock of whatever `path` is, decided under the locks.
     std::error_code Run(Engine kind, std::filesystem::path& path, const std::u16string& password,
                         std::optional<OperationCode> code);

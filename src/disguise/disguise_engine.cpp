@@ -65,7 +65,7 @@ void DisguiseEngine::DropLeftOvers(const fs::DriveHandle& drive, vault::Password
             continue;
         }
         const auto original = text::PathToUtf16(*vault::WithoutDisguiseSuffix(*disguised));
-        if (original && !m_env.records->DisguiseRecordsNaming(*original).empty())
+        if (!m_onlyRead && original && !m_env.records->DisguiseRecordsNaming(*original).empty())
             (void)m_env.records->AddDisguiseRecord(*original, {}, line->second, kRestore);
         line = list.erase(line);
     }
@@ -95,7 +95,9 @@ std::error_code DisguiseEngine::Check(std::filesystem::path& path, OperationCode
         return {};
     DropTrailingSeparator(path);
     FolderPlace place;
+    m_onlyRead = true;
     const std::error_code result = CheckFolder(path, place);
+    m_onlyRead = false;
     if (result)
         m_errorText = FailureText(result, code);
     return result;
@@ -246,7 +248,7 @@ std::error_code DisguiseEngine::Disguise(const Path& folder, const std::u16strin
     if (!lineKey || !newName)
         return MakeError(kUnstorablePath);
     if (drive.EntryExists(disguised))
-        return PlatformError(platform::ErrorAlreadyExists());
+        return MakeError(kTargetExists);
 
     const std::u16string verifier = MakeVerifier(password, m_env.verifierCost);
     if (verifier.empty())

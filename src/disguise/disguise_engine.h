@@ -20,7 +20,8 @@ class DisguiseEngine final : public IOperation {
     std::error_code Initialize() override { return {}; }
     std::error_code Execute(std::filesystem::path& path, const std::u16string& password,
                             OperationCode code) override;
-    // Runs the refusals of a disguise; every other code passes.
+    // Runs the refusals of a disguise, reading only (no record is tidied); every
+    // other code passes.
     std::error_code Check(std::filesystem::path& path, OperationCode code) override;
     // Gives the disguised folder `path` names (by either name) the password `next`,
     // once `current` opens it. Only its line in the drive's list changes; one that
@@ -81,6 +82,7 @@ class DisguiseEngine final : public IOperation {
     const EngineEnvironment& m_env;
     std::string m_errorText;
     std::filesystem::path m_unusable; // a file of the drive's that is no plain file
+    bool m_onlyRead = false;          // a check runs: no record is tidied
     Warnings m_warnings;
 };
 

@@ -131,7 +131,8 @@ void LockEngine::LoadPasswords(const Path& path) {
     const fs::DriveHandle drive(*root);
     if (lines == m_passwords.end() || vault::CheckVaultFolders(drive))
         return; // a damaged vault is refused by the operation that needs it
-    vault::RepairInterruptedRewrite(drive);
+    if (!m_onlyRead)
+        vault::RepairInterruptedRewrite(drive);
     vault::ReadPasswordFile(drive, *root / m_passwordFilePath, lines->second);
 }
 
@@ -163,12 +164,16 @@ std::error_code LockEngine::Execute(std::filesystem::path& path, const std::u16s
 }
 
 std::error_code LockEngine::Check(std::filesystem::path& path, OperationCode code) {
-    if (code != kLockWithMarker && code != kLockHidden)
+    if (code != kLockWithMarker && code != kLockHidden && code != kProtectRoot)
         return {};
     DropTrailingSeparator(path);
+    m_onlyRead = true;
     LoadPasswords(path);
-    ItemPlace place;
-    const std::error_code result = CheckItem(path, place);
+    ItemPlace item;
+    RootPlace root;
+    const std::error_code result =
+        code == kProtectRoot ? CheckRoot(path, root) : CheckItem(path, item);
+    m_onlyRead = false;
     if (result)
         m_errorText = FailureText(result, code);
     return result;
@@ -204,7 +209,9 @@ std::error_code LockEngine::CheckRecord(const std::u16string& key, const fs::Dri
         return {};
     if (vault::ShowsLocked(drive, text::PathFromUtf16(*recorded)))
         return MakeError(kAlreadyLocked);
-    (void)m_env.records->AddLockRecord(*recorded, kUnlockItem); // out of date: dropped, or later
+    if (!m_onlyRead)
+        (void)m_env.records->AddLockRecord(*recorded,
+                                           kUnlockItem); // out of date: dropped, or later
     return {};
 }
 
@@ -420,10 +427,11 @@ bool LockEngine::IsSystemRoot(const Path& root) const {
     return false;
 }
 
-std::error_code LockEngine::Protect(const Path& root, const std::u16string& password) {
+std::error_code LockEngine::CheckRoot(const Path& root, RootPlace& place) {
     const auto key = StorableText(root);
     if (!key)
         return MakeError(kUnstorablePath);
+    place.key = *key;
     // The drive is reached from its root, the folder protected from there.
     const auto driveRoot = m_env.volumes->DriveRootOf(root);
     const fs::DriveHandle drive(driveRoot.value_or(root));
@@ -442,18 +450,21 @@ std::error_code LockEngine::Protect(const Path& root, const std::u16string& pass
         driveRoot ? m_passwords.find(vault::DriveKey(*driveRoot)) : m_passwords.end();
     if (lines == m_passwords.end())
         return MakeError(kUnusableDrive);
+    place.driveRoot = *driveRoot;
+    place.lines = &lines->second;
     const Path local = root / vault::VaultPath();
     if (here.EntryExists(local) && !IsEmptyFolder(here, local)) {
         // Protected already (maybe half-way: unprotect finishes it), or holding
         // items locked one by one, which stay under their own passwords. Empty
-        // folders without any password line are what a failed lock left: they go.
+        // folders without any password line are what a failed lock left: they go
+        // (with the protect, not with a check before it).
         if (vault::IsDriveProtected(here, *driveRoot))
             return MakeError(kAlreadyLocked);
         const auto count = vault::ReadPasswordLines(here, root / m_passwordFilePath).size();
         if (count)
             return NotProtectedWhole(count);
         if (!vault::HoldsOnlyEmptyFolders(here, local) ||
-            vault::RemoveEmptyFolders(here, local, false))
+            (!m_onlyRead && vault::RemoveEmptyFolders(here, local, false)))
             return MakeError(kTargetExists);
     }
     if (!here.EntryExists(local) && !fs::CanWrite(root))
@@ -461,15 +472,32 @@ std::error_code LockEngine::Protect(const Path& root, const std::u16string& pass
     const auto lineKey = vault::LineKey(*driveRoot, root);
     if (!lineKey)
         return MakeError(kUnstorablePath);
+    place.lineKey = *lineKey;
     // The running program's folder stays on the root, whatever its name; a program
     // that runs from deeper down would be moved away with the folder that holds it.
-    Path programTop;
-    if (text::PathIsOrLiesIn(Canonical(m_env.programFolder), Canonical(root), false)) {
-        const Path inRoot = Canonical(m_env.programFolder).lexically_relative(Canonical(root));
-        if (std::distance(inRoot.begin(), inRoot.end()) > 1)
-            return MakeError(kProgramInside);
-        programTop = inRoot;
+    // The root may be another mount of the program's own file system.
+    const Path program = Canonical(m_env.programFolder);
+    for (Path up = program; !m_env.programFolder.empty(); up = up.parent_path()) {
+        if (up == Canonical(root) || fs::SameEntry(up, root)) {
+            const Path inRoot = program.lexically_relative(up);
+            if (std::distance(inRoot.begin(), inRoot.end()) > 1)
+                return MakeError(kProgramInside);
+            place.programTop = inRoot;
+            break;
+        }
+        if (up == up.parent_path())
+            break;
     }
+    return {};
+}
+
+std::error_code LockEngine::Protect(const Path& root, const std::u16string& password) {
+    RootPlace place;
+    if (auto ec = CheckRoot(root, place))
+        return ec;
+    const fs::DriveHandle here = fs::DriveHandle(place.driveRoot).At(root);
+    const Path local = root / vault::VaultPath();
+    Path programTop = place.programTop;
 
     // What this protect creates is removed again when it fails, so a failed
     // protect never leaves the root "protected" with a password nobody set.
@@ -504,10 +532,10 @@ std::error_code LockEngine::Protect(const Path& root, const std::u16string& pass
         if (auto ec = vault::CreateVault(here, &m_warnings))
             return undo(ec);
     }
-    if (auto ec = vault::AppendPasswordEntry(here, passwordFile, *lineKey, verifier))
+    if (auto ec = vault::AppendPasswordEntry(here, passwordFile, place.lineKey, verifier))
         return undo(ec);
     appended = true;
-    lines->second[*lineKey] = verifier;
+    (*place.lines)[place.lineKey] = verifier;
 
     std::vector<fs::DirEntry> entries;
     if (auto ec = here.ListDirectory(root, entries))
@@ -542,9 +570,11 @@ std::error_code LockEngine::Protect(const Path& root, const std::u16string& pass
 
     // The root is protected: what fails from here on is a warning.
     DressRoot(here);
-    if (!m_env.records->IsLocked(*key)) {
-        m_warnings.Note(WarningStep::Records, m_env.records->AddLockRecord(*key, kProtectRoot));
-        m_warnings.Note(WarningStep::Records, m_env.records->AddLockHistory(*key, kProtectRoot));
+    if (!m_env.records->IsLocked(place.key)) {
+        m_warnings.Note(WarningStep::Records,
+                        m_env.records->AddLockRecord(place.key, kProtectRoot));
+        m_warnings.Note(WarningStep::Records,
+                        m_env.records->AddLockHistory(place.key, kProtectRoot));
     }
     m_warnings.Note(WarningStep::Flush, here.SyncDirectory(local));
     m_warnings.Note(WarningStep::Flush, here.SyncDirectory(root));

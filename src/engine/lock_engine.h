@@ -21,7 +21,9 @@ class LockEngine final : public IOperation {
     std::error_code Initialize() override;
     std::error_code Execute(std::filesystem::path& path, const std::u16string& password,
                             OperationCode code) override;
-    // Runs the refusals of a lock of single items; every other code passes.
+    // Runs the refusals of a lock of single items or a protect, reading only:
+    // nothing on the drive or in the records is repaired or tidied. Every other
+    // code passes.
     std::error_code Check(std::filesystem::path& path, OperationCode code) override;
     // Gives the root protected whole or the item at `path` the password `next`,
     // once `current` opens it. Only its password line changes; nothing moves.
@@ -41,6 +43,16 @@ class LockEngine final : public IOperation {
     };
     // Everything that refuses a lock of `item` before its password is used.
     std::error_code CheckItem(const std::filesystem::path& item, ItemPlace& place);
+    // What a protect of a root has learnt of it once no rule refuses it.
+    struct RootPlace {
+        std::u16string key; // the record key
+        std::filesystem::path driveRoot;
+        std::u16string lineKey;
+        std::filesystem::path programTop; // the program's folder on the root, if there
+        vault::PasswordMap* lines = nullptr;
+    };
+    // Everything that refuses a protect of `root` before its password is used.
+    std::error_code CheckRoot(const std::filesystem::path& root, RootPlace& place);
     std::error_code Lock(const std::filesystem::path& item, const std::u16string& password,
                          OperationCode code);
     std::error_code Unlock(const std::filesystem::path& item, const std::u16string& password);
@@ -77,6 +89,7 @@ class LockEngine final : public IOperation {
     std::error_code m_unmovedReason;
     std::filesystem::path m_unusable; // a vault file that is no plain file or too large
     bool m_partly = false;            // a failed protect or unprotect left entries on both sides
+    bool m_onlyRead = false;          // a check runs: nothing is repaired or tidied
     Warnings m_warnings;
 };
 

@@ -21,6 +21,19 @@ bool IsOrLiesIn(const Path& path, const Path& folder, const platform::VolumeTabl
     return text::PathIsOrLiesIn(path, folder, platform::NamesIgnoreCase(volumes, path));
 }
 
+// `path` is `folder` or lies in it, by its names or as the very folder reached
+// through another mount of its file system.
+bool IsOrLiesInSame(const Path& path, const Path& folder, const platform::VolumeTable& volumes) {
+    if (IsOrLiesIn(path, folder, volumes))
+        return true;
+    for (Path up = path;; up = up.parent_path()) {
+        if (fs::SameEntry(up, folder))
+            return true;
+        if (up == up.parent_path())
+            return false;
+    }
+}
+
 bool IsDisguiseList(const Path& path, const platform::VolumeTable& volumes) {
     const bool ignoresCase = platform::NamesIgnoreCase(volumes, path);
     const auto name = text::PathToUtf16(path.filename()).value_or(u"");
@@ -75,9 +88,9 @@ std::error_code CheckNotOwnItem(const Path& path, OperationCode code, const Path
     if (programFolder.empty())
         return {};
     const Path program = fs::ResolvePath(programFolder);
-    const bool holdsProgram = code != kProtectRoot && IsOrLiesIn(program, path, volumes);
-    return IsOrLiesIn(path, program, volumes) || holdsProgram ? MakeError(kOwnItem)
-                                                              : std::error_code();
+    const bool holdsProgram = code != kProtectRoot && IsOrLiesInSame(program, path, volumes);
+    return IsOrLiesInSame(path, program, volumes) || holdsProgram ? MakeError(kOwnItem)
+                                                                  : std::error_code();
 }
 
 std::error_code CheckNotRecordFolder(const Path& path, const Path& recordFolder,
@@ -85,7 +98,7 @@ std::error_code CheckNotRecordFolder(const Path& path, const Path& recordFolder,
     if (recordFolder.empty())
         return {};
     const Path records = fs::ResolvePath(recordFolder);
-    return IsOrLiesIn(path, records, volumes) || IsOrLiesIn(records, path, volumes)
+    return IsOrLiesInSame(path, records, volumes) || IsOrLiesInSame(records, path, volumes)
                ? MakeError(kOwnItem)
                : std::error_code();
 }

@@ -65,6 +65,8 @@ const char* LanguageKey(int code, Engine engine) {
         return "Messages/MSG0153";
     case kUnusableDrive:
         return "Messages/MSG0154";
+    case kBindMounted:
+        return "Messages/MSG0155";
     default:
         return nullptr;
     }

@@ -51,6 +51,7 @@ enum EngineCode : int {
     kNothingToChange = 1022,   // a password change where nothing is protected, locked or disguised
     kSystemFileSystem = 1023,  // a lock or disguise on the system's own file system (Linux)
     kUnusableDrive = 1024,     // a lock, protect or disguise on no drive the program works on
+    kBindMounted = 1025,       // a lock or disguise of a folder where a folder is mounted
 };
 
 const std::error_category& EngineCategory();

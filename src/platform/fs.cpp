@@ -38,6 +38,11 @@ Path ResolvePath(const Path& path) {
 #endif
 }
 
+bool SameEntry(const Path& a, const Path& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
 std::error_code CreateDirectories(const Path& path) {
     if (IsDirectory(path))
         return {};

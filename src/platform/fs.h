@@ -37,6 +37,10 @@ Path ResolvePath(const Path& path);
 // the operation itself tells).
 bool CanWrite(const Path& folder);
 
+// True when `a` and `b` lead to one and the same existing file or folder, reached
+// by any names (through another mount of its file system, say).
+bool SameEntry(const Path& a, const Path& b);
+
 // True when something exists at `path`, a symbolic link followed to its target.
 bool Exists(const Path& path);
 // True when there is an entry at `path` itself: a symbolic link, dangling or not,

@@ -72,7 +72,8 @@ TEST(Disguise, RefusesWhatCannotBeDisguisedOrRestored) {
     EXPECT_EQ(world.Run(5, root.root_path(), u"pw"), 1011); // it holds the program, as for lock
     EXPECT_EQ(world.Run(5, root / "missing", u"pw"), 1009);
     EXPECT_EQ(world.Run(5, root / "semi;colon", u"pw"), 1008);
-    EXPECT_EQ(world.Run(6, root / "taken", u"pw"), test::kExists);
+    EXPECT_EQ(world.Run(6, root / "taken", u"pw"), 1005);
+    EXPECT_EQ(world.facade().GetErrorMessage(), world.language->GetString("Messages/MSG0120"));
     EXPECT_TRUE(fs::Exists(root / "taken"));
     // Restoring what is not disguised says what was found: a plain folder, or nothing.
     std::filesystem::create_directories(root / "plain");

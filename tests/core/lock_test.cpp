@@ -6,10 +6,13 @@
 #include "passwords/verifier.h"
 #include "platform/drivehandle.h"
 #include "platform/errors.h"
+#include "platform/exclusive_lock.h"
 #include "platform/fs.h"
 #include "support/linefile.h"
 #include "support/text.h"
 
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 
 using namespace sr;
@@ -137,12 +140,15 @@ TEST(Lock, ErrorCodesLeaveEverythingInPlace) {
 // asks for one, with the text and code the operation itself would give, and the
 // check moves nothing; what the operation would do passes it.
 TEST(Lock, TheCheckBeforeAnyPasswordRefusesWhatTheOperationWould) {
-    World world;
+    World world(2);
     const auto root = world.drive();
+    const auto other = world.drive(1);
     WriteText(root / "doc.txt", "doc");
     WriteText(root / "box" / "in.txt", "in");
     WriteText(root / "locked.txt", "l");
+    WriteText(other / "entry.txt", "e");
     ASSERT_EQ(world.Run(0, root / "locked.txt", u"pw"), 0);
+    ASSERT_EQ(world.Run(2, other, u"pw"), 0);
 #ifndef _WIN32
     // A drive whose top is the system's own file system: the test's files below
     // /tmp that lie on no drive of its own.
@@ -151,36 +157,64 @@ TEST(Lock, TheCheckBeforeAnyPasswordRefusesWhatTheOperationWould) {
 #endif
     struct Case {
         std::filesystem::path path;
-        bool disguise;
+        OperationCode code;
         int result;
     };
     std::vector<Case> cases = {
-        {world.programFolder, false, 1011}, // the program's own folder
-        {root / "missing", false, test::kNotFound},
-        {root / "locked.txt", false, 1001}, // locked already
-        {root / "doc.txt", true, 1009},     // a file is no folder to disguise
-        {world.programFolder, true, 1011},
+        {world.programFolder, kLockWithMarker, 1011}, // the program's own folder
+        {root / "missing", kLockWithMarker, test::kNotFound},
+        {root / "locked.txt", kLockWithMarker, 1001},  // locked already
+        {root / "doc.txt", kDisguiseRecycleBin, 1009}, // a file is no folder to disguise
+        {world.programFolder, kDisguiseRecycleBin, 1011},
+        {other, kProtectRoot, 1001}, // protected already
+        {root, kProtectRoot, 1016},  // items on it are locked one by one
     };
 #ifndef _WIN32
-    cases.push_back({world.temp.path() / "loose.txt", false, 1023});
-    cases.push_back({world.temp.path() / "box", true, 1023});
+    cases.push_back({world.temp.path() / "loose.txt", kLockWithMarker, 1023});
+    cases.push_back({world.temp.path() / "box", kDisguiseRecycleBin, 1023});
     std::filesystem::create_directories(world.temp.path() / "box");
 #endif
     const auto before = Manifest(world.temp.path());
     for (const auto& c : cases) {
         auto& facade = world.facade();
-        const auto checked =
-            c.disguise ? facade.CheckDisguise(c.path) : facade.CheckLock(c.path, kLockWithMarker);
+        const auto checked = c.code == kDisguiseRecycleBin ? facade.CheckDisguise(c.path)
+                                                           : facade.CheckLock(c.path, c.code);
         EXPECT_EQ(test::Outcome{checked}, c.result) << c.path;
         const std::string text = facade.GetErrorMessage();
         EXPECT_EQ(Manifest(world.temp.path()), before) << c.path;
-        EXPECT_EQ(world.Run(c.disguise ? 5 : 0, c.path, u"pw"), c.result) << c.path;
+        EXPECT_EQ(world.Run(c.code, c.path, u"pw"), c.result) << c.path;
         EXPECT_EQ(facade.GetErrorMessage(), text) << c.path;
     }
     EXPECT_FALSE(world.facade().CheckLock(root / "doc.txt", kLockHidden));
     EXPECT_FALSE(world.facade().CheckDisguise(root / "box"));
     EXPECT_EQ(Manifest(world.temp.path()), before);
     EXPECT_EQ(world.Run(5, root / "box", u"pw"), 0);
+}
+
+// The check runs in the window before any dialog: it may neither wait while
+// another copy works on the drive nor repair what that copy is in the middle of.
+TEST(Lock, TheCheckChangesNothingAndWaitsForNoOtherCopy) {
+    World world;
+    const auto root = world.drive();
+    WriteText(root / "doc.txt", "doc");
+    WriteText(root / "locked.txt", "l");
+    ASSERT_EQ(world.Run(0, root / "locked.txt", u"pw"), 0);
+    // Another copy's rewrite of the password file, half written.
+    WriteText(root / vault::TemporaryFilePath(), "half");
+    std::filesystem::remove_all(world.recordsFolder);
+    const auto before = Manifest(world.temp.path());
+
+    platform::ExclusiveLock busy = platform::ExclusiveLock::OnFolder(root);
+    auto checked = std::async(std::launch::async, [&] {
+        return world.facade().CheckLock(root / "doc.txt", kLockWithMarker);
+    });
+    const bool answered = checked.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    busy = {};
+    ASSERT_TRUE(answered) << "the check waited for the other copy";
+    EXPECT_FALSE(checked.get());
+    EXPECT_EQ(test::Outcome{world.facade().CheckLock(root, kProtectRoot)}, 1016);
+    EXPECT_EQ(test::Outcome{world.facade().CheckDisguise(root / "missing")}, 1009);
+    EXPECT_EQ(Manifest(world.temp.path()), before);
 }
 
 TEST(Lock, PathsThatTheLineFilesCannotHoldAreRefused) {

@@ -394,6 +394,17 @@ class FullWindowTest : public QObject {
         QCOMPARE(recorder.dialogs.back().text,
                  Message("Messages/MSG0109") + Message("Messages/MSG0127"));
         QCOMPARE(ReadText(world.temp.path() / "loose.txt"), std::string("l"));
+
+        // A drive protected already, chosen on the lock page.
+        WriteText(world.drive() / "a.txt", "a");
+        QCOMPARE(world.Run(2, world.drive(), u"pw"), 0);
+        recorder.dialogs.clear();
+        recorder.choose = Q(world.drive());
+        w.window.showLockPage();
+        w.Click("lockButton");
+        QCOMPARE(recorder.Kinds(), QStringList({"browser", "error"}));
+        QCOMPARE(recorder.dialogs.back().text,
+                 Message("Messages/MSG0104") + Message("Messages/MSG0117"));
     }
 
     // The browser opens in the home folder, then where the last one chose, titled

@@ -21,7 +21,7 @@ LOOP=""
 failures=0
 tested=0
 
-trap 'for m in "$WORK/bind" "$WORK/elsewhere"; do mountpoint -q "$m" && umount "$m"; done; cleanup; rm -rf "$WORK"' EXIT
+trap 'for m in "$WORK/bind" "$WORK/mnt/view" "$WORK/elsewhere"; do mountpoint -q "$m" && umount "$m"; done; cleanup; rm -rf "$WORK"' EXIT
 
 fail() { echo "FAIL [$FS]: $*"; failures=$((failures + 1)); }
 
@@ -128,6 +128,25 @@ bind_mount() {
   [ -e "$bind/RECYCLER.BIN1" ] && fail "a vault at the bind mount"
   umount "$bind"
   run_cli pw unlock "$ROOT/docs/sub.kvlt" >/dev/null || fail "unlock at the drive's own root"
+}
+
+# A folder of the drive where another folder is mounted shows that folder whatever
+# moves: a lock or disguise of it is refused. So is a lock of the program's own
+# folder reached through a second mount of its drive.
+mount_points() {
+  mkdir -p "$ROOT/view" && mount --bind "$ROOT/docs" "$ROOT/view" || { fail "bind mount inside"; return; }
+  run_cli pw lock "$ROOT/view" >/dev/null 2>&1; [ $? -eq 1 ] || fail "a bind mount point was locked"
+  run_cli pw disguise "$ROOT/view" --as printers >/dev/null 2>&1
+  [ $? -eq 1 ] || fail "a bind mount point was disguised"
+  umount "$ROOT/view"; rmdir "$ROOT/view"
+  [ "$FS" = ext4 ] || return 0
+  local bind=$WORK/bind program=$ROOT/KestrelVaultExt
+  mkdir -p "$program" "$bind" && cp "$CLI" "$program/" && mount --bind "$ROOT" "$bind" ||
+    { fail "second mount"; return; }
+  printf 'pw\n' | "$program/$(basename "$CLI")" --password-stdin lock "$bind/KestrelVaultExt" \
+    >/dev/null 2>&1
+  [ $? -eq 1 ] || fail "the program's folder was locked through a second mount of its drive"
+  umount "$bind"; rm -rf "$program"
 }
 
 # The image mounted again at DIR (the driver's device is kept for FUSE drivers).
@@ -246,6 +265,7 @@ sys.exit(not any(e["root"] == sys.argv[1] and not d["removable"]
   planted_files
   case_twins
   bind_mount
+  mount_points
   [ "$(manifest "$ROOT")" = "$before" ] || fail "the hostile layouts changed the content"
 
   echo "ok [$FS]"
