@@ -230,7 +230,7 @@ std::error_code DisguiseEngine::CheckFolder(const Path& folder, FolderPlace& pla
     // A drive root, a file, a link or a mount point is not a folder to disguise.
     if (folder == root || !drive.IsDirectory(folder))
         return MakeError(kNotAFolder);
-    return {};
+    return vault::CheckWritableVolume(*m_env.volumes, folder);
 }
 
 std::error_code DisguiseEngine::Disguise(const Path& folder, const std::u16string& password,

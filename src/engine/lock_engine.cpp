@@ -262,6 +262,8 @@ std::error_code LockEngine::CheckItem(const Path& item, ItemPlace& place) {
         return ec;
     if (!drive.EntryExists(item))
         return PlatformError(platform::ErrorFileNotFound());
+    if (auto ec = vault::CheckWritableVolume(*m_env.volumes, item))
+        return ec;
     if (!drive.EntryExists(root / vault::VaultPath()) && !fs::CanWrite(root))
         return MakeError(kRootNotWritable);
     return {};
@@ -467,6 +469,8 @@ std::error_code LockEngine::CheckRoot(const Path& root, RootPlace& place) {
             (!m_onlyRead && vault::RemoveEmptyFolders(here, local, false)))
             return MakeError(kTargetExists);
     }
+    if (auto ec = vault::CheckWritableVolume(*m_env.volumes, root))
+        return ec;
     if (!here.EntryExists(local) && !fs::CanWrite(root))
         return MakeError(kRootNotWritable);
     const auto lineKey = vault::LineKey(*driveRoot, root);

@@ -4,6 +4,7 @@
 #include "engine/linekeys.h"
 #include "operation/codes.h"
 #include "platform/places.h"
+#include "platform/volumes.h"
 #include "support/text.h"
 
 #include <algorithm>
@@ -85,6 +86,11 @@ std::error_code CheckFolderToDisguise(const DriveLines& lines, const Path& folde
         HoldsEntryOf(lines.disguised, lines, folder, true))
         return MakeError(kHoldsLocked);
     return {};
+}
+
+std::error_code CheckWritableVolume(const platform::VolumeTable& volumes, const Path& path) {
+    const auto volume = volumes.VolumeOf(path);
+    return volume && volume->readOnly ? MakeError(kReadOnlyDrive) : std::error_code();
 }
 
 } // namespace sr::vault

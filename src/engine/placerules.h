@@ -7,6 +7,10 @@
 
 #include "engine/vault.h"
 
+namespace sr::platform {
+class VolumeTable;
+}
+
 namespace sr::vault {
 
 // What the rules read of the drive an item lies on.
@@ -28,5 +32,8 @@ std::error_code CheckPlace(const DriveLines& lines, const Path& item);
 // kInProtectedRoot for a folder protected whole or standing at a locked folder's
 // place, kHoldsLocked for one that holds locked items or disguised folders.
 std::error_code CheckFolderToDisguise(const DriveLines& lines, const Path& folder);
+// kReadOnlyDrive where the volume that holds `path` takes no writes (mounted
+// read-only, a write-protected stick): nothing could move or be recorded there.
+std::error_code CheckWritableVolume(const platform::VolumeTable& volumes, const Path& path);
 
 } // namespace sr::vault

@@ -67,6 +67,8 @@ const char* LanguageKey(int code, Engine engine) {
         return "Messages/MSG0154";
     case kBindMounted:
         return "Messages/MSG0155";
+    case kReadOnlyDrive:
+        return "Messages/MSG0156";
     default:
         return nullptr;
     }

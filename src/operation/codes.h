@@ -52,6 +52,7 @@ enum EngineCode : int {
     kSystemFileSystem = 1023,  // a lock or disguise on the system's own file system (Linux)
     kUnusableDrive = 1024,     // a lock, protect or disguise on no drive the program works on
     kBindMounted = 1025,       // a lock or disguise of a folder where a folder is mounted
+    kReadOnlyDrive = 1026,     // a lock, protect or disguise on a drive that takes no writes
 };
 
 const std::error_category& EngineCategory();

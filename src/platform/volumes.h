@@ -30,6 +30,8 @@ struct Volume {
     // Names the file system: volumes that show the same one share it (Linux: its
     // device number); empty where unknown.
     std::string fileSystem = {};
+    // Nothing can be written on it: mounted read-only, or a write-protected stick.
+    bool readOnly = false;
 };
 
 class VolumeTable {

@@ -217,6 +217,30 @@ TEST(Lock, TheCheckChangesNothingAndWaitsForNoOtherCopy) {
     EXPECT_EQ(Manifest(world.temp.path()), before);
 }
 
+// On a drive that takes no writes nothing could move or be recorded: every lock,
+// protect and disguise is refused at once, the check before the passwords too.
+TEST(Lock, ADriveThatTakesNoWritesIsRefusedBeforeAnything) {
+    World world;
+    const auto root = world.drive();
+    WriteText(root / "doc.txt", "doc");
+    std::filesystem::create_directories(root / "box");
+    world.volumes.volumes[0].readOnly = true;
+    const auto before = Manifest(root);
+    for (const auto& [code, path] : std::vector<std::pair<OperationCode, std::filesystem::path>>{
+             {kLockWithMarker, root / "doc.txt"},
+             {kLockHidden, root / "box"},
+             {kProtectRoot, root},
+             {kDisguiseRecycleBin, root / "box"}}) {
+        auto& facade = world.facade();
+        const auto checked =
+            code == kDisguiseRecycleBin ? facade.CheckDisguise(path) : facade.CheckLock(path, code);
+        EXPECT_EQ(test::Outcome{checked}, 1026) << path;
+        EXPECT_EQ(world.Run(code, path, u"pw"), 1026) << path;
+        EXPECT_EQ(facade.GetErrorMessage(), world.language->GetString("Messages/MSG0156"));
+    }
+    EXPECT_EQ(Manifest(root), before);
+}
+
 TEST(Lock, PathsThatTheLineFilesCannotHoldAreRefused) {
     World world;
     const auto root = world.drive();

@@ -4,6 +4,7 @@
 #include "core/temp_drive.h"
 #include "drives/disk_enumerator.h"
 #include "platform/posix/disks.h"
+#include "platform/posix/sysfs.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,21 @@ struct Machine {
 };
 
 } // namespace
+
+// A mount takes no writes when it is mounted read-only or its file system is
+// (an ext4 that met errors and went read-only); "errors=remount-ro" is no "ro".
+TEST(MountInfo, ReadOnlyByTheMountOrByItsFileSystem) {
+    test::TempFolder temp;
+    WriteText(temp.path() / "mountinfo",
+              "22 1 8:0 / / rw,relatime - ext4 /dev/sda rw,errors=remount-ro\n"
+              "40 22 8:17 / /media/a ro,nosuid - vfat /dev/sdb1 rw\n"
+              "41 22 8:33 / /media/b rw,relatime - ext4 /dev/sdc1 ro,errors=remount-ro\n");
+    const auto mounts = platform::posix::ReadMountInfo(temp.path() / "mountinfo");
+    ASSERT_EQ(mounts.size(), 3u);
+    EXPECT_FALSE(mounts[0].readOnly);
+    EXPECT_TRUE(mounts[1].readOnly);
+    EXPECT_TRUE(mounts[2].readOnly);
+}
 
 TEST(SysfsDiskFacts, ReadsVolumesOfRealDisksInDeviceOrder) {
     Machine machine;

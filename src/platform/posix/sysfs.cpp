@@ -3,6 +3,7 @@
 #include <cctype>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace sr::platform::posix {
 
@@ -32,6 +33,20 @@ bool IsFireWireNode(const std::string& component) {
 
 } // namespace
 
+namespace {
+
+// Whether the comma-separated `options` hold `option` itself.
+bool HasOption(const std::string& options, std::string_view option) {
+    std::istringstream list(options);
+    std::string each;
+    while (std::getline(list, each, ','))
+        if (each == option)
+            return true;
+    return false;
+}
+
+} // namespace
+
 std::vector<MountEntry> ReadMountInfo(const std::filesystem::path& file) {
     std::vector<MountEntry> entries;
     std::ifstream in(file);
@@ -45,7 +60,9 @@ std::vector<MountEntry> ReadMountInfo(const std::filesystem::path& file) {
         fields >> id >> parent >> entry.deviceNumber >> entry.root >> mountPoint >> options;
         while (fields >> field && field != "-") {
         }
-        fields >> entry.fsType >> entry.source;
+        std::string superOptions;
+        fields >> entry.fsType >> entry.source >> superOptions;
+        entry.readOnly = HasOption(options, "ro") || HasOption(superOptions, "ro");
         entry.root = Unescape(entry.root);
         entry.mountPoint = Unescape(mountPoint);
         entry.source = Unescape(entry.source);

@@ -15,6 +15,7 @@ struct MountEntry {
     std::filesystem::path mountPoint;
     std::string fsType;
     std::string source;
+    bool readOnly = false; // mounted read-only, or its file system is
 };
 
 std::vector<MountEntry> ReadMountInfo(const std::filesystem::path& file);

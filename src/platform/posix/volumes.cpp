@@ -66,8 +66,8 @@ class MountInfoVolumes final : public VolumeTable {
             const std::filesystem::path& point = mount.mountPoint;
             // A later mount on the same point hides the earlier one.
             std::erase_if(volumes, [&](const Volume& v) { return v.root == point; });
-            volumes.push_back(
-                {point, type, mount.root, IgnoresCase(mount.fsType), mount.deviceNumber});
+            volumes.push_back({point, type, mount.root, IgnoresCase(mount.fsType),
+                               mount.deviceNumber, mount.readOnly});
         }
         std::error_code ec;
         const auto home = std::filesystem::weakly_canonical(HomeFolder(), ec);

@@ -39,8 +39,15 @@ class LogicalDrives final : public VolumeTable {
         std::vector<Volume> volumes;
         if (length == 0 || length > 1023)
             return volumes;
-        for (const wchar_t* root = buffer; *root; root += std::wcslen(root) + 1)
-            volumes.push_back({root, Classify(::GetDriveTypeW(root))});
+        for (const wchar_t* root = buffer; *root; root += std::wcslen(root) + 1) {
+            Volume volume{root, Classify(::GetDriveTypeW(root))};
+            // Asked of local disks only: a network drive out of reach keeps it waiting.
+            DWORD flags = 0;
+            if ((volume.type == DriveType::Removable || volume.type == DriveType::Fixed) &&
+                ::GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0))
+                volume.readOnly = (flags & FILE_READ_ONLY_VOLUME) != 0;
+            volumes.push_back(std::move(volume));
+        }
         return volumes;
     }
 
