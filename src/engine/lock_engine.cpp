@@ -183,8 +183,11 @@ std::string LockEngine::FailureText(std::error_code result, OperationCode code) 
     std::string text = ErrorTextForCode(result, Engine::Lock, *m_env.language);
     if (result == MakeError(kEntriesMissing))
         text = FormatMessage(text, QuotedNames(m_missing));
+    // A protect is told what stands in its way, an unlock how to open the items.
     if (result == MakeError(kItemsOnly))
-        text = FormatMessage(text, std::to_string(m_lockedItems));
+        text = FormatMessage(code == kProtectRoot ? m_env.language->GetString("Messages/MSG0157")
+                                                  : text,
+                             std::to_string(m_lockedItems));
     if (result == MakeError(kUnusableDriveFile))
         text = FormatMessage(text, QuotedNames({m_unusable}));
     if (result == MakeError(kEntryNotMoved))

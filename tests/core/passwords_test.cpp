@@ -146,6 +146,8 @@ TEST(Passwords, EachRootAndItemIsCheckedAgainstItsOwnLine) {
             << items.facade().GetErrorMessage();
     }
     EXPECT_EQ(items.Run(2, root, u"ME"), 1016);
+    EXPECT_EQ(items.facade().GetErrorMessage(),
+              FormatMessage(items.language->GetString("Messages/MSG0157"), "2"));
     EXPECT_FALSE(fs::Exists(root / "mine"));
     EXPECT_FALSE(fs::Exists(root / "theirs"));
     EXPECT_EQ(items.Run(3, root / "mine", u"THEM"), 86);
