@@ -212,9 +212,9 @@ std::error_code LockEngine::CheckRecord(const std::u16string& key, const fs::Dri
         return {};
     if (vault::ShowsLocked(drive, text::PathFromUtf16(*recorded)))
         return MakeError(kAlreadyLocked);
+    // Out of date: dropped (or by a later operation; a check only reads).
     if (!m_onlyRead)
-        (void)m_env.records->AddLockRecord(*recorded,
-                                           kUnlockItem); // out of date: dropped, or later
+        (void)m_env.records->AddLockRecord(*recorded, kUnlockItem);
     return {};
 }
 

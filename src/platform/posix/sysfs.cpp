@@ -31,10 +31,6 @@ bool IsFireWireNode(const std::string& component) {
            std::isdigit(static_cast<unsigned char>(component[2]));
 }
 
-} // namespace
-
-namespace {
-
 // Whether the comma-separated `options` hold `option` itself.
 bool HasOption(const std::string& options, std::string_view option) {
     std::istringstream list(options);
