@@ -41,8 +41,10 @@ Tool::Tool(COperation& facade, const CLanguageManager& language, Console console
 
 // Runs one operation and reports it with the action's success or failure text.
 template <typename Call>
-int Tool::Run(Call call, Path path, PasswordKind kind, Action action,
-              const CommonOptions& options) {
+int Tool::Run(Call call, Path path, PasswordKind kind, Action action, const CommonOptions& options,
+              const Check& check) {
+    if (check && check(path))
+        return Report(true, path, action);
     const auto password = AskPassword(kind, options.passwordFromStdin);
     if (!password)
         return kExitUsage;
@@ -86,9 +88,14 @@ template <typename Record> void Tool::PrintList(const std::vector<Record>& list,
     out << ']';
 }
 
+// A protect, lock or disguise asks for no password where none could make it work.
+Tool::Check Tool::CheckingLock(OperationCode code) {
+    return [this, code](const Path& path) { return m_facade.CheckLock(path, code); };
+}
+
 int Tool::Protect(const Path& root, const CommonOptions& options) {
     return Run(Calling(m_facade, &COperation::Lock, kProtectRoot), fs::ResolvePath(root),
-               PasswordKind::New, Action::Protect, options);
+               PasswordKind::New, Action::Protect, options, CheckingLock(kProtectRoot));
 }
 
 int Tool::Unprotect(const Path& root, const CommonOptions& options) {
@@ -97,8 +104,9 @@ int Tool::Unprotect(const Path& root, const CommonOptions& options) {
 }
 
 int Tool::Lock(const Path& item, bool withMarker, const CommonOptions& options) {
-    return Run(Calling(m_facade, &COperation::Lock, withMarker ? kLockWithMarker : kLockHidden),
-               fs::ResolvePath(item), PasswordKind::New, Action::Lock, options);
+    const OperationCode code = withMarker ? kLockWithMarker : kLockHidden;
+    return Run(Calling(m_facade, &COperation::Lock, code), fs::ResolvePath(item), PasswordKind::New,
+               Action::Lock, options, CheckingLock(code));
 }
 
 int Tool::Unlock(const Path& item, const CommonOptions& options) {
@@ -116,7 +124,8 @@ int Tool::Disguise(const Path& folder, const std::string& as, const CommonOption
         {"network-connections", kDisguiseNetworkConnections},
         {"network-places", kDisguiseNetworkPlaces}};
     return Run(Calling(m_facade, &COperation::Disguise, kCodes.at(as)), fs::ResolvePath(folder),
-               PasswordKind::New, Action::Disguise, options);
+               PasswordKind::New, Action::Disguise, options,
+               [this](const Path& path) { return m_facade.CheckDisguise(path); });
 }
 
 int Tool::Restore(const Path& folder, const CommonOptions& options) {

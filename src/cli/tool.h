@@ -5,6 +5,7 @@
 #pragma once
 
 #include "application/actions.h"
+#include "operation/codes.h"
 
 #include <filesystem>
 #include <functional>
@@ -75,9 +76,13 @@ class Tool {
     // One line, prompted for at a terminal; empty at the end of the input, nothing
     // after the message for a line that is not UTF-8 was printed.
     std::optional<std::u16string> Ask(const char* promptKey, bool fromStdin);
+    // What no password could make work, refused before any is asked: a failure, its
+    // text kept by the facade.
+    using Check = std::function<std::error_code(const std::filesystem::path&)>;
     template <typename Call>
     int Run(Call call, std::filesystem::path path, PasswordKind kind, Action action,
-            const CommonOptions& options);
+            const CommonOptions& options, const Check& check = {});
+    Check CheckingLock(OperationCode code);
     // Tells the outcome `failed` of `action` on `path`: its exit status.
     int Report(bool failed, const std::filesystem::path& path, Action action);
     template <typename Record> void PrintList(const std::vector<Record>& list, bool json);

@@ -91,6 +91,33 @@ TEST_F(ToolTest, AnItemWhoseNameEndsLikeAMarkersIsUnlockedByThatName) {
     EXPECT_FALSE(std::filesystem::exists(drive / "report"));
 }
 
+// What no password could make work is refused before any password is read: the
+// input stays unread and the message is the operation's own.
+TEST_F(ToolTest, RefusesBeforeAskingAnyPassword) {
+    const auto root = world.drive();
+    WriteText(root / "locked.txt", "l");
+    ASSERT_EQ(Run({"lock", (root / "locked.txt").string(), "--password-stdin"}, {"pw"}).status,
+              cli::kExitSuccess);
+    const struct {
+        std::vector<std::string> arguments;
+        const char* message;
+    } kCases[] = {
+        {{"lock", world.programFolder.string()}, "Messages/MSG0127"},
+        {{"lock", (root / "locked.txt").string()}, "Messages/MSG0117"},
+        {{"disguise", world.programFolder.string(), "--as", "printers"}, "Messages/MSG0127"},
+        {{"protect", root.string()}, "Messages/MSG0157"},
+    };
+    for (const auto& c : kCases) {
+        auto arguments = c.arguments;
+        arguments.push_back("--password-stdin");
+        // No line to read: a password asked for would end in a usage error.
+        const auto refused = Run(arguments, {});
+        EXPECT_EQ(refused.status, cli::kExitFailure) << c.arguments[1];
+        EXPECT_NE(refused.err.find(FormatMessage(Text(c.message), "1")), std::string::npos)
+            << refused.err;
+    }
+}
+
 TEST_F(ToolTest, NewPasswordsFollowTheWindowsRules) {
     const auto item = world.drive() / "notes.txt";
     WriteText(item, "notes");
