@@ -190,6 +190,8 @@ std::string LockEngine::FailureText(std::error_code result, OperationCode code) 
                              std::to_string(m_lockedItems));
     if (result == MakeError(kUnusableDriveFile))
         text = FormatMessage(text, QuotedNames({m_unusable}));
+    if (result == MakeError(kMountedOnRoot))
+        text = FormatMessage(text, QuotedNames({m_unmoved}));
     if (result == MakeError(kEntryNotMoved))
         text = FormatMessage(text, QuotedNames({m_unmoved})) + "\n" +
                ErrorTextForCode(m_unmovedReason, Engine::Lock, *m_env.language);
@@ -474,6 +476,13 @@ std::error_code LockEngine::CheckRoot(const Path& root, RootPlace& place) {
     }
     if (auto ec = vault::CheckWritableVolume(*m_env.volumes, root))
         return ec;
+    // What is mounted at the top of the root cannot move into the vault.
+    for (const auto& volume : m_env.volumes->List()) {
+        if (volume.root.parent_path() == root && volume.root != root) {
+            m_unmoved = volume.root.filename();
+            return MakeError(kMountedOnRoot);
+        }
+    }
     if (!here.EntryExists(local) && !fs::CanWrite(root))
         return MakeError(kRootNotWritable);
     const auto lineKey = vault::LineKey(*driveRoot, root);

@@ -69,6 +69,8 @@ const char* LanguageKey(int code, Engine engine) {
         return "Messages/MSG0155";
     case kReadOnlyDrive:
         return "Messages/MSG0156";
+    case kMountedOnRoot:
+        return "Messages/MSG0158";
     default:
         return nullptr;
     }

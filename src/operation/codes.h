@@ -53,6 +53,7 @@ enum EngineCode : int {
     kUnusableDrive = 1024,     // a lock, protect or disguise on no drive the program works on
     kBindMounted = 1025,       // a lock or disguise of a folder where a folder is mounted
     kReadOnlyDrive = 1026,     // a lock, protect or disguise on a drive that takes no writes
+    kMountedOnRoot = 1027,     // a protect of a root with a drive or folder mounted at its top
 };
 
 const std::error_category& EngineCategory();

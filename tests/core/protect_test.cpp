@@ -113,6 +113,22 @@ TEST(Protect, AFailedOrInterruptedProtectLeavesNoPasswordNobodySet) {
     EXPECT_FALSE(fs::Exists(cdrom.drive() / "RECYCLER.BIN1"));
 }
 
+// A drive or folder mounted at the top of the root cannot be renamed into the
+// vault: the protect is refused, naming it, before any password.
+TEST(Protect, RefusesARootWithSomethingMountedAtItsTop) {
+    World world;
+    const auto root = world.drive();
+    WriteText(root / "keep", "k");
+    std::filesystem::create_directories(root / "mounted");
+    world.volumes.volumes.push_back({root / "mounted", platform::DriveType::Removable});
+    const auto before = Manifest(root);
+    EXPECT_EQ(test::Outcome{world.facade().CheckLock(root, kProtectRoot)}, 1027);
+    EXPECT_NE(world.facade().GetErrorMessage().find("\"mounted\""), std::string::npos)
+        << world.facade().GetErrorMessage();
+    EXPECT_EQ(world.Run(2, root, u"pw"), 1027);
+    EXPECT_EQ(Manifest(root), before);
+}
+
 TEST(Protect, InterruptedMovesAreFinishedByUnprotect) {
     World world;
     const auto root = world.drive();

@@ -138,6 +138,7 @@ mount_points() {
   run_cli pw lock "$ROOT/view" >/dev/null 2>&1; [ $? -eq 1 ] || fail "a bind mount point was locked"
   run_cli pw disguise "$ROOT/view" --as printers >/dev/null 2>&1
   [ $? -eq 1 ] || fail "a bind mount point was disguised"
+  run_cli pw protect "$ROOT" >/dev/null 2>&1; [ $? -eq 1 ] || fail "a root with a mount on top was protected"
   umount "$ROOT/view"; rmdir "$ROOT/view"
   [ "$FS" = ext4 ] || return 0
   local bind=$WORK/bind program=$ROOT/KestrelVaultExt
