@@ -1,28 +1,70 @@
 #include "platform/console.h"
 
+#include <csignal>
 #include <iostream>
 #include <termios.h>
 #include <unistd.h>
 
 namespace sr::platform {
 
+namespace {
+
+// The terminal's settings while a secret is read without echo: a signal that ends
+// the program meanwhile (Ctrl-C at the prompt) puts them back first, or the shell
+// would go on without echo.
+termios g_saved{};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void RestoreTerminalAndEnd(int signal) {
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// Echo off for as long as it lives, with the ending signals' handlers of before
+// back when it goes.
+class QuietTerminal {
+  public:
+    QuietTerminal() : m_terminal(::tcgetattr(STDIN_FILENO, &g_saved) == 0) {
+        if (!m_terminal)
+            return;
+        struct sigaction restore {};
+        restore.sa_handler = RestoreTerminalAndEnd;
+        sigemptyset(&restore.sa_mask);
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+            ::sigaction(kEndingSignals[i], &restore, &m_before[i]);
+        termios quiet = g_saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    ~QuietTerminal() {
+        if (!m_terminal)
+            return;
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+            ::sigaction(kEndingSignals[i], &m_before[i], nullptr);
+        std::cerr << '\n';
+    }
+    QuietTerminal(const QuietTerminal&) = delete;
+    QuietTerminal& operator=(const QuietTerminal&) = delete;
+
+  private:
+    bool m_terminal;
+    struct sigaction m_before[std::size(kEndingSignals)]{};
+};
+
+} // namespace
+
 bool StdinIsTerminal() {
     return ::isatty(STDIN_FILENO) == 1;
 }
 
 std::optional<std::string> ReadSecretLine() {
-    termios saved{};
-    const bool terminal = ::tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (terminal) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    }
     std::string line;
-    const bool got = static_cast<bool>(std::getline(std::cin, line));
-    if (terminal) {
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-        std::cerr << '\n';
+    bool got = false;
+    {
+        const QuietTerminal quiet;
+        got = static_cast<bool>(std::getline(std::cin, line));
     }
     if (!got)
         return std::nullopt;

@@ -9,7 +9,20 @@ namespace sr::platform {
 
 namespace {
 
+// The console's mode while a secret is read without echo: Ctrl+C or the console
+// closing meanwhile puts it back before the program ends.
+HANDLE g_input = nullptr;
+DWORD g_savedMode = 0;
+
+BOOL WINAPI RestoreConsoleMode(DWORD) {
+    ::SetConsoleMode(g_input, g_savedMode);
+    return FALSE; // the next handler (the system's) ends the program
+}
+
 std::optional<std::string> ReadConsoleLine(HANDLE input, DWORD savedMode) {
+    g_input = input;
+    g_savedMode = savedMode;
+    ::SetConsoleCtrlHandler(RestoreConsoleMode, TRUE);
     // Echo can only be turned off in line mode.
     ::SetConsoleMode(input, (savedMode | ENABLE_LINE_INPUT) & ~DWORD(ENABLE_ECHO_INPUT));
     std::wstring line;
@@ -22,6 +35,7 @@ std::optional<std::string> ReadConsoleLine(HANDLE input, DWORD savedMode) {
             break;
     }
     ::SetConsoleMode(input, savedMode);
+    ::SetConsoleCtrlHandler(RestoreConsoleMode, FALSE);
     std::cerr << '\n';
     // Ctrl+Z at the start of a line ends console input, as it does for the C runtime.
     if (line.empty() || line.front() == L'\x1a')
