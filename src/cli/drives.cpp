@@ -99,6 +99,8 @@ int Tool::Drives(bool all, const CommonOptions& options) {
     const auto disks = ListDisks(enumerator, all);
     if (options.json)
         PrintJson(m_console.out, disks);
+    else if (disks.empty() && !all)
+        PrintError(Text("Messages/MSG0159")); // an empty list would look like a failure
     else
         PrintTree(m_console.out, disks, m_language.DecimalMark(),
                   [this](const char* key) { return Text(key); });

@@ -2,6 +2,7 @@
 // exits with, and the password rules it shares with the window.
 #include "cli/tool.h"
 #include "core/temp_drive.h"
+#include "platform/disks.h"
 
 #include <deque>
 #include <gtest/gtest.h>
@@ -25,13 +26,15 @@ class ToolTest : public ::testing::Test {
     ToolRun Run(std::vector<std::string> arguments, std::deque<std::string> typed) {
         std::ostringstream out, err;
         cli::Tool tool(world.facade(), *world.language,
-                       {out, err, [&typed]() -> std::optional<std::string> {
+                       {out, err,
+                        [&typed]() -> std::optional<std::string> {
                             if (typed.empty())
                                 return std::nullopt;
                             auto line = typed.front();
                             typed.pop_front();
                             return line;
-                        }});
+                        }},
+                       disks);
         arguments.insert(arguments.begin(), "strongroom-cli");
         std::vector<char*> argv;
         for (auto& argument : arguments)
@@ -45,6 +48,7 @@ class ToolTest : public ::testing::Test {
     }
 
     test::World world;
+    platform::DiskFacts* disks = nullptr; // the system's when none
 };
 
 TEST_F(ToolTest, LocksWithOptionsAfterTheCommandAndUnlocksByTheMarkersName) {
@@ -116,6 +120,29 @@ TEST_F(ToolTest, RefusesBeforeAskingAnyPassword) {
         EXPECT_NE(refused.err.find(FormatMessage(Text(c.message), "1")), std::string::npos)
             << refused.err;
     }
+}
+
+// A machine whose volume list opens and holds nothing.
+class NoDisks final : public platform::DiskFacts {
+  public:
+    bool ReadVolumes(std::vector<platform::VolumeFacts>&) override { return true; }
+    std::optional<platform::DiskGeometry> ReadGeometry(std::uint32_t) override {
+        return std::nullopt;
+    }
+};
+
+// With no removable disk, `drives` says so instead of printing nothing; its JSON
+// stays a list, empty.
+TEST_F(ToolTest, DrivesSaysWhenThereIsNoRemovableDisk) {
+    NoDisks none;
+    disks = &none;
+    const auto listed = Run({"drives"}, {});
+    EXPECT_EQ(listed.status, cli::kExitSuccess);
+    EXPECT_EQ(listed.out, "");
+    EXPECT_EQ(listed.err, Text("Messages/MSG0159") + "\n");
+    const auto json = Run({"drives", "--json"}, {});
+    EXPECT_EQ(json.out.substr(0, 2), "[]");
+    EXPECT_EQ(json.err, "");
 }
 
 TEST_F(ToolTest, NewPasswordsFollowTheWindowsRules) {
