@@ -50,7 +50,8 @@ void MainWindow::FillDisguiseTable() {
 
 void MainWindow::onDisguiseClicked() {
     const QString path = Browse(Browsing::Folder);
-    if (path.isEmpty() || Refuses(Action::Disguise, m_facade.CheckDisguise(ToPath(path))))
+    if (path.isEmpty() ||
+        Refuses(Action::Disguise, m_facade.CheckDisguise(ToPath(path), kDisguiseAnyType)))
         return;
     ui::CPasswordUI dialog(m_host);
     ui::PlaceDialog(*this, dialog);

@@ -98,14 +98,24 @@ void MainWindow::ShowMessage(const QString& text, bool failure) {
 }
 
 void MainWindow::ShowDone(const char* key, const char* note) {
-    const std::string warning = m_facade.GetWarningMessage();
-    ShowMessage(m_host.Text(key) + (note ? "\n\n" + m_host.Text(note) : QString()) +
-                (warning.empty() ? QString() : "\n\n" + QString::fromStdString(warning)));
+    QStringList parts{m_host.Text(key)};
+    if (note)
+        parts << m_host.Text(note);
+    ShowMessage((parts + AfterEffects()).join("\n\n"));
 }
 
-void MainWindow::ShowWarning() {
-    if (!m_facade.GetWarningMessage().empty())
-        ShowMessage(QString::fromStdString(m_facade.GetWarningMessage()));
+void MainWindow::ShowAfterSuccess() {
+    for (const QString& more : AfterEffects())
+        ShowMessage(more);
+}
+
+QStringList MainWindow::AfterEffects() const {
+    QStringList texts;
+    for (const std::string& more : {m_facade.GetNoticeMessage(), m_facade.GetWarningMessage()}) {
+        if (!more.empty())
+            texts << QString::fromStdString(more);
+    }
+    return texts;
 }
 
 void MainWindow::ShowFailure(const char* key) {
@@ -157,7 +167,7 @@ void MainWindow::ShowSuccess(const char* formatKey, const QString& path) {
     ui::PlaceDialog(*this, dialog);
     dialog.SetContent(text, path);
     m_host.Run(dialog);
-    ShowWarning();
+    ShowAfterSuccess();
 }
 
 QString MainWindow::Browse(Browsing what) {

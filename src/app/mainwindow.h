@@ -8,6 +8,7 @@
 #include "records/records.h"
 
 #include <QMainWindow>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <system_error>
@@ -141,8 +142,10 @@ class MainWindow : public QMainWindow {
     // The success text of `key`, with `note` (a language key, if any) and what
     // failed after the operation took effect.
     void ShowDone(const char* key, const char* note = nullptr);
-    // What failed after the last operation took effect, if anything did.
-    void ShowWarning();
+    // Each in a box of its own: what the person should know of the last operation
+    // that took effect, and what failed after it did.
+    void ShowAfterSuccess();
+    QStringList AfterEffects() const;
     bool AskQuestion(const QString& text);
     // The success dialog with a one-argument format filled with the path, then
     // any warning.

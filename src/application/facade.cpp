@@ -7,9 +7,11 @@
 #include "engine/vault.h"
 #include "engine/vaultpaths.h"
 #include "platform/drivehandle.h"
+#include "platform/errors.h"
 #include "platform/exclusive_lock.h"
 #include "platform/fs.h"
 #include "platform/volumes.h"
+#include "support/language.h"
 #include "support/text.h"
 
 #include <memory>
@@ -66,14 +68,22 @@ std::error_code COperation::Prepare(std::filesystem::path& path, OperationCode c
     const auto real = fs::ResolvePath(path);
     path = m_env.volumes->OnWholeMount(real);
     m_warningText.clear();
-    std::error_code result = CheckNotBindMount(real, code, *m_env.volumes);
+    m_noticeText.clear();
+    std::filesystem::path shownAt;
+    std::error_code result = CheckNotBindMount(real, code, *m_env.volumes, shownAt);
     if (!result)
         result = CheckNotOwnItem(path, code, m_env.programFolder, *m_env.volumes);
-    if (!result && locks)
-        result = TakeLocks(m_env, path, *locks);
     if (result) {
-        m_errorText = ErrorTextForCode(result, Engine::Lock, *m_env.language);
+        m_errorText = FormatMessage(ErrorTextForCode(result, Engine::Lock, *m_env.language),
+                                    text::QuotedForDisplay(shownAt));
         return result;
+    }
+    // The records folder is where the locks are taken: a failure there names it.
+    if (locks) {
+        if (auto ec = TakeLocks(m_env, path, *locks)) {
+            m_errorText = RecordsFolderText(MakeError(kRecordsUnusable), ec);
+            return MakeError(kRecordsUnusable);
+        }
     }
     // Records are read again (and a rewrite cut short finished) under the locks only.
     if (locks)
@@ -96,6 +106,7 @@ std::error_code COperation::Run(Engine kind, std::filesystem::path& path,
     if (result)
         m_errorText = engine->GetErrorMessage();
     m_warningText = engine->GetWarningMessage();
+    m_noticeText = engine->GetNoticeMessage();
     return result;
 }
 
@@ -124,8 +135,8 @@ std::error_code COperation::Undisguise(std::filesystem::path& path, const std::u
 std::error_code COperation::CheckLock(std::filesystem::path path, OperationCode code) {
     return Check(Engine::Lock, path, code);
 }
-std::error_code COperation::CheckDisguise(std::filesystem::path path) {
-    return Check(Engine::Disguise, path, kDisguiseRecycleBin);
+std::error_code COperation::CheckDisguise(std::filesystem::path path, OperationCode code) {
+    return Check(Engine::Disguise, path, code);
 }
 
 // A check waits for no lock and changes nothing: it may not hang the window while
@@ -168,6 +179,27 @@ std::error_code COperation::ChangePassword(std::filesystem::path& path,
                           : answered->GetErrorMessage();
     m_warningText = answered->GetWarningMessage();
     return result;
+}
+
+std::string COperation::RecordsFolderText(std::error_code what, std::error_code reason) const {
+    return FormatMessage(ErrorTextForCode(what, Engine::Lock, *m_env.language),
+                         text::QuotedForDisplay(m_env.records->Folder())) +
+           "\n" + ErrorTextForCode(reason, Engine::Lock, *m_env.language);
+}
+
+std::error_code COperation::ReadRecords() {
+    const auto& folder = m_env.records->Folder();
+    std::error_code result;
+    // A file in the folder's place reads on Windows as a folder that is not there.
+    if (fs::Exists(folder) && !fs::IsDirectory(folder))
+        result = {platform::ErrorAlreadyExists(), std::system_category()};
+    if (!result)
+        result = m_env.records->LoadLockFiles();
+    if (const auto disguises = m_env.records->LoadDisguiseFiles(); !result)
+        result = disguises;
+    if (result)
+        m_errorText = RecordsFolderText(MakeError(kRecordsUnreadable), result);
+    return result ? MakeError(kRecordsUnreadable) : std::error_code();
 }
 
 bool COperation::IsProtected(const std::filesystem::path& root) const {

@@ -38,7 +38,8 @@ class COperation {
     // no password changes, so a front end asks for none in vain; the text kept as
     // for a failed operation. Moves nothing.
     std::error_code CheckLock(std::filesystem::path path, OperationCode code);
-    std::error_code CheckDisguise(std::filesystem::path path);
+    // `code` the chosen type, or kDisguiseAnyType before it is chosen.
+    std::error_code CheckDisguise(std::filesystem::path path, OperationCode code);
 
     // Gives what `path` names the password `next`, once `current` opens it: a root
     // protected whole, a locked item, or a disguised folder by either name. Only
@@ -50,6 +51,9 @@ class COperation {
     const std::string& GetErrorMessage() const { return m_errorText; }
     // What failed after the last operation took effect; empty when nothing did.
     const std::string& GetWarningMessage() const { return m_warningText; }
+    // What the person should know of the last operation that took effect (entries
+    // that came back under new names); empty when there is nothing.
+    const std::string& GetNoticeMessage() const { return m_noticeText; }
 
     // True when `root` is protected as a whole (it has its own password line), as
     // opposed to a drive that holds only items locked one by one.
@@ -64,6 +68,9 @@ class COperation {
     // not show as locked; returns the path as resolved.
     std::filesystem::path DropStaleRecords(const std::filesystem::path& root);
 
+    // Reads every record and history file again from disk: kRecordsUnreadable, its
+    // text kept, when one of them cannot be read.
+    std::error_code ReadRecords();
     // Reads a family's record and history files again from disk.
     void ReloadLockFiles();
     void ReloadDisguiseFiles();
@@ -86,9 +93,12 @@ class COperation {
     std::error_code Run(Engine kind, std::filesystem::path& path, const std::u16string& password,
                         std::optional<OperationCode> code);
     std::error_code Check(Engine kind, std::filesystem::path& path, OperationCode code);
+    // `what` naming the records folder, then the system's `reason`.
+    std::string RecordsFolderText(std::error_code what, std::error_code reason) const;
 
     std::string m_errorText;
     std::string m_warningText;
+    std::string m_noticeText;
     const EngineEnvironment& m_env;
     std::vector<LockRecord> m_lockRecords;
     std::vector<LockRecord> m_lockHistory;

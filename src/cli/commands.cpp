@@ -61,6 +61,8 @@ int Tool::Report(bool failed, const Path& path, Action action) {
     const std::string success = Text(texts.success);
     m_console.out << (texts.successNamesPath ? FormatMessage(success, Display(path)) : success)
                   << '\n';
+    if (!m_facade.GetNoticeMessage().empty())
+        m_console.out << m_facade.GetNoticeMessage() << '\n';
     // Done, but a step after the move failed: said, with a status of its own.
     if (!m_facade.GetWarningMessage().empty()) {
         PrintError(m_facade.GetWarningMessage());
@@ -79,11 +81,11 @@ template <typename Record> void Tool::PrintList(const std::vector<Record>& list,
     }
     out << '[';
     for (std::size_t i = 0; i < list.size(); ++i) {
-        out << (i ? "," : "") << "{\"path\":" << JsonString(Display(list[i].path));
+        out << (i ? "," : "") << "{\"path\":" << JsonString(list[i].path);
         if constexpr (kDisguise)
-            out << ",\"disguisedPath\":" << JsonString(Display(list[i].disguisedPath));
-        out << ",\"type\":" << JsonString(Display(list[i].type))
-            << ",\"time\":" << JsonString(Display(list[i].time)) << '}';
+            out << ",\"disguisedPath\":" << JsonString(list[i].disguisedPath);
+        out << ",\"type\":" << JsonString(list[i].type) << ",\"time\":" << JsonString(list[i].time)
+            << '}';
     }
     out << ']';
 }
@@ -123,9 +125,10 @@ int Tool::Disguise(const Path& folder, const std::string& as, const CommonOption
         {"printers", kDisguisePrinters},
         {"network-connections", kDisguiseNetworkConnections},
         {"network-places", kDisguiseNetworkPlaces}};
-    return Run(Calling(m_facade, &COperation::Disguise, kCodes.at(as)), fs::ResolvePath(folder),
+    const OperationCode code = kCodes.at(as);
+    return Run(Calling(m_facade, &COperation::Disguise, code), fs::ResolvePath(folder),
                PasswordKind::New, Action::Disguise, options,
-               [this](const Path& path) { return m_facade.CheckDisguise(path); });
+               [this, code](const Path& path) { return m_facade.CheckDisguise(path, code); });
 }
 
 int Tool::Restore(const Path& folder, const CommonOptions& options) {
@@ -148,17 +151,27 @@ int Tool::ChangePassword(const Path& path, const CommonOptions& options) {
     return Report(failed, resolved, Action::ChangePassword);
 }
 
+// Lists that could not be read would look like nothing locked: said instead.
+bool Tool::RecordsUnreadable() {
+    if (!m_facade.ReadRecords())
+        return false;
+    PrintError(m_facade.GetErrorMessage());
+    return true;
+}
+
 int Tool::Status(const std::optional<Path>& root, const CommonOptions& options) {
     auto& out = m_console.out;
     // The drive decides: records of the root that it does not show as locked go.
     const auto resolved = root ? std::optional(m_facade.DropStaleRecords(*root)) : std::nullopt;
+    if (RecordsUnreadable())
+        return kExitFailure;
     m_facade.RefreshLockRecords();
     m_facade.RefreshDisguiseRecords();
     const bool isProtected = resolved && m_facade.IsProtected(*resolved);
     if (options.json) {
         out << '{';
         if (resolved)
-            out << "\"root\":" << JsonString(Display(*resolved))
+            out << "\"root\":" << JsonString(text::PathToUtf16Lossless(*resolved))
                 << ",\"protected\":" << (isProtected ? "true" : "false") << ',';
         out << "\"locked\":";
         PrintList(m_facade.LockRecords(), true);
@@ -178,6 +191,8 @@ int Tool::Status(const std::optional<Path>& root, const CommonOptions& options) 
 }
 
 int Tool::History(bool disguise, const CommonOptions& options) {
+    if (RecordsUnreadable())
+        return kExitFailure;
     if (disguise) {
         m_facade.RefreshDisguiseHistory();
         PrintList(m_facade.DisguiseHistory(), options.json);

@@ -31,13 +31,13 @@ void PrintJson(std::ostream& out, const std::vector<Disk>& disks) {
         for (std::size_t e = 0; e < disks[d].entries.size(); ++e) {
             const PARTITION_ITEM& item = disks[d].entries[e];
             const auto root = DriveRootOf(item);
-            out << (e ? "," : "") << "{\"root\":"
-                << (root ? JsonString(text::PathToUtf8(*root).value_or("")) : "null")
-                << ",\"letter\":" << JsonString(Utf8(item.letter))
+            out << (e ? "," : "")
+                << "{\"root\":" << (root ? JsonString(text::PathToUtf16Lossless(*root)) : "null")
+                << ",\"letter\":" << JsonString(item.letter)
                 << ",\"free\":" << (IsFreeArea(item) ? "true" : "false")
-                << ",\"device\":" << JsonString(Utf8(item.volumePath))
-                << ",\"fileSystem\":" << JsonString(Utf8(item.fileSystem))
-                << ",\"label\":" << JsonString(Utf8(item.volumeLabel))
+                << ",\"device\":" << JsonString(item.volumePath)
+                << ",\"fileSystem\":" << JsonString(item.fileSystem)
+                << ",\"label\":" << JsonString(item.volumeLabel)
                 << ",\"partitionType\":" << int{item.partitionType}
                 << ",\"partitionNumber\":" << item.partitionNumber
                 << ",\"startSector\":" << item.startingOffset

@@ -1,37 +1,37 @@
 #include "cli/output.h"
 
+#include "support/text.h"
+
 #include <cstdio>
 
 namespace sr::cli {
 
-std::string JsonString(const std::string& value) {
+namespace {
+
+bool IsSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDFFF;
+}
+
+} // namespace
+
+std::string JsonString(std::u16string_view value) {
     std::string out = "\"";
-    for (const unsigned char c : value) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                out += escaped;
-            } else {
-                out += static_cast<char>(c);
-            }
+    for (std::size_t i = 0; i < value.size();) {
+        const char16_t unit = value[i];
+        const bool paired = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < value.size() &&
+                            value[i + 1] >= 0xDC00 && value[i + 1] <= 0xDFFF;
+        const std::size_t length = paired ? 2 : 1;
+        if (unit == u'"' || unit == u'\\') {
+            out += '\\';
+            out += static_cast<char>(unit);
+        } else if (unit < 0x20 || (IsSurrogate(unit) && !paired)) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(unit));
+            out += escaped;
+        } else {
+            out += *text::Utf16ToUtf8(value.substr(i, length));
         }
+        i += length;
     }
     return out + "\"";
 }

@@ -1,6 +1,5 @@
 // Asking for a password on the terminal, or reading one line for scripts.
 #include "cli/tool.h"
-#include "platform/errors.h"
 #include "support/language.h"
 #include "support/text.h"
 
@@ -21,7 +20,7 @@ std::optional<std::u16string> Tool::Ask(const char* promptKey, bool fromStdin) {
         m_console.err << Text(promptKey) << ' ' << std::flush;
     auto line = text::Utf8ToUtf16(m_console.readSecretLine().value_or(""));
     if (!line)
-        PrintError(platform::ErrorText(platform::ErrorIllegalByteSequence()));
+        PrintError(Text("Messages/MSG0163"));
     return line;
 }
 

@@ -86,6 +86,8 @@ class Tool {
     // Tells the outcome `failed` of `action` on `path`: its exit status.
     int Report(bool failed, const std::filesystem::path& path, Action action);
     template <typename Record> void PrintList(const std::vector<Record>& list, bool json);
+    // True, after saying so, when the record or history files cannot be read.
+    bool RecordsUnreadable();
 
     COperation& m_facade;
     const CLanguageManager& m_language;

@@ -91,12 +91,15 @@ std::error_code DisguiseEngine::Execute(std::filesystem::path& path, const std::
 }
 
 std::error_code DisguiseEngine::Check(std::filesystem::path& path, OperationCode code) {
-    if (code < kDisguiseRecycleBin || code > kDisguiseNetworkPlaces)
+    if (!IsDisguise(code))
         return {};
     DropTrailingSeparator(path);
     FolderPlace place;
     m_onlyRead = true;
-    const std::error_code result = CheckFolder(path, place);
+    std::error_code result = CheckFolder(path, place);
+    // The new name is known once the type is.
+    if (!result && code != kDisguiseAnyType)
+        result = CheckNewName(path, code, place).error;
     m_onlyRead = false;
     if (result)
         m_errorText = FailureText(result, code);
@@ -233,6 +236,23 @@ std::error_code DisguiseEngine::CheckFolder(const Path& folder, FolderPlace& pla
     return vault::CheckWritableVolume(*m_env.volumes, folder);
 }
 
+DisguiseEngine::NewName DisguiseEngine::CheckNewName(const Path& folder, OperationCode code,
+                                                     const FolderPlace& place) const {
+    NewName name;
+    name.path = WithSuffix(folder, Suffix(code));
+    const auto lineKey = vault::LineKey(place.root, name.path);
+    const auto text = text::PathToUtf16(name.path);
+    if (!lineKey || !text)
+        name.error = MakeError(kUnstorablePath);
+    else if (fs::DriveHandle(place.root).EntryExists(name.path))
+        name.error = MakeError(kTargetExists);
+    else {
+        name.lineKey = *lineKey;
+        name.text = *text;
+    }
+    return name;
+}
+
 std::error_code DisguiseEngine::Disguise(const Path& folder, const std::u16string& password,
                                          OperationCode code) {
     FolderPlace place;
@@ -242,13 +262,12 @@ std::error_code DisguiseEngine::Disguise(const Path& folder, const std::u16strin
     const fs::DriveHandle drive(root);
     const auto& before = place.before;
     const auto& list = place.list;
-    const Path disguised = WithSuffix(folder, Suffix(code));
-    const auto lineKey = vault::LineKey(root, disguised);
-    const auto newName = text::PathToUtf16(disguised);
-    if (!lineKey || !newName)
-        return MakeError(kUnstorablePath);
-    if (drive.EntryExists(disguised))
-        return MakeError(kTargetExists);
+    const NewName name = CheckNewName(folder, code, place);
+    if (name.error)
+        return name.error;
+    const Path& disguised = name.path;
+    const std::u16string& lineKey = name.lineKey;
+    const std::u16string& newName = name.text;
 
     const std::u16string verifier = MakeVerifier(password, m_env.verifierCost);
     if (verifier.empty())
@@ -257,9 +276,9 @@ std::error_code DisguiseEngine::Disguise(const Path& folder, const std::u16strin
     // restored elsewhere, while a line whose folder is not disguised is dropped by
     // the next disguise or restore.
     auto after = list;
-    after[*lineKey] = verifier;
-    const bool append = list.size() == before.size() && !before.contains(*lineKey);
-    if (auto ec = append ? vault::AddDisguiseLine(drive, *lineKey, verifier)
+    after[lineKey] = verifier;
+    const bool append = list.size() == before.size() && !before.contains(lineKey);
+    if (auto ec = append ? vault::AddDisguiseLine(drive, lineKey, verifier)
                          : vault::WriteDisguiseList(drive, after)) {
         // A line that reached the file but not the disk is written away again.
         (void)vault::WriteDisguiseList(drive, before);
@@ -274,9 +293,9 @@ std::error_code DisguiseEngine::Disguise(const Path& folder, const std::u16strin
     // This computer's record and history only list the folder: its verifier travels
     // on the drive, and a copy here could open another stick's folder of that path.
     m_warnings.Note(WarningStep::Records,
-                    m_env.records->AddDisguiseRecord(place.key, *newName, {}, code));
+                    m_env.records->AddDisguiseRecord(place.key, newName, {}, code));
     m_warnings.Note(WarningStep::Records,
-                    m_env.records->AddDisguiseHistory(place.key, *newName, {}, code));
+                    m_env.records->AddDisguiseHistory(place.key, newName, {}, code));
     return {};
 }
 

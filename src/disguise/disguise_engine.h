@@ -53,6 +53,15 @@ class DisguiseEngine final : public IOperation {
     };
     // Everything that refuses a disguise of `folder` before its password is used.
     std::error_code CheckFolder(const std::filesystem::path& folder, FolderPlace& place);
+    // The name a disguise as `code` gives `folder`, or why it cannot take it.
+    struct NewName {
+        std::error_code error;
+        std::filesystem::path path;
+        std::u16string lineKey; // its line on the drive's list
+        std::u16string text;    // as the records hold it
+    };
+    NewName CheckNewName(const std::filesystem::path& folder, OperationCode code,
+                         const FolderPlace& place) const;
     std::error_code Disguise(const std::filesystem::path& folder, const std::u16string& password,
                              OperationCode code);
     // On success `folder` names the place the folder came back to.

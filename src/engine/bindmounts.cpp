@@ -2,13 +2,14 @@
 
 #include "operation/operation.h"
 #include "platform/volumes.h"
+#include "support/text.h"
 
 namespace sr {
 
 std::error_code CheckNotBindMount(const std::filesystem::path& path, OperationCode code,
-                                  const platform::VolumeTable& volumes) {
-    const bool hides = code == kLockWithMarker || code == kLockHidden ||
-                       (code >= kDisguiseRecycleBin && code <= kDisguiseNetworkPlaces);
+                                  const platform::VolumeTable& volumes,
+                                  std::filesystem::path& shownAt) {
+    const bool hides = code == kLockWithMarker || code == kLockHidden || IsDisguise(code);
     if (!hides)
         return {};
     const auto list = volumes.List();
@@ -16,8 +17,25 @@ std::error_code CheckNotBindMount(const std::filesystem::path& path, OperationCo
     if (!holder)
         return {};
     const platform::Volume& volume = list[*holder];
-    const bool folderMounted = volume.mountedFolder != volume.mountedFolder.root_path();
-    return volume.root == path && folderMounted ? MakeError(kBindMounted) : std::error_code();
+    if (volume.root == path) {
+        const bool folderMounted = volume.mountedFolder != volume.mountedFolder.root_path();
+        return folderMounted ? MakeError(kBindMounted) : std::error_code();
+    }
+    if (volume.fileSystem.empty())
+        return {};
+    // A mount of the item, or of something in it, keeps it in view wherever that
+    // mount is; one that lies inside the item moves with it.
+    const auto inFileSystem =
+        (volume.mountedFolder / path.lexically_relative(volume.root)).lexically_normal();
+    for (const auto& other : list) {
+        if (other.fileSystem == volume.fileSystem &&
+            !text::PathIsOrLiesIn(other.root, path, false) &&
+            text::PathIsOrLiesIn(other.mountedFolder, inFileSystem, false)) {
+            shownAt = other.root;
+            return MakeError(kMountedElsewhere);
+        }
+    }
+    return {};
 }
 
 } // namespace sr

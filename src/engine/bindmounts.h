@@ -13,11 +13,14 @@ namespace platform {
 class VolumeTable;
 }
 
-// Refuses, with kBindMounted, a lock or disguise (operation `code`) of `path`
-// (absolute, links resolved) where a folder of a file system is mounted: moving
-// that folder into a vault or renaming it would leave its content in view at
-// `path`. Every other operation passes.
+// Refuses a lock or disguise (operation `code`) of `path` (absolute, links
+// resolved) that would leave what it hides in view: with kBindMounted where a
+// folder of a file system is mounted at `path` (moving or renaming that folder
+// leaves its content at `path`), with kMountedElsewhere where `path` or something
+// in it is mounted at another place, which `shownAt` names. Every other operation
+// passes.
 std::error_code CheckNotBindMount(const std::filesystem::path& path, OperationCode code,
-                                  const platform::VolumeTable& volumes);
+                                  const platform::VolumeTable& volumes,
+                                  std::filesystem::path& shownAt);
 
 } // namespace sr

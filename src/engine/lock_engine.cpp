@@ -67,16 +67,30 @@ void UndoMoves(const fs::DriveHandle& root, const std::vector<Path>& moved) {
         (void)root.RenameNoReplace(root.Anchor() / vault::VaultPath() / *it, root.Anchor() / *it);
 }
 
-// "a", "b": the names as the message lists them.
-// A message names a few; a list a hostile drive made up may hold millions.
-std::string QuotedNames(const std::vector<Path>& names) {
+// A list as a message shows it: a few items, then how many more; a list a hostile
+// drive made up may hold millions.
+template <typename Item, typename Show>
+std::string ShownList(const std::vector<Item>& items, Show show) {
     constexpr std::size_t kShown = 20;
     std::string list;
-    for (std::size_t i = 0; i < names.size() && i < kShown; ++i)
-        list += (list.empty() ? "\"" : ", \"") + text::PathForDisplay(names[i]) + "\"";
-    if (names.size() > kShown)
-        list += ", \u2026 (+" + std::to_string(names.size() - kShown) + ")";
+    for (std::size_t i = 0; i < items.size() && i < kShown; ++i)
+        list += (i ? ", " : "") + show(items[i]);
+    if (items.size() > kShown)
+        list += ", \u2026 (+" + std::to_string(items.size() - kShown) + ")";
     return list;
+}
+
+// "a", "b": the names as the message lists them.
+std::string QuotedNames(const std::vector<Path>& names) {
+    return ShownList(names, text::QuotedForDisplay);
+}
+
+// "a" → "a(1)": the entries that came back under new names.
+std::string RenamedNames(const std::vector<std::pair<Path, Path>>& renamed) {
+    return ShownList(renamed, [](const auto& names) {
+        return text::QuotedForDisplay(names.first) + " \u2192 " +
+               text::QuotedForDisplay(names.second);
+    });
 }
 
 // The names of a move that are not on the root (the vault has given back all it holds).
@@ -190,10 +204,13 @@ std::string LockEngine::FailureText(std::error_code result, OperationCode code) 
                              std::to_string(m_lockedItems));
     if (result == MakeError(kUnusableDriveFile))
         text = FormatMessage(text, QuotedNames({m_unusable}));
-    if (result == MakeError(kMountedOnRoot))
-        text = FormatMessage(text, QuotedNames({m_unmoved}));
+    if (result == MakeError(kMountedOnRoot) || result == MakeError(kDamagedLine))
+        text = FormatMessage(text, QuotedNames({m_named}));
+    // An unlock is told which drive or folder protected whole holds the item.
+    if (result == MakeError(kInProtectedRoot) && code == kUnlockItem)
+        text = FormatMessage(m_env.language->GetString("Messages/MSG0160"), QuotedNames({m_named}));
     if (result == MakeError(kEntryNotMoved))
-        text = FormatMessage(text, QuotedNames({m_unmoved})) + "\n" +
+        text = FormatMessage(text, QuotedNames({m_named})) + "\n" +
                ErrorTextForCode(m_unmovedReason, Engine::Lock, *m_env.language);
     // Part of the move happened: where the entries are now, and what brings them back.
     if (m_partly)
@@ -204,6 +221,21 @@ std::string LockEngine::FailureText(std::error_code result, OperationCode code) 
 
 std::string LockEngine::GetWarningMessage() const {
     return m_warnings.Text(*m_env.language);
+}
+
+std::string LockEngine::GetNoticeMessage() const {
+    if (m_renamed.empty())
+        return {};
+    return FormatMessage(m_env.language->GetString("Messages/MSG0165"), RenamedNames(m_renamed));
+}
+
+std::error_code LockEngine::Opens(const std::u16string& stored, const std::u16string& password,
+                                  OldDigest rule, const Path& guarded) {
+    if (!CanBeOpened(stored, rule)) {
+        m_named = guarded;
+        return MakeError(kDamagedLine);
+    }
+    return PasswordOpens(stored, password, rule) ? std::error_code() : MakeError(kWrongPassword);
 }
 
 // A record of this computer's blocks a lock or protect only while the drive shows
@@ -237,6 +269,10 @@ std::error_code LockEngine::CheckItem(const Path& item, ItemPlace& place) {
         return ec == MakeError(kNoVault) ? MakeError(kUnusableDrive) : ec;
     const Path& root = place.root;
     const fs::DriveHandle drive(root);
+    // A drive's top is protected, not locked.
+    const Path relative = item.lexically_relative(root);
+    if (relative.empty() || relative == ".")
+        return MakeError(vault::IsDriveProtected(drive, root) ? kInProtectedRoot : kDriveRootItem);
     if (auto ec = CheckRecord(place.key, drive))
         return ec;
     place.ignoresCase = platform::NamesIgnoreCase(*m_env.volumes, root);
@@ -246,9 +282,6 @@ std::error_code LockEngine::CheckItem(const Path& item, ItemPlace& place) {
     if (lines == m_passwords.end())
         return MakeError(kUnusableDrive);
     place.lines = &lines->second;
-    const Path relative = item.lexically_relative(root);
-    if (relative.empty() || relative == ".")
-        return MakeError(kTargetExists);
     const auto lineKey = vault::LineKey(root, item);
     if (!lineKey)
         return MakeError(kUnstorablePath);
@@ -375,13 +408,23 @@ std::error_code LockEngine::Unlock(const Path& item, const std::u16string& passw
     // maybe its record and emptied vault folders): with the item at its place and
     // not in the vault, this run finishes it.
     const bool movedBack = !inVault && !keys.empty() && drive.EntryExists(entry);
+    // An entry of a root protected whole has no line of its own: it comes back with
+    // its root.
+    if (keys.empty()) {
+        if (const auto whole = vault::ProtectedWholeAbove(drive, item)) {
+            m_named = *whole;
+            return MakeError(kInProtectedRoot);
+        }
+    }
     if (!inVault && !movedBack) {
         if (recorded) // the drive says nothing is locked here: dropped, or at the next look
             (void)m_env.records->AddLockRecord(*recorded, kUnlockItem);
         return MakeError(kNoVault);
     }
-    if (keys.empty() || !PasswordOpens(map.at(keys.front()), password, OldDigest::Prefix))
+    if (keys.empty())
         return MakeError(kWrongPassword);
+    if (auto ec = Opens(map.at(keys.front()), password, OldDigest::Prefix, entry))
+        return ec;
 
     Path target = entry;
     if (inVault) {
@@ -390,6 +433,8 @@ std::error_code LockEngine::Unlock(const Path& item, const std::u16string& passw
             return ec;
         if (auto ec = drive.RenameNoReplace(stored, target))
             return MoveError(ec);
+        if (target != entry)
+            m_renamed.emplace_back(entry.lexically_relative(root), target.lexically_relative(root));
     }
     // The item is back: what fails from here on is a warning. The vault's folders
     // that this emptied go, so that a vault that holds nothing more reads as
@@ -445,6 +490,10 @@ std::error_code LockEngine::CheckRoot(const Path& root, RootPlace& place) {
     const fs::DriveHandle here = drive.At(root);
     if (!here.IsDirectory(root))
         return PlatformError(platform::ErrorFileNotFound());
+    // A protect or unprotect cut off part-way left its list of the names it moved.
+    if (driveRoot && vault::IsDriveProtected(here, *driveRoot) &&
+        !vault::ReadMoveList(here).empty())
+        return MakeError(kHalfProtected);
     if (auto ec = CheckRecord(*key, drive))
         return ec;
     if (IsSystemRoot(root))
@@ -476,13 +525,6 @@ std::error_code LockEngine::CheckRoot(const Path& root, RootPlace& place) {
     }
     if (auto ec = vault::CheckWritableVolume(*m_env.volumes, root))
         return ec;
-    // What is mounted at the top of the root cannot move into the vault.
-    for (const auto& volume : m_env.volumes->List()) {
-        if (volume.root.parent_path() == root && volume.root != root) {
-            m_unmoved = volume.root.filename();
-            return MakeError(kMountedOnRoot);
-        }
-    }
     if (!here.EntryExists(local) && !fs::CanWrite(root))
         return MakeError(kRootNotWritable);
     const auto lineKey = vault::LineKey(*driveRoot, root);
@@ -491,8 +533,9 @@ std::error_code LockEngine::CheckRoot(const Path& root, RootPlace& place) {
     place.lineKey = *lineKey;
     // The running program's folder stays on the root, whatever its name; a program
     // that runs from deeper down would be moved away with the folder that holds it.
-    // The root may be another mount of the program's own file system.
-    const Path program = Canonical(m_env.programFolder);
+    // The root may be another mount of the program's own file system, and the
+    // program may run from a bind mount of one of the root's folders.
+    const Path program = m_env.volumes->OnWholeMount(Canonical(m_env.programFolder));
     for (Path up = program; !m_env.programFolder.empty(); up = up.parent_path()) {
         if (up == Canonical(root) || fs::SameEntry(up, root)) {
             const Path inRoot = program.lexically_relative(up);
@@ -503,6 +546,16 @@ std::error_code LockEngine::CheckRoot(const Path& root, RootPlace& place) {
         }
         if (up == up.parent_path())
             break;
+    }
+    // What is mounted at the top of the root cannot move into the vault (what stays
+    // on the root may be a mount point).
+    for (const auto& volume : m_env.volumes->List()) {
+        const fs::DirEntry entry{volume.root.filename().native(), fs::EntryKind::Directory};
+        if (volume.root.parent_path() == root && volume.root != root &&
+            !vault::StaysOnRoot(here, entry, m_env.programFolder, place.programTop)) {
+            m_named = volume.root.filename();
+            return MakeError(kMountedOnRoot);
+        }
     }
     return {};
 }
@@ -576,7 +629,7 @@ std::error_code LockEngine::Protect(const Path& root, const std::u16string& pass
         if (auto ec = here.RenameNoReplace(root / name, local / name)) {
             // Nothing stays half protected; the person learns what held it back.
             UndoMoves(here, moved);
-            m_unmoved = name;
+            m_named = name;
             m_unmovedReason = ec;
             m_partly = here.EntryExists(local) && !IsEmptyFolder(here, local);
             return undo(MakeError(kEntryNotMoved));
@@ -676,8 +729,8 @@ std::error_code LockEngine::Unprotect(const Path& root, const std::u16string& pa
     const auto stored = vault::FindRootLine(here, driveRoot);
     if (!stored)
         return NotProtectedWhole(vault::ReadPasswordLines(here, passwordFile).size());
-    if (!PasswordOpens(stored->value, password, OldDigest::Exact))
-        return MakeError(kWrongPassword);
+    if (auto ec = Opens(stored->value, password, OldDigest::Exact, root))
+        return ec;
     // Without a "local" folder (an unprotect stopped while it removed the vault)
     // nothing is left to move, and the rest of the vault goes below.
     std::vector<fs::DirEntry> entries;
@@ -721,8 +774,12 @@ std::error_code LockEngine::Unprotect(const Path& root, const std::u16string& pa
         // The rename itself tells whether the name is free, which spares two
         // lookups per entry; only a taken name looks for a numbered one.
         auto ec = here.RenameNoReplace(source, target);
-        if (IsAlreadyExists(ec))
-            ec = here.RenameNoReplace(source, MakeUniquePath(here, target));
+        if (IsAlreadyExists(ec)) {
+            const Path numbered = MakeUniquePath(here, target);
+            ec = here.RenameNoReplace(source, numbered);
+            if (!ec)
+                m_renamed.emplace_back(entry.name, numbered.filename());
+        }
         if (ec && !here.EntryExists(source)) {
             expected.insert(entry.name); // gone from the vault since it was listed
             continue;

@@ -31,6 +31,7 @@ class LockEngine final : public IOperation {
                                    const std::u16string& next);
     std::string GetErrorMessage() const override { return m_errorText; }
     std::string GetWarningMessage() const override;
+    std::string GetNoticeMessage() const override;
 
   private:
     // What a lock of an item has learnt of its place once no rule refuses it.
@@ -76,6 +77,10 @@ class LockEngine final : public IOperation {
     void LoadPasswords(const std::filesystem::path& path);
     std::error_code CheckRecord(const std::u16string& key, const fs::DriveHandle& drive);
     std::error_code NotProtectedWhole(std::size_t lockedItems);
+    // Nothing when `password` opens the line `stored` of `guarded`; kWrongPassword,
+    // or kDamagedLine where no password could.
+    std::error_code Opens(const std::u16string& stored, const std::u16string& password,
+                          OldDigest rule, const std::filesystem::path& guarded);
     bool IsSystemRoot(const std::filesystem::path& root) const;
     void DressRoot(const fs::DriveHandle& root);
 
@@ -85,11 +90,13 @@ class LockEngine final : public IOperation {
     std::string m_errorText;
     std::vector<std::filesystem::path> m_missing; // names an unprotect could not find
     std::size_t m_lockedItems = 0;                // items on a root not protected whole
-    std::filesystem::path m_unmoved;              // the entry a protect could not move
+    std::filesystem::path m_named; // the entry, mount point or folder a failure names
     std::error_code m_unmovedReason;
     std::filesystem::path m_unusable; // a vault file that is no plain file or too large
     bool m_partly = false;            // a failed protect or unprotect left entries on both sides
     bool m_onlyRead = false;          // a check runs: nothing is repaired or tidied
+    // Entries that came back under a new name, as "was" and "is", from the root.
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> m_renamed;
     Warnings m_warnings;
 };
 

@@ -42,8 +42,8 @@ std::error_code LockEngine::ChangeRootLine(const Path& root, const Path& driveRo
     const auto line = vault::FindRootLine(here, driveRoot);
     if (!line)
         return MakeError(kNoVault);
-    if (!PasswordOpens(line->value, current, OldDigest::Exact))
-        return MakeError(kWrongPassword);
+    if (auto ec = Opens(line->value, current, OldDigest::Exact, root))
+        return ec;
     const auto newKey = vault::LineKey(driveRoot, root);
     if (!newKey)
         return MakeError(kUnstorablePath);
@@ -75,8 +75,8 @@ std::error_code LockEngine::ChangeItemLine(const Path& item, const Path& driveRo
     const Path entry = vault::KeyPath(keys.front(), driveRoot).value_or(item);
     if (!drive.EntryExists(driveRoot / vault::VaultPath() / entry.lexically_relative(driveRoot)))
         return MakeError(kNoVault);
-    if (!PasswordOpens(lines->second.at(keys.front()), current, OldDigest::Prefix))
-        return MakeError(kWrongPassword);
+    if (auto ec = Opens(lines->second.at(keys.front()), current, OldDigest::Prefix, entry))
+        return ec;
     const auto newKey = vault::LineKey(driveRoot, entry);
     if (!newKey)
         return MakeError(kUnstorablePath);

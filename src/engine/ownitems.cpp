@@ -87,7 +87,9 @@ std::error_code CheckNotOwnItem(const Path& path, OperationCode code, const Path
         return MakeError(kOwnItem);
     if (programFolder.empty())
         return {};
-    const Path program = fs::ResolvePath(programFolder);
+    // Seen from its file system's whole mount: the program may run from a bind
+    // mount of one of the drive's folders.
+    const Path program = volumes.OnWholeMount(fs::ResolvePath(programFolder));
     const bool holdsProgram = code != kProtectRoot && IsOrLiesInSame(program, path, volumes);
     return IsOrLiesInSame(path, program, volumes) || holdsProgram ? MakeError(kOwnItem)
                                                                   : std::error_code();
@@ -97,7 +99,7 @@ std::error_code CheckNotRecordFolder(const Path& path, const Path& recordFolder,
                                      const platform::VolumeTable& volumes) {
     if (recordFolder.empty())
         return {};
-    const Path records = fs::ResolvePath(recordFolder);
+    const Path records = volumes.OnWholeMount(fs::ResolvePath(recordFolder));
     return IsOrLiesInSame(path, records, volumes) || IsOrLiesInSame(records, path, volumes)
                ? MakeError(kOwnItem)
                : std::error_code();

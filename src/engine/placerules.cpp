@@ -88,6 +88,18 @@ std::error_code CheckFolderToDisguise(const DriveLines& lines, const Path& folde
     return {};
 }
 
+std::optional<Path> ProtectedWholeAbove(const fs::DriveHandle& drive, const Path& item) {
+    const Path& root = drive.Anchor();
+    for (Path folder = item.parent_path(); text::PathIsOrLiesIn(folder, root, false);
+         folder = folder.parent_path()) {
+        if (IsDriveProtected(drive.At(folder), root))
+            return folder;
+        if (folder == root)
+            break;
+    }
+    return std::nullopt;
+}
+
 std::error_code CheckWritableVolume(const platform::VolumeTable& volumes, const Path& path) {
     const auto volume = volumes.VolumeOf(path);
     return volume && volume->readOnly ? MakeError(kReadOnlyDrive) : std::error_code();

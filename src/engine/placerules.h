@@ -7,6 +7,8 @@
 
 #include "engine/vault.h"
 
+#include <optional>
+
 namespace sr::platform {
 class VolumeTable;
 }
@@ -32,6 +34,9 @@ std::error_code CheckPlace(const DriveLines& lines, const Path& item);
 // kInProtectedRoot for a folder protected whole or standing at a locked folder's
 // place, kHoldsLocked for one that holds locked items or disguised folders.
 std::error_code CheckFolderToDisguise(const DriveLines& lines, const Path& folder);
+// The nearest folder above `item`, up to the drive's root, that is protected
+// whole: where an entry without a line of its own is kept.
+std::optional<Path> ProtectedWholeAbove(const fs::DriveHandle& drive, const Path& item);
 // kReadOnlyDrive where the volume that holds `path` takes no writes (mounted
 // read-only, a write-protected stick): nothing could move or be recorded there.
 std::error_code CheckWritableVolume(const platform::VolumeTable& volumes, const Path& path);

@@ -71,6 +71,18 @@ const char* LanguageKey(int code, Engine engine) {
         return "Messages/MSG0156";
     case kMountedOnRoot:
         return "Messages/MSG0158";
+    case kDriveRootItem:
+        return "Messages/MSG0161";
+    case kHalfProtected:
+        return "Messages/MSG0162";
+    case kDamagedLine:
+        return "Messages/MSG0164";
+    case kRecordsUnusable:
+        return "Messages/MSG0166";
+    case kRecordsUnreadable:
+        return "Messages/MSG0167";
+    case kMountedElsewhere:
+        return "Messages/MSG0168";
     default:
         return nullptr;
     }

@@ -23,7 +23,15 @@ enum OperationCode : int {
     kDisguiseNetworkPlaces = 8,
     kRestore = 9,
     kChangePassword = 10,
+    // A disguise checked before its type is chosen; never run, never recorded.
+    kDisguiseAnyType = 11,
 };
+
+// A disguise as one of the four types, or one whose type is not chosen yet.
+constexpr bool IsDisguise(OperationCode code) {
+    return (code >= kDisguiseRecycleBin && code <= kDisguiseNetworkPlaces) ||
+           code == kDisguiseAnyType;
+}
 
 enum EngineCode : int {
     kWrongPassword = 86,
@@ -54,6 +62,12 @@ enum EngineCode : int {
     kBindMounted = 1025,       // a lock or disguise of a folder where a folder is mounted
     kReadOnlyDrive = 1026,     // a lock, protect or disguise on a drive that takes no writes
     kMountedOnRoot = 1027,     // a protect of a root with a drive or folder mounted at its top
+    kDriveRootItem = 1028,     // a lock of a drive's root, which is protected instead
+    kHalfProtected = 1029,     // a protect of a root that a cut-off protect or unprotect left
+    kDamagedLine = 1030,       // a password line no password can open
+    kRecordsUnusable = 1031,   // the user's records folder cannot be made or written
+    kRecordsUnreadable = 1032, // a record or history file cannot be read
+    kMountedElsewhere = 1033,  // a lock or disguise of what is also mounted at another place
 };
 
 const std::error_category& EngineCategory();

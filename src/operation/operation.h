@@ -52,6 +52,9 @@ class IOperation {
     virtual std::string GetErrorMessage() const = 0;
     // What failed after the operation took effect, UTF-8; empty when nothing did.
     virtual std::string GetWarningMessage() const = 0;
+    // What a person should know of an operation that took effect (entries that came
+    // back under new names), UTF-8; empty when there is nothing.
+    virtual std::string GetNoticeMessage() const { return {}; }
 };
 
 // Drops one trailing separator unless the path is a bare root ("E:\", "/").

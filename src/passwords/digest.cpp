@@ -36,10 +36,6 @@ std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
-bool IsAsciiAlphanumeric(char16_t c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
-
 std::u16string Pass(std::u16string_view text, bool second) {
     std::int32_t a = 0, b = 0, c = 0;
     for (std::size_t index = 0; index < text.size(); ++index) {
@@ -57,7 +53,7 @@ std::u16string Pass(std::u16string_view text, bool second) {
         const std::int32_t x = firstThird[j / 5];
         char16_t ch = static_cast<char16_t>((x + 35 + j * j * j) % 128);
         const auto step = static_cast<std::uint32_t>(35 + 7 * j);
-        while (!IsAsciiAlphanumeric(ch))
+        while (!IsDigestCharacter(ch))
             ch = static_cast<char16_t>((static_cast<std::uint32_t>(ch) + step) % 128);
         out[j] = ch;
     }
@@ -65,6 +61,10 @@ std::u16string Pass(std::u16string_view text, bool second) {
 }
 
 } // namespace
+
+bool IsDigestCharacter(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
 
 std::u16string PasswordDigest(std::u16string_view password) {
     std::u16string salted(password);

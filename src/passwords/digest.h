@@ -7,6 +7,10 @@
 
 namespace sr {
 
+inline constexpr std::size_t kDigestLength = 30;
+
 std::u16string PasswordDigest(std::u16string_view password);
+// The characters a digest is made of: ASCII letters and digits.
+bool IsDigestCharacter(char16_t c);
 
 } // namespace sr

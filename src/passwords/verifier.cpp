@@ -3,6 +3,7 @@
 #include "passwords/digest.h"
 #include "support/text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <gcrypt.h>
@@ -158,6 +159,15 @@ std::u16string MakeVerifier(std::u16string_view password, VerifierCost cost) {
 
 bool IsVerifier(std::u16string_view stored) {
     return stored.starts_with(u"$argon2id$");
+}
+
+bool CanBeOpened(std::u16string_view stored, OldDigest rule) {
+    if (IsVerifier(stored))
+        return Parse(stored).has_value();
+    if (stored.size() < kDigestLength ||
+        (rule != OldDigest::Prefix && stored.size() != kDigestLength))
+        return false;
+    return std::all_of(stored.begin(), stored.begin() + kDigestLength, IsDigestCharacter);
 }
 
 bool PasswordOpens(std::u16string_view stored, std::u16string_view password, OldDigest rule) {

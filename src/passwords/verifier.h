@@ -35,6 +35,10 @@ bool IsVerifier(std::u16string_view stored);
 // record equals it without regard to case.
 enum class OldDigest { Prefix, Exact, IgnoringCase };
 
+// False when no password can open `stored` by `rule`: a verifier that does not
+// parse, or an old-form digest of the wrong length or alphabet (a damaged line).
+bool CanBeOpened(std::u16string_view stored, OldDigest rule);
+
 // True when `password` opens `stored`: a verifier is checked with its own
 // parameters (within bounds that keep a hostile drive from exhausting memory);
 // anything else is an old-form digest, compared as it always was.

@@ -12,8 +12,9 @@ std::string ErrorText(int code);
 // Platform codes the engine needs to recognise or report.
 int ErrorAlreadyExists();
 int ErrorFileNotFound();
-int ErrorIllegalByteSequence();
 int ErrorNotEnoughMemory();
+// True for a system code that says the file, or a folder on its way, is not there.
+bool IsNotFound(int code);
 // True for a system code that says the drive is full.
 bool IsDiskFull(int code);
 

@@ -81,7 +81,11 @@ std::filesystem::path VolumeTable::OnWholeMount(const std::filesystem::path& pat
     if (!whole || whole->mountedFolder.native().size() >= bind.mountedFolder.native().size())
         return path;
     const auto below = inFileSystem.lexically_relative(whole->mountedFolder);
-    return below.empty() || below == "." ? whole->root : (whole->root / below).lexically_normal();
+    if (below.empty() || below == ".")
+        return whole->root;
+    // The bind's own root ends in "/." inside: the place keeps no trailing separator.
+    const auto place = (whole->root / below).lexically_normal();
+    return place.has_filename() ? place : place.parent_path();
 }
 
 bool NamesIgnoreCase(const VolumeTable& volumes, const std::filesystem::path& path) {

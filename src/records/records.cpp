@@ -2,6 +2,7 @@
 
 #include "operation/codes.h"
 #include "platform/drivehandle.h"
+#include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/userdirs.h"
 #include "platform/volumes.h"
@@ -28,8 +29,11 @@ std::error_code ReadList(const std::filesystem::path& file, std::vector<Record>&
                          Parse parse) {
     list.clear();
     std::vector<std::u16string> lines;
+    // No file yet (or no folder) is an empty list; any other failure is said.
     if (auto ec = linefile::ReadLines(fs::DriveHandle(file.parent_path()), file, lines))
-        return ec;
+        return ec.category() == std::system_category() && platform::IsNotFound(ec.value())
+                   ? std::error_code()
+                   : ec;
     for (const auto& line : lines) {
         if (auto record = parse(line))
             list.push_back(std::move(*record));

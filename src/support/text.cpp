@@ -212,6 +212,10 @@ std::u16string DecodeUtf16Le(std::string_view bytes) {
     return text;
 }
 
+std::string QuotedForDisplay(const std::filesystem::path& path) {
+    return "\"" + PathForDisplay(path) + "\"";
+}
+
 bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) {
     return a.size() == b.size() && platform::LowerCase(a) == platform::LowerCase(b);
 }

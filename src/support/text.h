@@ -23,6 +23,8 @@ std::filesystem::path PathFromUtf8(std::string_view text);
 // A path for messages: malformed units become U+FFFD on Windows; a Linux name that
 // is not UTF-8 keeps its bytes, as a terminal shows it.
 std::string PathForDisplay(const std::filesystem::path& path);
+// The path for display in double quotes, as messages name what they concern.
+std::string QuotedForDisplay(const std::filesystem::path& path);
 
 // Every path as UTF-16 and back, unchanged: on Linux a byte that is part of no
 // UTF-8 sequence becomes a unit U+DC80 to U+DCFF (no valid text holds one alone).

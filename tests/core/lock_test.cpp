@@ -177,8 +177,9 @@ TEST(Lock, TheCheckBeforeAnyPasswordRefusesWhatTheOperationWould) {
     const auto before = Manifest(world.temp.path());
     for (const auto& c : cases) {
         auto& facade = world.facade();
-        const auto checked = c.code == kDisguiseRecycleBin ? facade.CheckDisguise(c.path)
-                                                           : facade.CheckLock(c.path, c.code);
+        const auto checked = c.code == kDisguiseRecycleBin
+                                 ? facade.CheckDisguise(c.path, kDisguiseAnyType)
+                                 : facade.CheckLock(c.path, c.code);
         EXPECT_EQ(test::Outcome{checked}, c.result) << c.path;
         const std::string text = facade.GetErrorMessage();
         EXPECT_EQ(Manifest(world.temp.path()), before) << c.path;
@@ -186,7 +187,7 @@ TEST(Lock, TheCheckBeforeAnyPasswordRefusesWhatTheOperationWould) {
         EXPECT_EQ(facade.GetErrorMessage(), text) << c.path;
     }
     EXPECT_FALSE(world.facade().CheckLock(root / "doc.txt", kLockHidden));
-    EXPECT_FALSE(world.facade().CheckDisguise(root / "box"));
+    EXPECT_FALSE(world.facade().CheckDisguise(root / "box", kDisguiseAnyType));
     EXPECT_EQ(Manifest(world.temp.path()), before);
     EXPECT_EQ(world.Run(5, root / "box", u"pw"), 0);
 }
@@ -213,7 +214,8 @@ TEST(Lock, TheCheckChangesNothingAndWaitsForNoOtherCopy) {
     ASSERT_TRUE(answered) << "the check waited for the other copy";
     EXPECT_FALSE(checked.get());
     EXPECT_EQ(test::Outcome{world.facade().CheckLock(root, kProtectRoot)}, 1016);
-    EXPECT_EQ(test::Outcome{world.facade().CheckDisguise(root / "missing")}, 1009);
+    EXPECT_EQ(test::Outcome{world.facade().CheckDisguise(root / "missing", kDisguiseAnyType)},
+              1009);
     EXPECT_EQ(Manifest(world.temp.path()), before);
 }
 
@@ -232,8 +234,9 @@ TEST(Lock, ADriveThatTakesNoWritesIsRefusedBeforeAnything) {
              {kProtectRoot, root},
              {kDisguiseRecycleBin, root / "box"}}) {
         auto& facade = world.facade();
-        const auto checked =
-            code == kDisguiseRecycleBin ? facade.CheckDisguise(path) : facade.CheckLock(path, code);
+        const auto checked = code == kDisguiseRecycleBin
+                                 ? facade.CheckDisguise(path, kDisguiseAnyType)
+                                 : facade.CheckLock(path, code);
         EXPECT_EQ(test::Outcome{checked}, 1026) << path;
         EXPECT_EQ(world.Run(code, path, u"pw"), 1026) << path;
         EXPECT_EQ(facade.GetErrorMessage(), world.language->GetString("Messages/MSG0156"));

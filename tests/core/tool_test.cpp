@@ -1,7 +1,11 @@
 // The command-line tool run in-process over a test world: what it prints, what it
 // exits with, and the password rules it shares with the window.
+#include "cli/output.h"
 #include "cli/tool.h"
 #include "core/temp_drive.h"
+#include "engine/movelist.h"
+#include "engine/vault.h"
+#include "engine/vaultpaths.h"
 #include "platform/disks.h"
 
 #include <deque>
@@ -144,6 +148,130 @@ TEST_F(ToolTest, DrivesSaysWhenThereIsNoRemovableDisk) {
     EXPECT_EQ(json.out.substr(0, 2), "[]");
     EXPECT_EQ(json.err, "");
 }
+
+// What is not routine is said in the program's words, naming what it concerns.
+TEST_F(ToolTest, SaysWhatHappenedWhereItIsNotRoutine) {
+    const auto root = world.drive();
+    const auto quoted = [](const std::filesystem::path& p) { return "\"" + p.string() + "\""; };
+    // The top of a drive is protected, not locked.
+    auto run = Run({"lock", root.string(), "--password-stdin"}, {"pw"});
+    EXPECT_NE(run.err.find(Text("Messages/MSG0161")), std::string::npos) << run.err;
+
+    WriteText(root / "a.txt", "a");
+    ASSERT_EQ(Run({"protect", root.string(), "--password-stdin"}, {"pw"}).status,
+              cli::kExitSuccess);
+    // An entry of a drive protected whole has no password of its own, even the drive's.
+    run = Run({"unlock", (root / "a.txt").string(), "--password-stdin"}, {"pw"});
+    EXPECT_EQ(run.status, cli::kExitFailure);
+    EXPECT_NE(run.err.find(FormatMessage(Text("Messages/MSG0160"), quoted(root))),
+              std::string::npos)
+        << run.err;
+    run = Run({"lock", root.string(), "--password-stdin"}, {"pw"});
+    EXPECT_NE(run.err.find(Text("Messages/MSG0131")), std::string::npos) << run.err;
+    // A protect cut off part-way left its list of names: the drive is half protected.
+    const fs::DriveHandle drive(root);
+    ASSERT_FALSE(vault::WriteMoveList(drive, {"a.txt"}));
+    run = Run({"protect", root.string(), "--password-stdin"}, {"pw"});
+    EXPECT_NE(run.err.find(Text("Messages/MSG0162")), std::string::npos) << run.err;
+
+    // A password line no password opens is damaged, not a wrong password.
+    vault::PasswordMap lines;
+    vault::ReadPasswordFile(drive, root / vault::PasswordFilePath(), lines);
+    ASSERT_EQ(lines.size(), 1u);
+    lines.begin()->second = u"$argon2id$v=19$m=65536,t=3,p=1$broken";
+    ASSERT_FALSE(vault::RewritePasswordFile(drive, lines));
+    run = Run({"unprotect", root.string(), "--password-stdin"}, {"pw"});
+    EXPECT_NE(run.err.find(FormatMessage(Text("Messages/MSG0164"), quoted(root))),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(root / "a.txt"));
+
+    // A password that is no text is said to be unreadable, in the program's words.
+    run = Run({"unprotect", root.string(), "--password-stdin"}, {"\xff\xfe"});
+    EXPECT_EQ(run.status, cli::kExitUsage);
+    EXPECT_EQ(run.err, Text("Messages/MSG0163") + "\n");
+}
+
+// An entry that comes back while a new one has its name comes back under a numbered
+// name, and the message says which.
+TEST_F(ToolTest, NamesEveryEntryThatCameBackUnderAnotherName) {
+    const auto root = world.drive();
+    WriteText(root / "report.txt", "old");
+    ASSERT_EQ(
+        Run({"lock", (root / "report.txt").string(), "--no-marker", "--password-stdin"}, {"pw"})
+            .status,
+        cli::kExitSuccess);
+    WriteText(root / "report.txt", "new");
+    const auto unlocked =
+        Run({"unlock", (root / "report.txt").string(), "--password-stdin"}, {"pw"});
+    ASSERT_EQ(unlocked.status, cli::kExitSuccess) << unlocked.err;
+    const std::string renamed = "\"report.txt\" \u2192 \"report(1).txt\"";
+    EXPECT_NE(unlocked.out.find(FormatMessage(Text("Messages/MSG0165"), renamed)),
+              std::string::npos)
+        << unlocked.out;
+    EXPECT_EQ(ReadText(root / "report(1).txt"), "old");
+
+    std::filesystem::create_directory(root / "photos");
+    ASSERT_EQ(Run({"protect", root.string(), "--password-stdin"}, {"pw"}).status,
+              cli::kExitSuccess);
+    std::filesystem::create_directory(root / "photos");
+    const auto back = Run({"unprotect", root.string(), "--password-stdin"}, {"pw"});
+    ASSERT_EQ(back.status, cli::kExitSuccess) << back.err;
+    EXPECT_NE(back.out.find("\"photos\" \u2192 \"photos(1)\""), std::string::npos) << back.out;
+    // Nothing came back renamed: no such line.
+    const auto plain = Run({"lock", (root / "report.txt").string(), "--password-stdin"}, {"pw"});
+    EXPECT_EQ(plain.out, Text("Messages/MSG0105") + "\n");
+}
+
+// A records folder the program cannot use is named, and status does not pass off
+// records it cannot read as none.
+TEST_F(ToolTest, NamesTheRecordsFolderItCannotUse) {
+    const auto item = world.drive() / "notes.txt";
+    WriteText(item, "notes");
+    std::filesystem::remove_all(world.recordsFolder);
+    WriteText(world.recordsFolder, "a file where the folder should be");
+    const auto folder = "\"" + world.recordsFolder.string() + "\"";
+    const auto locked = Run({"lock", item.string(), "--password-stdin"}, {"pw"});
+    EXPECT_EQ(locked.status, cli::kExitFailure);
+    EXPECT_NE(locked.err.find(FormatMessage(Text("Messages/MSG0166"), folder)), std::string::npos)
+        << locked.err;
+    EXPECT_EQ(ReadText(item), "notes");
+    for (const auto& command : {"status", "history"}) {
+        const auto listed = Run({command}, {});
+        EXPECT_EQ(listed.status, cli::kExitFailure) << command;
+        EXPECT_NE(listed.err.find(FormatMessage(Text("Messages/MSG0167"), folder)),
+                  std::string::npos)
+            << listed.err;
+    }
+}
+
+// JSON is valid UTF-8 whatever a name holds; what is no text on its own is escaped
+// so that a reader can give the name back (a Linux byte as U+DC80..U+DCFF).
+TEST(JsonStringTest, IsValidUtf8AndEscapesWhatIsNoText) {
+    const struct {
+        std::u16string value;
+        std::string json;
+    } kCases[] = {
+        {u"plain", "\"plain\""},
+        {u"a\"b\\c", "\"a\\\"b\\\\c\""},
+        {u"line\nbreak\x01", "\"line\\u000abreak\\u0001\""},
+        {u"\u00e9\u4e2d\U0001F600", "\"\u00e9\u4e2d\U0001F600\""},
+        {std::u16string(u"x") + char16_t(0xDCFF) + u"y", "\"x\\udcffy\""},
+        {std::u16string(1, char16_t(0xD800)), "\"\\ud800\""},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(cli::JsonString(c.value), c.json);
+}
+
+#ifndef _WIN32
+TEST_F(ToolTest, StatusJsonEscapesANameThatIsNotUtf8) {
+    const auto root = world.drive() / "caf\xe9";
+    std::filesystem::create_directory(root);
+    const auto run = Run({"status", root.string(), "--json"}, {});
+    EXPECT_NE(run.out.find("caf\\udce9\""), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find('\xe9'), std::string::npos);
+}
+#endif
 
 TEST_F(ToolTest, NewPasswordsFollowTheWindowsRules) {
     const auto item = world.drive() / "notes.txt";

@@ -140,14 +140,39 @@ mount_points() {
   [ $? -eq 1 ] || fail "a bind mount point was disguised"
   run_cli pw protect "$ROOT" >/dev/null 2>&1; [ $? -eq 1 ] || fail "a root with a mount on top was protected"
   umount "$ROOT/view"; rmdir "$ROOT/view"
+  # A folder also mounted elsewhere stays in view there; a mount of no device is a
+  # mount point all the same.
+  mkdir -p "$WORK/outside" && mount --bind "$ROOT/docs" "$WORK/outside" || { fail "bind mount outside"; return; }
+  run_cli pw lock "$ROOT/docs" >/dev/null 2>&1; [ $? -eq 1 ] || fail "a folder mounted elsewhere was locked"
+  umount "$WORK/outside"
+  mkdir -p "$ROOT/proc" && mount -t proc proc "$ROOT/proc" || { fail "proc mount inside"; return; }
+  run_cli pw protect "$ROOT" >/dev/null 2>&1; [ $? -eq 1 ] || fail "a root with proc mounted on top was protected"
+  umount "$ROOT/proc"; rmdir "$ROOT/proc"
   [ "$FS" = ext4 ] || return 0
+  # A mount covered by a later one is out of sight: what is locked below the cover
+  # goes into the vault of the drive that shows there.
+  mkdir -p "$ROOT/m" && mount --bind "$ROOT/docs" "$ROOT/m" && mount --bind "$ROOT" "$ROOT" ||
+    { fail "covered mount"; return; }
+  echo covered > "$ROOT/m/file"
+  run_cli pw lock "$ROOT/m/file" >/dev/null || fail "lock below a covering mount"
+  [ -e "$ROOT/m/RECYCLER.BIN1" ] && fail "the vault went to a mount out of sight"
+  run_cli pw unlock "$ROOT/m/file" >/dev/null || fail "unlock below a covering mount"
+  umount "$ROOT"; umount "$ROOT/m"; rm -rf "$ROOT/m"
   local bind=$WORK/bind program=$ROOT/KestrelVaultExt
   mkdir -p "$program" "$bind" && cp "$CLI" "$program/" && mount --bind "$ROOT" "$bind" ||
     { fail "second mount"; return; }
   printf 'pw\n' | "$program/$(basename "$CLI")" --password-stdin lock "$bind/KestrelVaultExt" \
     >/dev/null 2>&1
   [ $? -eq 1 ] || fail "the program's folder was locked through a second mount of its drive"
-  umount "$bind"; rm -rf "$program"
+  umount "$bind"
+  # The program run from a bind mount of its own folder keeps that folder on the root.
+  mount --bind "$program" "$bind" || { fail "bind of the program's folder"; return; }
+  printf 'pw\n' | "$bind/$(basename "$CLI")" --password-stdin protect "$ROOT" >/dev/null 2>&1 ||
+    fail "protect by the program run through a bind of its folder"
+  [ -d "$program" ] || fail "protect moved the program's folder it was run from through a bind"
+  umount "$bind"
+  run_cli pw unprotect "$ROOT" >/dev/null || fail "unprotect after protect through a bind"
+  rm -rf "$program"
 }
 
 # The image mounted again at DIR (the driver's device is kept for FUSE drivers).

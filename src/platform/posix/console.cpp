@@ -13,7 +13,12 @@ namespace {
 // the program meanwhile (Ctrl-C at the prompt) puts them back first, or the shell
 // would go on without echo.
 termios g_saved{};
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Every signal whose default ends the program and that can be caught (the ones
+// of a crash too, the last word the program has).
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGPIPE,   SIGPROF, SIGXCPU, SIGXFSZ, SIGVTALRM,
+                                  SIGABRT, SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP,
+                                  SIGSYS,  SIGSTKFLT, SIGPOLL, SIGPWR};
 
 extern "C" void RestoreTerminalAndEnd(int signal) {
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);

@@ -18,12 +18,13 @@ int ErrorAlreadyExists() {
 int ErrorFileNotFound() {
     return ENOENT;
 }
-int ErrorIllegalByteSequence() {
-    return EILSEQ;
-}
 int ErrorNotEnoughMemory() {
     return ENOMEM;
 }
+bool IsNotFound(int code) {
+    return code == ENOENT;
+}
+
 bool IsDiskFull(int code) {
     return code == ENOSPC || code == EDQUOT;
 }

@@ -1,7 +1,9 @@
 #include "platform/posix/sysfs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string_view>
 
@@ -50,10 +52,11 @@ std::vector<MountEntry> ReadMountInfo(const std::filesystem::path& file) {
     while (std::getline(in, line)) {
         // id parent major:minor root mountpoint options [optional...] - type source superopts
         std::istringstream fields(line);
-        std::string id, parent, options, field;
+        std::string options, field;
         MountEntry entry;
         std::string mountPoint;
-        fields >> id >> parent >> entry.deviceNumber >> entry.root >> mountPoint >> options;
+        fields >> entry.id >> entry.parentId >> entry.deviceNumber >> entry.root >> mountPoint >>
+            options;
         while (fields >> field && field != "-") {
         }
         std::string superOptions;
@@ -65,6 +68,28 @@ std::vector<MountEntry> ReadMountInfo(const std::filesystem::path& file) {
         entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+std::vector<MountEntry> VisibleMounts(const std::vector<MountEntry>& mounts) {
+    const auto byId = [&mounts](const std::string& id) {
+        return std::find_if(mounts.begin(), mounts.end(),
+                            [&id](const MountEntry& m) { return m.id == id; });
+    };
+    std::vector<MountEntry> visible;
+    for (const auto& mount : mounts) {
+        std::set<std::string> under; // the mounts this one sits on, down to the first
+        for (auto it = byId(mount.parentId); it != mounts.end() && under.insert(it->id).second;
+             it = byId(it->parentId)) {
+        }
+        const bool covered = std::any_of(mounts.begin(), mounts.end(), [&](const MountEntry& m) {
+            const auto inside = mount.mountPoint.lexically_relative(m.mountPoint);
+            return &m != &mount && !under.contains(m.id) && !inside.empty() &&
+                   *inside.begin() != "..";
+        });
+        if (!covered)
+            visible.push_back(mount);
+    }
+    return visible;
 }
 
 std::string ReadFirstLine(const std::filesystem::path& file) {

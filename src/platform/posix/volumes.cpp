@@ -58,16 +58,13 @@ class MountInfoVolumes final : public VolumeTable {
   public:
     std::vector<Volume> List() const override {
         std::vector<Volume> volumes;
-        for (const auto& mount : posix::ReadMountInfo("/proc/self/mountinfo")) {
-            const std::string& source = mount.source;
-            const DriveType type = Classify(mount.fsType, source);
-            if (type == DriveType::Unknown && source.rfind("/dev/", 0) != 0)
-                continue; // pseudo file systems are not drives
-            const std::filesystem::path& point = mount.mountPoint;
-            // A later mount on the same point hides the earlier one.
-            std::erase_if(volumes, [&](const Volume& v) { return v.root == point; });
-            volumes.push_back({point, type, mount.root, IgnoresCase(mount.fsType),
-                               mount.deviceNumber, mount.readOnly});
+        // Pseudo and FUSE file systems of no device stay in, as drives of no known
+        // kind: what lies there is on no drive the program works on, and a mount
+        // point of theirs is one all the same.
+        for (const auto& mount :
+             posix::VisibleMounts(posix::ReadMountInfo("/proc/self/mountinfo"))) {
+            volumes.push_back({mount.mountPoint, Classify(mount.fsType, mount.source), mount.root,
+                               IgnoresCase(mount.fsType), mount.deviceNumber, mount.readOnly});
         }
         std::error_code ec;
         const auto home = std::filesystem::weakly_canonical(HomeFolder(), ec);

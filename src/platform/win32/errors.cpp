@@ -29,12 +29,13 @@ int ErrorAlreadyExists() {
 int ErrorFileNotFound() {
     return ERROR_FILE_NOT_FOUND;
 }
-int ErrorIllegalByteSequence() {
-    return ERROR_NO_UNICODE_TRANSLATION;
-}
 int ErrorNotEnoughMemory() {
     return ERROR_NOT_ENOUGH_MEMORY;
 }
+bool IsNotFound(int code) {
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+}
+
 bool IsDiskFull(int code) {
     return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL;
 }
