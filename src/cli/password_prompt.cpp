@@ -20,7 +20,7 @@ std::optional<std::u16string> Tool::Ask(const char* promptKey, bool fromStdin) {
         m_console.err << Text(promptKey) << ' ' << std::flush;
     auto line = text::Utf8ToUtf16(m_console.readSecretLine().value_or(""));
     if (!line)
-        PrintError(Text("Messages/MSG0163"));
+        PrintError(Text("Messages2/MSG0163"));
     return line;
 }
 

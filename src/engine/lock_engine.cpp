@@ -93,6 +93,26 @@ std::string RenamedNames(const std::vector<std::pair<Path, Path>>& renamed) {
     });
 }
 
+// The items of `lines` locked under the file name `name` and still in the vault:
+// where a marker that moved along with its folder was locked.
+std::vector<Path> LockedUnderName(const fs::DriveHandle& drive, const vault::PasswordMap& lines,
+                                  const Path& name, bool ignoresCase) {
+    const Path& root = drive.Anchor();
+    const auto wanted = text::PathToUtf16(name).value_or(u"");
+    std::vector<Path> found;
+    for (const auto& line : lines) {
+        const auto entry = vault::KeyPath(line.first, root);
+        if (!entry || *entry == root)
+            continue;
+        const auto entryName = text::PathToUtf16(entry->filename()).value_or(u"");
+        const bool same =
+            ignoresCase ? text::EqualsIgnoreCase(entryName, wanted) : entryName == wanted;
+        if (same && drive.EntryExists(root / vault::VaultPath() / entry->lexically_relative(root)))
+            found.push_back(*entry);
+    }
+    return found;
+}
+
 // The names of a move that are not on the root (the vault has given back all it holds).
 std::vector<Path> MissingFromRoot(const fs::DriveHandle& root, const std::set<Path>& names) {
     std::vector<Path> missing;
@@ -197,6 +217,8 @@ std::string LockEngine::FailureText(std::error_code result, OperationCode code) 
     std::string text = ErrorTextForCode(result, Engine::Lock, *m_env.language);
     if (result == MakeError(kEntriesMissing))
         text = FormatMessage(text, QuotedNames(m_missing));
+    if (result == MakeError(kMovedMarker))
+        text = FormatMessage(text, QuotedNames(m_lockedAs));
     // A protect is told what stands in its way, an unlock how to open the items.
     if (result == MakeError(kItemsOnly))
         text = FormatMessage(code == kProtectRoot ? m_env.language->GetString("Messages/MSG0157")
@@ -208,7 +230,7 @@ std::string LockEngine::FailureText(std::error_code result, OperationCode code) 
         text = FormatMessage(text, QuotedNames({m_named}));
     // An unlock is told which drive or folder protected whole holds the item.
     if (result == MakeError(kInProtectedRoot) && code == kUnlockItem)
-        text = FormatMessage(m_env.language->GetString("Messages/MSG0160"), QuotedNames({m_named}));
+        text = FormatMessage(m_env.language->GetString("Messages2/MSG0160"), QuotedNames({m_named}));
     if (result == MakeError(kEntryNotMoved))
         text = FormatMessage(text, QuotedNames({m_named})) + "\n" +
                ErrorTextForCode(m_unmovedReason, Engine::Lock, *m_env.language);
@@ -226,7 +248,7 @@ std::string LockEngine::GetWarningMessage() const {
 std::string LockEngine::GetNoticeMessage() const {
     if (m_renamed.empty())
         return {};
-    return FormatMessage(m_env.language->GetString("Messages/MSG0165"), RenamedNames(m_renamed));
+    return FormatMessage(m_env.language->GetString("Messages2/MSG0165"), RenamedNames(m_renamed));
 }
 
 std::error_code LockEngine::Opens(const std::u16string& stored, const std::u16string& password,
@@ -323,8 +345,10 @@ std::error_code LockEngine::Lock(const Path& item, const std::u16string& passwor
     // extend by ".kvlt" is refused, instead of an item locked without a trace at
     // its place. The marker itself is made once the item is in the vault.
     if (code == kLockWithMarker && !drive.EntryExists(Marker(item))) {
-        if (drive.CreateEmptyFileIfMissing(Marker(item)))
-            return MakeError(kNoMarker);
+        if (auto ec = drive.CreateEmptyFileIfMissing(Marker(item)))
+            return platform::IsReadOnlyDrive(ec.value()) || platform::IsPermissionDenied(ec.value())
+                       ? ec
+                       : MakeError(kNoMarker);
         drive.DeleteFile(Marker(item));
     }
     // The slow hash comes before the vault's folders: a run stopped during it
@@ -419,6 +443,13 @@ std::error_code LockEngine::Unlock(const Path& item, const std::u16string& passw
     if (!inVault && !movedBack) {
         if (recorded) // the drive says nothing is locked here: dropped, or at the next look
             (void)m_env.records->AddLockRecord(*recorded, kUnlockItem);
+        // A marker moved along with its folder: where its item was locked.
+        if (keys.empty() && drive.IsEmptyRegularFile(Marker(item))) {
+            m_lockedAs = LockedUnderName(drive, map, item.filename(),
+                                         platform::NamesIgnoreCase(*m_env.volumes, root));
+            if (!m_lockedAs.empty())
+                return MakeError(kMovedMarker);
+        }
         return MakeError(kNoVault);
     }
     if (keys.empty())

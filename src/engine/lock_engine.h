@@ -88,8 +88,9 @@ class LockEngine final : public IOperation {
     std::filesystem::path m_passwordFilePath;
     vault::PasswordTable m_passwords;
     std::string m_errorText;
-    std::vector<std::filesystem::path> m_missing; // names an unprotect could not find
-    std::size_t m_lockedItems = 0;                // items on a root not protected whole
+    std::vector<std::filesystem::path> m_missing;  // names an unprotect could not find
+    std::vector<std::filesystem::path> m_lockedAs; // where a moved marker's item was locked
+    std::size_t m_lockedItems = 0;                 // items on a root not protected whole
     std::filesystem::path m_named; // the entry, mount point or folder a failure names
     std::error_code m_unmovedReason;
     std::filesystem::path m_unusable; // a vault file that is no plain file or too large

@@ -72,17 +72,19 @@ const char* LanguageKey(int code, Engine engine) {
     case kMountedOnRoot:
         return "Messages/MSG0158";
     case kDriveRootItem:
-        return "Messages/MSG0161";
+        return "Messages2/MSG0161";
     case kHalfProtected:
-        return "Messages/MSG0162";
+        return "Messages2/MSG0162";
     case kDamagedLine:
-        return "Messages/MSG0164";
+        return "Messages2/MSG0164";
     case kRecordsUnusable:
-        return "Messages/MSG0166";
+        return "Messages2/MSG0166";
     case kRecordsUnreadable:
-        return "Messages/MSG0167";
+        return "Messages2/MSG0167";
     case kMountedElsewhere:
-        return "Messages/MSG0168";
+        return "Messages2/MSG0168";
+    case kMovedMarker:
+        return "Messages2/MSG0170";
     default:
         return nullptr;
     }
@@ -104,6 +106,11 @@ std::string ErrorTextForCode(std::error_code ec, Engine engine, const CLanguageM
         const char* key = LanguageKey(ec.value(), engine);
         return key ? language.GetString(key) : std::string();
     }
+    // The system's words where the program has its own for what the person can do.
+    if (platform::IsReadOnlyDrive(ec.value()))
+        return language.GetString("Messages/MSG0156");
+    if (platform::IsPermissionDenied(ec.value()))
+        return language.GetString("Messages2/MSG0169");
     return platform::ErrorText(ec.value());
 }
 

@@ -68,6 +68,7 @@ enum EngineCode : int {
     kRecordsUnusable = 1031,   // the user's records folder cannot be made or written
     kRecordsUnreadable = 1032, // a record or history file cannot be read
     kMountedElsewhere = 1033,  // a lock or disguise of what is also mounted at another place
+    kMovedMarker = 1034,       // an unlock by a marker that moved along with its folder
 };
 
 const std::error_category& EngineCategory();

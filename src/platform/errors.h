@@ -15,6 +15,12 @@ int ErrorFileNotFound();
 int ErrorNotEnoughMemory();
 // True for a system code that says the file, or a folder on its way, is not there.
 bool IsNotFound(int code);
+// True for a system code that says nothing can be written on the drive.
+bool IsReadOnlyDrive(int code);
+// True for a system code that says the permissions (or an attribute that forbids
+// any change) refuse it. Never on Windows, where a folder in use is refused with
+// the same code as one the permissions protect.
+bool IsPermissionDenied(int code);
 // True for a system code that says the drive is full.
 bool IsDiskFull(int code);
 

@@ -82,10 +82,15 @@ TEST(ShippedLanguages, EveryFileHasEveryKeyWithMatchingFormats) {
         std::map<std::string, std::string> keys;
         const auto file = dist / "Languages" / (id + ".ini");
         const auto doc = ini::Read(file);
-        for (const auto& section : ini::GetSectionNames(doc, 1024))
-            for (const auto& line : ini::GetSectionLines(doc, section, 10240))
+        for (const auto& section : ini::GetSectionNames(doc, 1024)) {
+            // The program reads a section into 10,240 characters: no key may fall
+            // beyond them.
+            const auto lines = ini::GetSectionLines(doc, section, 10240);
+            EXPECT_EQ(lines, ini::GetSectionLines(doc, section, 1 << 20)) << id << " " << section;
+            for (const auto& line : lines)
                 keys[section + "/" + line.substr(0, line.find('='))] =
                     line.substr(line.find('=') + 1);
+        }
         return keys;
     };
     const auto english = keysOf("English");

@@ -1,6 +1,7 @@
 // Honest reports: an operation that took effect says so, with a warning for a
 // later step that failed; a failure names what stopped it; codes keep their
 // category; a path through a link finds its real drive.
+#include "core/platform_codes.h"
 #include "core/temp_drive.h"
 #include "core/unwritable.h"
 #include "engine/vault.h"
@@ -139,6 +140,20 @@ TEST(Reports, ProtectNamesTheEntryThatHeldItBack) {
         }
         EXPECT_EQ(world.Run(4, root, u"pw"), 1002) << vaultBefore;
     }
+}
+
+// What the person can do about a drive that takes no writes, or permissions that
+// refuse a change, is said in the program's words, whatever operation met it.
+TEST(Reports, ReadOnlyAndPermissionCodesGetTheProgramsWords) {
+    World world;
+    const auto text = [&](int code) {
+        return ErrorTextForCode({code, std::system_category()}, Engine::Lock, *world.language);
+    };
+    EXPECT_EQ(text(test::kReadOnlyDrive), world.language->GetString("Messages/MSG0156"));
+#ifndef _WIN32
+    EXPECT_EQ(text(EACCES), world.language->GetString("Messages2/MSG0169"));
+    EXPECT_EQ(text(EPERM), world.language->GetString("Messages2/MSG0169"));
+#endif
 }
 
 // Engine codes and platform codes share numbers: a platform code of the same

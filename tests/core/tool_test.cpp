@@ -155,7 +155,7 @@ TEST_F(ToolTest, SaysWhatHappenedWhereItIsNotRoutine) {
     const auto quoted = [](const std::filesystem::path& p) { return "\"" + p.string() + "\""; };
     // The top of a drive is protected, not locked.
     auto run = Run({"lock", root.string(), "--password-stdin"}, {"pw"});
-    EXPECT_NE(run.err.find(Text("Messages/MSG0161")), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(Text("Messages2/MSG0161")), std::string::npos) << run.err;
 
     WriteText(root / "a.txt", "a");
     ASSERT_EQ(Run({"protect", root.string(), "--password-stdin"}, {"pw"}).status,
@@ -163,7 +163,7 @@ TEST_F(ToolTest, SaysWhatHappenedWhereItIsNotRoutine) {
     // An entry of a drive protected whole has no password of its own, even the drive's.
     run = Run({"unlock", (root / "a.txt").string(), "--password-stdin"}, {"pw"});
     EXPECT_EQ(run.status, cli::kExitFailure);
-    EXPECT_NE(run.err.find(FormatMessage(Text("Messages/MSG0160"), quoted(root))),
+    EXPECT_NE(run.err.find(FormatMessage(Text("Messages2/MSG0160"), quoted(root))),
               std::string::npos)
         << run.err;
     run = Run({"lock", root.string(), "--password-stdin"}, {"pw"});
@@ -172,7 +172,7 @@ TEST_F(ToolTest, SaysWhatHappenedWhereItIsNotRoutine) {
     const fs::DriveHandle drive(root);
     ASSERT_FALSE(vault::WriteMoveList(drive, {"a.txt"}));
     run = Run({"protect", root.string(), "--password-stdin"}, {"pw"});
-    EXPECT_NE(run.err.find(Text("Messages/MSG0162")), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(Text("Messages2/MSG0162")), std::string::npos) << run.err;
 
     // A password line no password opens is damaged, not a wrong password.
     vault::PasswordMap lines;
@@ -181,7 +181,7 @@ TEST_F(ToolTest, SaysWhatHappenedWhereItIsNotRoutine) {
     lines.begin()->second = u"$argon2id$v=19$m=65536,t=3,p=1$broken";
     ASSERT_FALSE(vault::RewritePasswordFile(drive, lines));
     run = Run({"unprotect", root.string(), "--password-stdin"}, {"pw"});
-    EXPECT_NE(run.err.find(FormatMessage(Text("Messages/MSG0164"), quoted(root))),
+    EXPECT_NE(run.err.find(FormatMessage(Text("Messages2/MSG0164"), quoted(root))),
               std::string::npos)
         << run.err;
     EXPECT_FALSE(std::filesystem::exists(root / "a.txt"));
@@ -189,7 +189,29 @@ TEST_F(ToolTest, SaysWhatHappenedWhereItIsNotRoutine) {
     // A password that is no text is said to be unreadable, in the program's words.
     run = Run({"unprotect", root.string(), "--password-stdin"}, {"\xff\xfe"});
     EXPECT_EQ(run.status, cli::kExitUsage);
-    EXPECT_EQ(run.err, Text("Messages/MSG0163") + "\n");
+    EXPECT_EQ(run.err, Text("Messages2/MSG0163") + "\n");
+}
+
+// A marker moved along with its renamed folder says where its item was locked, and
+// the item opens by that name.
+TEST_F(ToolTest, AMovedMarkerSaysWhereItsItemWasLocked) {
+    const auto root = world.drive();
+    std::filesystem::create_directory(root / "dir");
+    WriteText(root / "dir" / "report.txt", "r");
+    ASSERT_EQ(
+        Run({"lock", (root / "dir" / "report.txt").string(), "--password-stdin"}, {"pw"}).status,
+        cli::kExitSuccess);
+    std::filesystem::rename(root / "dir", root / "moved");
+    const auto run =
+        Run({"unlock", (root / "moved" / "report.txt.kvlt").string(), "--password-stdin"}, {"pw"});
+    EXPECT_EQ(run.status, cli::kExitFailure);
+    const auto lockedAs = "\"" + (root / "dir" / "report.txt").string() + "\"";
+    EXPECT_NE(run.err.find(FormatMessage(Text("Messages2/MSG0170"), lockedAs)), std::string::npos)
+        << run.err;
+    ASSERT_EQ(
+        Run({"unlock", (root / "dir" / "report.txt").string(), "--password-stdin"}, {"pw"}).status,
+        cli::kExitSuccess);
+    EXPECT_EQ(ReadText(root / "dir" / "report.txt"), "r");
 }
 
 // An entry that comes back while a new one has its name comes back under a numbered
@@ -206,7 +228,7 @@ TEST_F(ToolTest, NamesEveryEntryThatCameBackUnderAnotherName) {
         Run({"unlock", (root / "report.txt").string(), "--password-stdin"}, {"pw"});
     ASSERT_EQ(unlocked.status, cli::kExitSuccess) << unlocked.err;
     const std::string renamed = "\"report.txt\" \u2192 \"report(1).txt\"";
-    EXPECT_NE(unlocked.out.find(FormatMessage(Text("Messages/MSG0165"), renamed)),
+    EXPECT_NE(unlocked.out.find(FormatMessage(Text("Messages2/MSG0165"), renamed)),
               std::string::npos)
         << unlocked.out;
     EXPECT_EQ(ReadText(root / "report(1).txt"), "old");
@@ -233,13 +255,13 @@ TEST_F(ToolTest, NamesTheRecordsFolderItCannotUse) {
     const auto folder = "\"" + world.recordsFolder.string() + "\"";
     const auto locked = Run({"lock", item.string(), "--password-stdin"}, {"pw"});
     EXPECT_EQ(locked.status, cli::kExitFailure);
-    EXPECT_NE(locked.err.find(FormatMessage(Text("Messages/MSG0166"), folder)), std::string::npos)
+    EXPECT_NE(locked.err.find(FormatMessage(Text("Messages2/MSG0166"), folder)), std::string::npos)
         << locked.err;
     EXPECT_EQ(ReadText(item), "notes");
     for (const auto& command : {"status", "history"}) {
         const auto listed = Run({command}, {});
         EXPECT_EQ(listed.status, cli::kExitFailure) << command;
-        EXPECT_NE(listed.err.find(FormatMessage(Text("Messages/MSG0167"), folder)),
+        EXPECT_NE(listed.err.find(FormatMessage(Text("Messages2/MSG0167"), folder)),
                   std::string::npos)
             << listed.err;
     }

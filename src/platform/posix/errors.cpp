@@ -25,6 +25,14 @@ bool IsNotFound(int code) {
     return code == ENOENT;
 }
 
+bool IsReadOnlyDrive(int code) {
+    return code == EROFS;
+}
+
+bool IsPermissionDenied(int code) {
+    return code == EACCES || code == EPERM;
+}
+
 bool IsDiskFull(int code) {
     return code == ENOSPC || code == EDQUOT;
 }

@@ -36,6 +36,14 @@ bool IsNotFound(int code) {
     return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
 }
 
+bool IsReadOnlyDrive(int code) {
+    return code == ERROR_WRITE_PROTECT;
+}
+
+bool IsPermissionDenied(int) {
+    return false;
+}
+
 bool IsDiskFull(int code) {
     return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL;
 }
