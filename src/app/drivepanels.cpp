@@ -23,13 +23,15 @@ namespace sr::app {
 
 namespace {
 
-QString DriveCaption(const ui::DialogHost& host, const QString& drivePath) {
-    return host.Text("MainWnd/LockFileFolder") + ":" + QDir::toNativeSeparators(drivePath);
+// "Drive to protect: /media/stick/": which drive the panel works on.
+QString DriveCaption(const ui::DialogHost& host, const char* key, const QString& drivePath) {
+    return host.Text(key) + ": " + QDir::toNativeSeparators(drivePath);
 }
 
 } // namespace
 
-QWidget* MainWindow::BuildPanel(int bodyHeight, QWidget*& body, void (MainWindow::*confirmSlot)()) {
+QWidget* MainWindow::BuildPanel(int bodyHeight, QWidget*& body, const char* confirmKey,
+                                void (MainWindow::*confirmSlot)()) {
     auto* panel = new QWidget;
     panel->setStyleSheet(ui::kPanelStyle);
     auto* layout = new QVBoxLayout(panel);
@@ -47,7 +49,7 @@ QWidget* MainWindow::BuildPanel(int bodyHeight, QWidget*& body, void (MainWindow
 
     auto* buttonBar = new QLabel;
     buttonBar->setMinimumHeight(40);
-    auto* confirm = ui::DarkButton(buttonBar, m_host.Text("MainWnd/UnLock"), {170, 2, 120, 40},
+    auto* confirm = ui::DarkButton(buttonBar, m_host.Text(confirmKey), {170, 2, 120, 40},
                                    ui::Calibri(13, true));
     auto* cancel = ui::DarkButton(buttonBar, m_host.Text("MainWnd/Cancel"), {340, 2, 120, 40},
                                   ui::Calibri(13, true));
@@ -65,10 +67,12 @@ QWidget* MainWindow::BuildPanel(int bodyHeight, QWidget*& body, void (MainWindow
 
 QWidget* MainWindow::BuildUnlockPanel() {
     QWidget* body = nullptr;
-    QWidget* panel = BuildPanel(200, body, &MainWindow::onUnlockDriveClicked);
+    QWidget* panel = BuildPanel(200, body, "MainWnd/UnLock", &MainWindow::onUnlockDriveClicked);
     panel->setObjectName("unlockPanel");
     m_password = ui::PasswordRow(body, m_host.Text("MainWnd/InputPassword"), 40);
-    ui::BodyLabel(body, DriveCaption(m_host, WithoutMarkerExtension(m_drivePath)), {0, 90, 800, 35})
+    ui::BodyLabel(
+        body, DriveCaption(m_host, "MainWnd/UnlockThisDrive", WithoutMarkerExtension(m_drivePath)),
+        {0, 90, 800, 35})
         ->setObjectName("driveCaption");
     PasswordLink(body, "changePasswordLink", &MainWindow::onChangeDrivePasswordClicked)
         ->setGeometry(0, 140, 300, 30);
@@ -78,11 +82,15 @@ QWidget* MainWindow::BuildUnlockPanel() {
 
 QWidget* MainWindow::BuildProtectPanel() {
     QWidget* body = nullptr;
-    QWidget* panel = BuildPanel(150, body, &MainWindow::onProtectClicked);
+    QWidget* panel = BuildPanel(180, body, "MainWnd/ProtectUSB", &MainWindow::onProtectClicked);
     panel->setObjectName("protectPanel");
-    m_password = ui::PasswordRow(body, m_host.Text("MainWnd/InputPassword"), 30);
-    m_confirmPassword = ui::PasswordRow(body, m_host.Text("MainWnd/ComfirmPassword"), 70);
-    ui::BodyLabel(body, DriveCaption(m_host, m_drivePath), {0, 120, 800, 35})
+    // What a first-time user is about to do, before the password is typed.
+    ui::BodyLabel(body, m_host.Text("MainWnd/ProtectExplained"), {0, 4, 560, 60})
+        ->setObjectName("protectExplained");
+    m_password = ui::PasswordRow(body, m_host.Text("MainWnd/InputPassword"), 70);
+    m_confirmPassword = ui::PasswordRow(body, m_host.Text("MainWnd/ComfirmPassword"), 106);
+    ui::BodyLabel(body, DriveCaption(m_host, "MainWnd/ProtectThisDrive", m_drivePath),
+                  {0, 142, 800, 35})
         ->setObjectName("driveCaption");
     UseKeyboard(*panel);
     return panel;

@@ -98,7 +98,8 @@ class MainWindow : public QMainWindow {
     void SetCompactSize(int height);
     QWidget* BuildUnlockPanel();
     QWidget* BuildProtectPanel();
-    QWidget* BuildPanel(int bodyHeight, QWidget*& body, void (MainWindow::*confirmSlot)());
+    QWidget* BuildPanel(int bodyHeight, QWidget*& body, const char* confirmKey,
+                        void (MainWindow::*confirmSlot)());
     // Tab from the password fields to the buttons, and Enter in a field confirms.
     void UseKeyboard(QWidget& panel);
     QWidget* BuildFullWindow();

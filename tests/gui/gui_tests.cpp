@@ -65,11 +65,23 @@ class GuiTest : public QObject {
         QCOMPARE(w.window.size(), QSize(600, 350));
         QVERIFY(w.window.findChild<QWidget*>("protectPanel"));
         QCOMPARE(w.window.DrivePath(), drive);
+        // It says what its button does, which drive it protects, and what will happen.
+        QCOMPARE(w.window.findChild<QPushButton*>("confirmButton")->text(),
+                 Message("MainWnd/ProtectUSB"));
+        QCOMPARE(w.Caption(),
+                 Message("MainWnd/ProtectThisDrive") + ": " + QDir::toNativeSeparators(drive));
+        QCOMPARE(w.window.findChild<QLabel*>("protectExplained")->text(),
+                 Message("MainWnd/ProtectExplained"));
 
         QCOMPARE(world.Run(kProtectRoot, world.drive(), u"pw"), 0);
         w.window.SetWindowMode(app::MainWindow::Mode::DrivePanel, drive);
         QCOMPARE(w.window.size(), QSize(600, 300));
-        QVERIFY(w.window.findChild<QWidget*>("unlockPanel"));
+        const auto* unlockPanel = w.window.findChild<QWidget*>("unlockPanel");
+        QVERIFY(unlockPanel);
+        QCOMPARE(unlockPanel->findChild<QPushButton*>("confirmButton")->text(),
+                 Message("MainWnd/UnLock"));
+        QCOMPARE(unlockPanel->findChild<QLabel*>("driveCaption")->text(),
+                 Message("MainWnd/UnlockThisDrive") + ": " + QDir::toNativeSeparators(drive));
 
         // Mode 1 is the unlock panel whatever the drive holds; mode 3 keeps the size.
         World empty;
@@ -242,7 +254,7 @@ class GuiTest : public QObject {
         Window w(world);
         const QString drivePath = QDir::toNativeSeparators(Q(drive) + "/");
         w.window.SetWindowMode(app::MainWindow::Mode::DrivePanel, drivePath);
-        QVERIFY(w.Caption().endsWith(":" + drivePath));
+        QVERIFY(w.Caption().endsWith(": " + drivePath));
         w.window.show();
         DialogRecorder recorder;
         w.Type("pw");
