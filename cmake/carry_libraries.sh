@@ -2,7 +2,8 @@
 # Makes the Linux program folder self-contained: strips the programs (their debug
 # information goes to DEBUG_FOLDER, linked by name, and is not shipped), and carries
 # the Qt plug-ins the window uses, every library they and the programs load beyond
-# what every Linux desktop has, Qt's translations and the Carlito font. Everything
+# what every Linux desktop has, Qt's translations, the Carlito font and the glyphs
+# of the Chinese and Japanese texts (from WenQuanYi Micro Hei). Everything
 # carried is found through $ORIGIN run paths and qt.conf, so nothing on the host is
 # searched first.
 #   carry_libraries.sh FOLDER DEBUG_FOLDER
@@ -13,6 +14,8 @@ debug=${2:?usage: carry_libraries.sh FOLDER DEBUG_FOLDER}
 qt_plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
 qt_translations=$(qtpaths6 --query QT_INSTALL_TRANSLATIONS 2>/dev/null || echo /usr/share/qt6/translations)
 carlito=/usr/share/fonts/truetype/crosextra # Carlito, under the SIL Open Font License
+# WenQuanYi Micro Hei, under the Apache License 2.0 (or the GPL with a font exception)
+cjk=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
 
 # The plug-ins the window loads: the X11, Wayland and offscreen platforms with what
 # they load in turn, the ICO reader for the window icon, compose-key input. No
@@ -108,4 +111,8 @@ for plugin in "${carried[@]}"; do
 done
 install -m 644 "$carlito"/Carlito-*.ttf "$out/fonts/"
 install -m 644 /usr/share/doc/fonts-crosextra-carlito/copyright "$out/fonts/Carlito-LICENSE.txt"
+# Debian's own Python, which has fontTools (a Python of its own may come first).
+/usr/bin/python3 "$(dirname "$0")/cjk_font.py" "$out/Languages" "$cjk" \
+  "$out/fonts/WenQuanYiMicroHei-subset.ttf"
+install -m 644 /usr/share/doc/fonts-wqy-microhei/copyright "$out/fonts/WenQuanYiMicroHei-LICENSE.txt"
 rmdir "$out/lib" 2>/dev/null || true

@@ -20,7 +20,7 @@ for library in "$out"/lib/*; do
 done
 line "other libraries (${#others[@]})" "$(size "${others[@]}" /dev/null)"
 line "Qt plug-ins" "$(size "$out/plugins")"
-line "font (Carlito)" "$(size "$out/fonts")"
+line "fonts (Carlito, the CJK glyphs)" "$(size "$out/fonts")"
 line "languages, help, icons, settings" "$(size "$out/Languages" "$out/translations" "$out/help" "$out"/*.ini "$out"/*.txt "$out"/Lock.*)"
 line "the copy left on each drive" "$(size "$out/KestrelVaultExt")"
 line "total" "$(size "$out")"

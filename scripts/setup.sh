@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libcli11-dev clang-format
           g++-mingw-w64-x86-64-posix googletest wine wine64
-          qt6-base-dev fonts-crosextra-carlito
+          qt6-base-dev fonts-crosextra-carlito fonts-wqy-microhei python3-fonttools
           shared-mime-info desktop-file-utils xdg-utils
           libudev-dev pkg-config libgcrypt20-dev libgcrypt-mingw-w64-dev
           e2fsprogs exfat-fuse exfatprogs ntfs-3g fuse3 util-linux python3

@@ -29,21 +29,23 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(":/image/window_icon.png"));
 #endif
 
-    if (!sr::app::ClaimInstance()) {
-        sr::app::AskFirstCopyToShow();
-        return 0;
-    }
-    sr::ui::RegisterCarriedFonts(QApplication::applicationDirPath() + "/fonts");
-    sr::ui::DialogHost host(*sr::CLanguageManager::GetInstance());
-    sr::ui::UseQtTranslations(host.Language().GetLanguage());
     // "--full" opens the full window; every other argument (such as a marker
     // file's path from the file manager) is ignored.
     const bool full = QApplication::arguments().mid(1).contains("--full");
     const QString drivePath =
         sr::app::DrivePathFromExecutableFolder(QApplication::applicationDirPath());
+    if (!sr::app::ClaimInstance()) {
+        sr::app::AskFirstCopyToShow(full, drivePath);
+        return 0;
+    }
+    sr::ui::RegisterCarriedFonts(QApplication::applicationDirPath() + "/fonts");
+    sr::ui::DialogHost host(*sr::CLanguageManager::GetInstance());
+    sr::ui::UseQtTranslations(host.Language().GetLanguage());
     sr::COperation facade(sr::DefaultEnvironment());
     sr::app::MainWindow window(facade, host);
     sr::app::CInstanceChannel channel(window);
+    QObject::connect(&channel, &sr::app::CInstanceChannel::ShowRequested, &window,
+                     &sr::app::MainWindow::ShowForLaterStart);
     window.SetWindowMode(
         full ? sr::app::MainWindow::Mode::Full : sr::app::MainWindow::Mode::DrivePanel, drivePath);
     window.show();

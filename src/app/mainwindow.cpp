@@ -82,6 +82,19 @@ void MainWindow::SetWindowMode(Mode mode, const QString& drivePath) {
         showLockPage();
 }
 
+void MainWindow::ShowForLaterStart(bool full, const QString& drivePath) {
+    // A dialog open here is finished first; the window has come forward already.
+    if (QApplication::activeModalWidget())
+        return;
+    if (full) {
+        if (!m_fullWindow)
+            SetWindowMode(Mode::Full, drivePath);
+    } else if (drivePath != m_drivePath) {
+        // The person who started it from another stick gets that stick's panel.
+        SetWindowMode(Mode::DrivePanel, drivePath);
+    }
+}
+
 void MainWindow::SetCompactSize(int height) {
     const bool visible = isVisible();
     setFixedSize(kCompactWidth, height);

@@ -49,6 +49,9 @@ class MainWindow : public QMainWindow {
     };
     void SetWindowMode(Mode mode, const QString& drivePath);
     QString DrivePath() const { return m_drivePath; }
+    // What a later start asked for (`full`, else the panel of `drivePath`, which may
+    // be another stick's), unless a dialog is open here.
+    void ShowForLaterStart(bool full, const QString& drivePath);
     // The disks the drive tree lists: the system's (null) or recorded ones (tests).
     void UseDiskFacts(platform::DiskFacts* facts);
 

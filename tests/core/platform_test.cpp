@@ -5,13 +5,21 @@
 #include "platform/fs.h"
 #include "platform/instance.h"
 
-#include <atomic>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <thread>
 #include <tuple>
+#ifndef _WIN32
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 using namespace sr;
 using sr::test::ReadText;
@@ -150,21 +158,83 @@ TEST(HiddenList, ListingAndTakingOutGiveTheUsersFileBackByteForByte) {
 }
 #endif
 
-// A later start's request reaches the running copy for as long as it listens, and
-// nothing answers once it has stopped.
+// A later start's request, with its message whole, reaches the running copy for as
+// long as it listens, and nothing answers once it has stopped.
 TEST(Platform, ShowRequestsReachTheRunningCopyWhileItListens) {
     const std::string name = "strongroom-test-" + std::to_string(std::random_device()());
-    std::atomic<int> asked{0};
+    std::mutex mutex;
+    std::vector<std::string> messages;
+    const std::string kMessages[] = {"panel\n/media/stick", std::string(5000, 'x') + "\u00e9"};
     {
-        platform::ShowRequests channel(name, [&] { ++asked; });
+        platform::ShowRequests channel(name, [&](const std::string& message) {
+            const std::lock_guard guard(mutex);
+            messages.push_back(message);
+        });
         ASSERT_TRUE(channel.Listening());
-        for (int request = 1; request <= 2; ++request) {
-            EXPECT_TRUE(platform::RequestShow(name));
-            for (int i = 0; i < 500 && asked < request; ++i)
+        for (std::size_t request = 0; request < std::size(kMessages); ++request) {
+            EXPECT_TRUE(platform::RequestShow(name, kMessages[request]));
+            for (int i = 0; i < 500; ++i) {
+                {
+                    const std::lock_guard guard(mutex);
+                    if (messages.size() > request)
+                        break;
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            EXPECT_EQ(asked, request);
+            }
         }
     }
-    EXPECT_FALSE(platform::RequestShow(name, std::chrono::milliseconds(100)));
-    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(platform::RequestShow(name, "", std::chrono::milliseconds(100)));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], kMessages[0]);
+    EXPECT_EQ(messages[1], kMessages[1]);
 }
+
+#ifndef _WIN32
+// The lock is the user's own: in the runtime folder where there is one; in the
+// temporary folder, a file another user made in its place and holds locked keeps
+// nobody from starting.
+TEST(Platform, TheSingleInstanceLockIsTheUsers) {
+    const std::string name = "strongroom-test-" + std::to_string(std::random_device()());
+    // Holds `claim` in another process until it is killed.
+    const auto holdElsewhere = [](const std::function<bool()>& claim) {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(claim() && ::sleep(30) == 0 ? 0 : 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return child;
+    };
+    const auto end = [](pid_t child) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    };
+    TempFolder runtime;
+    std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
+    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = oldRuntime ? oldRuntime : "";
+    ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    pid_t child = holdElsewhere([&] { return platform::ClaimSingleInstance(name); });
+    EXPECT_TRUE(std::filesystem::exists(runtime.path() / (name + ".lock")));
+    EXPECT_FALSE(platform::ClaimSingleInstance(name));
+    end(child);
+
+    if (::getuid() == 0) {
+        ::unsetenv("XDG_RUNTIME_DIR");
+        TempFolder temp;
+        ::setenv("TMPDIR", temp.path().c_str(), 1);
+        const auto planted = temp.path() / (name + "-0.lock");
+        WriteText(planted, "");
+        ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+        child = holdElsewhere([&] {
+            const int fd = ::open(planted.c_str(), O_RDONLY);
+            return fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+        });
+        EXPECT_TRUE(platform::ClaimSingleInstance(name));
+        end(child);
+        ::unsetenv("TMPDIR");
+    }
+    if (oldRuntime)
+        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
+}
+#endif

@@ -33,6 +33,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
+#include <optional>
+#include <vector>
 
 using namespace sr;
 using sr::test::World;
@@ -624,11 +626,18 @@ class GuiTest : public QObject {
     }
 
     // A second start, with any arguments, ends at once and brings the first
-    // copy's window forward.
+    // copy's window forward with what it was started for: its own stick's panel.
     void secondStartAsksTheFirstToShow() {
         test::TempFolder folder;
-        const QByteArray oldTemp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(Q(folder.path())));
+        std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
+        // The lock and the channel live in the test's own folder.
+        const char* kPlaces[] = {"TMPDIR", "XDG_RUNTIME_DIR"};
+        std::vector<std::optional<QByteArray>> before;
+        for (const char* place : kPlaces) {
+            before.push_back(qEnvironmentVariableIsSet(place) ? std::optional(qgetenv(place))
+                                                              : std::nullopt);
+            qputenv(place, QFile::encodeName(Q(folder.path())));
+        }
         QVERIFY(app::ClaimInstance());
         QWidget first;
         app::CInstanceChannel channel(first);
@@ -640,10 +649,30 @@ class GuiTest : public QObject {
         QVERIFY(second.waitForStarted());
         QVERIFY(asked.wait(10000));
         QVERIFY(second.waitForFinished(10000));
-        qputenv("TMPDIR", oldTemp);
+        for (std::size_t i = 0; i < std::size(kPlaces); ++i)
+            before[i] ? qputenv(kPlaces[i], *before[i]) : qunsetenv(kPlaces[i]);
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QVERIFY(first.isVisible());
+        QCOMPARE(asked.at(0).at(0).toBool(), false);
+        QCOMPARE(asked.at(0).at(1).toString(),
+                 app::DrivePathFromExecutableFolder(QCoreApplication::applicationDirPath()));
+    }
+
+    // The running copy shows the panel of the stick a later start came from, and
+    // keeps what it shows for a start from its own stick.
+    void laterStartFromAnotherStickGetsItsPanel() {
+        World own(2);
+        Window w(own);
+        const QString first = Q(own.drive(0)) + "/";
+        const QString second = Q(own.drive(1)) + "/";
+        QCOMPARE(own.Run(kProtectRoot, own.drive(1), u"pw"), 0);
+        w.window.SetWindowMode(app::MainWindow::Mode::DrivePanel, first);
+        w.window.ShowForLaterStart(false, second);
+        QCOMPARE(w.window.DrivePath(), second);
+        QVERIFY(w.window.findChild<QWidget*>("unlockPanel"));
+        w.window.ShowForLaterStart(true, second);
+        QVERIFY(w.window.findChild<QWidget*>("fullWindow"));
     }
 };
 

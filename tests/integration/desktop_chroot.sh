@@ -57,6 +57,16 @@ undo() {
 trap undo EXIT
 
 in_desktop() { chroot "$ROOT" env -i HOME=/root PATH=/usr/bin:/bin LANG=C.UTF-8 "$@"; }
+# Starts the window of the copy on the drive on X display `$1` and saves what it
+# shows as `$2`.
+window_shot() {
+  in_desktop env DISPLAY="$1" /media/stick/KestrelVaultExt/Strongroom >/dev/null 2>&1 &
+  DISPLAY=$1 timeout 20 xdotool search --sync --onlyvisible --name . >/dev/null 2>&1
+  sleep 1
+  DISPLAY=$1 import -window root "$2"
+  pkill -f "^/media/stick/KestrelVaultExt/Strongroom"
+  sleep 1
+}
 # Fails with `$3` unless process `$1` in the desktop has a file matching `$2` mapped.
 expect_mapped() {
   local maps
@@ -126,6 +136,23 @@ run_suite() {
     echo "  [$SUITE] window $size, screenshot $SHOTS/$SUITE-protect-panel.png"
   fi
   pkill -f "^/media/stick/KestrelVaultExt/Strongroom"
+  sleep 1
+
+  # Chinese on a desktop without CJK fonts shows the glyphs the folder carries: the
+  # panel drawn without the carried font (in boxes) looks different.
+  local copy=$ROOT/media/stick/KestrelVaultExt zh=$SHOTS/$SUITE-protect-panel-zh-CN.png
+  local font=WenQuanYiMicroHei-subset.ttf
+  sed -i 's/^Default=.*/Default=zh-CN/' "$copy/config.ini"
+  window_shot "$display" "$zh"
+  mv "$copy/fonts/$font" "$ROOT/tmp/$font"
+  window_shot "$display" "$ROOT/tmp/boxes.png"
+  mv "$ROOT/tmp/$font" "$copy/fonts/$font"
+  sed -i 's/^Default=.*/Default=English/' "$copy/config.ini"
+  local differing
+  differing=$(compare -metric AE "$zh" "$ROOT/tmp/boxes.png" null: 2>&1 | cut -d' ' -f1)
+  [ "${differing%%.*}" -gt 1000 ] 2>/dev/null ||
+    fail "the Chinese panel looks the same without the carried CJK font ($differing pixels differ)"
+  echo "  [$SUITE] Chinese panel, screenshot $zh"
   kill "$XVFB"; XVFB=""
   sleep 1
 

@@ -1,9 +1,11 @@
 #include "platform/instance.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -14,35 +16,25 @@
 
 namespace sr::platform {
 
-bool ClaimSingleInstance(const std::string& name) {
-    std::error_code ec;
-    const auto file = std::filesystem::temp_directory_path(ec) / (name + ".lock");
-    if (ec)
-        return true;
-    // Opened without O_CREAT first: a sticky /tmp refuses O_CREAT on another
-    // user's existing file, while reading it is enough for flock.
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return true;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
-        ::close(fd);
-        return !held;
-    }
-    return true; // the descriptor stays open, and the lock held, until the process ends
-}
-
 namespace {
 
 constexpr const char kRequest[] = "show\n";
-constexpr ssize_t kRequestSize = sizeof kRequest - 1;
+constexpr std::size_t kRequestSize = sizeof kRequest - 1;
 
-std::filesystem::path SocketPath(const std::string& name) {
+// The folder of this user's lock and socket, and the names in it: the runtime
+// folder where the session has one of the user's own, else the temporary folder,
+// where the names carry the user's number.
+std::filesystem::path InstanceFile(const std::string& name, const char* extension) {
+    struct stat folder {};
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime == '/' && ::stat(runtime, &folder) == 0 && S_ISDIR(folder.st_mode) &&
+        folder.st_uid == ::getuid() && (folder.st_mode & 077) == 0)
+        return std::filesystem::path(runtime) / (name + extension);
     std::error_code ec;
-    const auto folder = std::filesystem::temp_directory_path(ec);
-    return ec ? std::filesystem::path() : folder / (name + ".socket");
+    const auto temp = std::filesystem::temp_directory_path(ec);
+    if (ec)
+        return {};
+    return temp / (name + "-" + std::to_string(::getuid()) + extension);
 }
 
 // The socket's address; false when the path does not fit in one.
@@ -56,7 +48,49 @@ bool Address(const std::filesystem::path& path, sockaddr_un& address) {
     return true;
 }
 
+// Reads a request to its end, giving up on a peer that says nothing for a second:
+// its message, or nothing when it is no request.
+std::optional<std::string> ReadRequest(int peer) {
+    std::string got;
+    char buffer[1024];
+    pollfd reading = {peer, POLLIN, 0};
+    while (got.size() < kRequestSize + kShowMessageLimit && ::poll(&reading, 1, 1000) == 1) {
+        const ssize_t n = ::recv(peer, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (got.compare(0, kRequestSize, kRequest) != 0)
+        return std::nullopt;
+    return got.substr(kRequestSize, kShowMessageLimit);
+}
+
 } // namespace
+
+bool ClaimSingleInstance(const std::string& name) {
+    const auto file = InstanceFile(name, ".lock");
+    if (file.empty())
+        return true;
+    // Opened without O_CREAT first: a sticky folder refuses O_CREAT on another
+    // user's existing file, while reading it is enough for flock.
+    int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return true;
+    // A file of that name that another user made holds nobody's lock.
+    struct stat made {};
+    if (::fstat(fd, &made) != 0 || made.st_uid != ::getuid()) {
+        ::close(fd);
+        return true;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        return !held;
+    }
+    return true; // the descriptor stays open, and the lock held, until the process ends
+}
 
 struct ShowRequests::State {
     std::filesystem::path path;
@@ -65,11 +99,12 @@ struct ShowRequests::State {
     std::thread thread;
 };
 
-ShowRequests::ShowRequests(const std::string& name, std::function<void()> onRequest)
+ShowRequests::ShowRequests(const std::string& name,
+                           std::function<void(const std::string&)> onRequest)
     : m_state(std::make_unique<State>()) {
     State& state = *m_state;
     sockaddr_un address;
-    state.path = SocketPath(name);
+    state.path = InstanceFile(name, ".socket");
     if (!Address(state.path, address))
         return;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -101,15 +136,12 @@ ShowRequests::ShowRequests(const std::string& name, std::function<void()> onRequ
                 continue;
             ucred credentials{};
             socklen_t size = sizeof credentials;
-            pollfd reading = {peer, POLLIN, 0};
-            char request[sizeof kRequest] = {};
-            // Another user's request does not count; a peer that says nothing is
-            // given up after a second.
+            // Another user's request does not count.
             if (::getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
-                credentials.uid == ::getuid() && ::poll(&reading, 1, 1000) == 1 &&
-                ::recv(peer, request, kRequestSize, 0) == kRequestSize &&
-                std::strcmp(request, kRequest) == 0)
-                onRequest();
+                credentials.uid == ::getuid()) {
+                if (const auto message = ReadRequest(peer))
+                    onRequest(*message);
+            }
             ::close(peer);
         }
     });
@@ -131,10 +163,12 @@ bool ShowRequests::Listening() const {
     return m_state->listening >= 0;
 }
 
-bool RequestShow(const std::string& name, std::chrono::milliseconds wait) {
+bool RequestShow(const std::string& name, const std::string& message,
+                 std::chrono::milliseconds wait) {
     sockaddr_un address;
-    if (!Address(SocketPath(name), address))
+    if (!Address(InstanceFile(name, ".socket"), address))
         return false;
+    const std::string request = kRequest + message.substr(0, kShowMessageLimit);
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -142,7 +176,8 @@ bool RequestShow(const std::string& name, std::chrono::milliseconds wait) {
             return false;
         const bool sent =
             ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-            ::send(fd, kRequest, kRequestSize, MSG_NOSIGNAL) == kRequestSize;
+            ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+                static_cast<ssize_t>(request.size());
         ::close(fd);
         if (sent)
             return true;
