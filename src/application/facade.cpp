@@ -184,7 +184,7 @@ std::error_code COperation::ChangePassword(std::filesystem::path& path,
 std::string COperation::RecordsFolderText(std::error_code what, std::error_code reason) const {
     return FormatMessage(ErrorTextForCode(what, Engine::Lock, *m_env.language),
                          text::QuotedForDisplay(m_env.records->Folder())) +
-           "\n" + ErrorTextForCode(reason, Engine::Lock, *m_env.language);
+           "\n" + platform::ErrorText(reason.value()); // the system's own words: it is no drive
 }
 
 std::error_code COperation::ReadRecords() {

@@ -67,6 +67,12 @@ void UndoMoves(const fs::DriveHandle& root, const std::vector<Path>& moved) {
         (void)root.RenameNoReplace(root.Anchor() / vault::VaultPath() / *it, root.Anchor() / *it);
 }
 
+Path Marker(const Path& item) {
+    Path marker = item;
+    marker += vault::kMarkerExtension;
+    return marker;
+}
+
 // A list as a message shows it: a few items, then how many more; a list a hostile
 // drive made up may hold millions.
 template <typename Item, typename Show>
@@ -107,10 +113,24 @@ std::vector<Path> LockedUnderName(const fs::DriveHandle& drive, const vault::Pas
         const auto entryName = text::PathToUtf16(entry->filename()).value_or(u"");
         const bool same =
             ignoresCase ? text::EqualsIgnoreCase(entryName, wanted) : entryName == wanted;
-        if (same && drive.EntryExists(root / vault::VaultPath() / entry->lexically_relative(root)))
+        // An item whose marker is at its own place is not the one that moved.
+        if (same && !drive.IsEmptyRegularFile(Marker(*entry)) &&
+            drive.EntryExists(root / vault::VaultPath() / entry->lexically_relative(root)))
             found.push_back(*entry);
     }
     return found;
+}
+
+// The nearest folder above `item` that a line of `lines` locks: an entry in it has
+// no line of its own and comes back with it.
+std::optional<Path> LockedFolderAbove(const vault::PasswordMap& lines, const Path& root,
+                                      const Path& item, bool ignoresCase) {
+    for (Path folder = item.parent_path(); text::PathIsOrLiesIn(folder, root, false, true);
+         folder = folder.parent_path()) {
+        if (vault::AnyKeyNames(lines, root, folder, ignoresCase))
+            return folder;
+    }
+    return std::nullopt;
 }
 
 // The names of a move that are not on the root (the vault has given back all it holds).
@@ -129,12 +149,6 @@ std::error_code NewVerifier(const std::u16string& password, VerifierCost cost,
                             std::u16string& verifier) {
     verifier = MakeVerifier(password, cost);
     return verifier.empty() ? PlatformError(platform::ErrorNotEnoughMemory()) : std::error_code();
-}
-
-Path Marker(const Path& item) {
-    Path marker = item;
-    marker += vault::kMarkerExtension;
-    return marker;
 }
 
 } // namespace
@@ -226,11 +240,13 @@ std::string LockEngine::FailureText(std::error_code result, OperationCode code) 
                              std::to_string(m_lockedItems));
     if (result == MakeError(kUnusableDriveFile))
         text = FormatMessage(text, QuotedNames({m_unusable}));
-    if (result == MakeError(kMountedOnRoot) || result == MakeError(kDamagedLine))
+    if (result == MakeError(kMountedOnRoot) || result == MakeError(kDamagedLine) ||
+        result == MakeError(kMountedElsewhere) || result == MakeError(kInLockedFolder))
         text = FormatMessage(text, QuotedNames({m_named}));
     // An unlock is told which drive or folder protected whole holds the item.
     if (result == MakeError(kInProtectedRoot) && code == kUnlockItem)
-        text = FormatMessage(m_env.language->GetString("Messages2/MSG0160"), QuotedNames({m_named}));
+        text =
+            FormatMessage(m_env.language->GetString("Messages2/MSG0160"), QuotedNames({m_named}));
     if (result == MakeError(kEntryNotMoved))
         text = FormatMessage(text, QuotedNames({m_named})) + "\n" +
                ErrorTextForCode(m_unmovedReason, Engine::Lock, *m_env.language);
@@ -419,8 +435,8 @@ std::error_code LockEngine::Unlock(const Path& item, const std::u16string& passw
     auto& map = m_passwords[vault::DriveKey(root)];
     if (item == root)
         return NotProtectedWhole(map.size());
-    const auto keys =
-        vault::KeysNaming(map, root, item, platform::NamesIgnoreCase(*m_env.volumes, root));
+    const bool ignoresCase = platform::NamesIgnoreCase(*m_env.volumes, root);
+    const auto keys = vault::KeysNaming(map, root, item, ignoresCase);
     // The entry a line stands for is spelled as the line spells it: on a drive that
     // ignores case, "photos" opens the item locked as "Photos", which comes back
     // under its own name, and never lets a line go whose item is still in the vault.
@@ -439,21 +455,27 @@ std::error_code LockEngine::Unlock(const Path& item, const std::u16string& passw
             m_named = *whole;
             return MakeError(kInProtectedRoot);
         }
+        if (const auto folder = LockedFolderAbove(map, root, item, ignoresCase)) {
+            m_named = *folder;
+            return MakeError(kInLockedFolder);
+        }
     }
     if (!inVault && !movedBack) {
         if (recorded) // the drive says nothing is locked here: dropped, or at the next look
             (void)m_env.records->AddLockRecord(*recorded, kUnlockItem);
         // A marker moved along with its folder: where its item was locked.
         if (keys.empty() && drive.IsEmptyRegularFile(Marker(item))) {
-            m_lockedAs = LockedUnderName(drive, map, item.filename(),
-                                         platform::NamesIgnoreCase(*m_env.volumes, root));
+            m_lockedAs = LockedUnderName(drive, map, item.filename(), ignoresCase);
             if (!m_lockedAs.empty())
                 return MakeError(kMovedMarker);
         }
         return MakeError(kNoVault);
     }
-    if (keys.empty())
-        return MakeError(kWrongPassword);
+    // In the vault without a line of its own: the password file lost it.
+    if (keys.empty()) {
+        m_named = entry;
+        return MakeError(kDamagedLine);
+    }
     if (auto ec = Opens(map.at(keys.front()), password, OldDigest::Prefix, entry))
         return ec;
 
@@ -521,10 +543,14 @@ std::error_code LockEngine::CheckRoot(const Path& root, RootPlace& place) {
     const fs::DriveHandle here = drive.At(root);
     if (!here.IsDirectory(root))
         return PlatformError(platform::ErrorFileNotFound());
-    // A protect or unprotect cut off part-way left its list of the names it moved.
-    if (driveRoot && vault::IsDriveProtected(here, *driveRoot) &&
-        !vault::ReadMoveList(here).empty())
-        return MakeError(kHalfProtected);
+    // A protect or unprotect cut off part-way left its list of the names it moved,
+    // some of them still (or again) on the root.
+    if (driveRoot && vault::IsDriveProtected(here, *driveRoot)) {
+        const auto listed = vault::ReadMoveList(here);
+        if (std::any_of(listed.begin(), listed.end(),
+                        [&](const Path& name) { return here.EntryExists(root / name); }))
+            return MakeError(kHalfProtected);
+    }
     if (auto ec = CheckRecord(*key, drive))
         return ec;
     if (IsSystemRoot(root))
@@ -578,14 +604,42 @@ std::error_code LockEngine::CheckRoot(const Path& root, RootPlace& place) {
         if (up == up.parent_path())
             break;
     }
-    // What is mounted at the top of the root cannot move into the vault (what stays
-    // on the root may be a mount point).
-    for (const auto& volume : m_env.volumes->List()) {
-        const fs::DirEntry entry{volume.root.filename().native(), fs::EntryKind::Directory};
+    return CheckMountsOf(here, place);
+}
+
+// What is mounted at the top of the root cannot move into the vault, and what the
+// root holds that is mounted at another place too stays in view there; what stays
+// on the root may be either.
+std::error_code LockEngine::CheckMountsOf(const fs::DriveHandle& here, const RootPlace& place) {
+    const Path& root = here.Anchor();
+    const auto stays = [&](const Path& name) {
+        const auto kind =
+            here.IsDirectory(root / name) ? fs::EntryKind::Directory : fs::EntryKind::File;
+        return vault::StaysOnRoot(here, {name.native(), kind}, m_env.programFolder,
+                                  place.programTop);
+    };
+    const auto volumes = m_env.volumes->List();
+    for (const auto& volume : volumes) {
         if (volume.root.parent_path() == root && volume.root != root &&
-            !vault::StaysOnRoot(here, entry, m_env.programFolder, place.programTop)) {
+            !stays(volume.root.filename())) {
             m_named = volume.root.filename();
             return MakeError(kMountedOnRoot);
+        }
+    }
+    const auto holder = platform::HolderOf(volumes, root);
+    if (!holder || volumes[*holder].fileSystem.empty())
+        return {};
+    const platform::Volume& volume = volumes[*holder];
+    const Path inFileSystem =
+        (volume.mountedFolder / root.lexically_relative(volume.root)).lexically_normal();
+    for (const auto& other : volumes) {
+        if (other.fileSystem != volume.fileSystem ||
+            text::PathIsOrLiesIn(other.root, root, false) ||
+            !text::PathIsOrLiesIn(other.mountedFolder, inFileSystem, false, true))
+            continue;
+        if (!stays(*other.mountedFolder.lexically_relative(inFileSystem).begin())) {
+            m_named = other.root;
+            return MakeError(kMountedElsewhere);
         }
     }
     return {};

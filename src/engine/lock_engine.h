@@ -54,6 +54,8 @@ class LockEngine final : public IOperation {
     };
     // Everything that refuses a protect of `root` before its password is used.
     std::error_code CheckRoot(const std::filesystem::path& root, RootPlace& place);
+    // The mounts that keep a protect of `here`'s root from hiding what it holds.
+    std::error_code CheckMountsOf(const fs::DriveHandle& here, const RootPlace& place);
     std::error_code Lock(const std::filesystem::path& item, const std::u16string& password,
                          OperationCode code);
     std::error_code Unlock(const std::filesystem::path& item, const std::u16string& password);

@@ -85,6 +85,8 @@ const char* LanguageKey(int code, Engine engine) {
         return "Messages2/MSG0168";
     case kMovedMarker:
         return "Messages2/MSG0170";
+    case kInLockedFolder:
+        return "Messages2/MSG0171";
     default:
         return nullptr;
     }

@@ -69,6 +69,7 @@ enum EngineCode : int {
     kRecordsUnreadable = 1032, // a record or history file cannot be read
     kMountedElsewhere = 1033,  // a lock or disguise of what is also mounted at another place
     kMovedMarker = 1034,       // an unlock by a marker that moved along with its folder
+    kInLockedFolder = 1035,    // an unlock of an entry of a folder locked whole
 };
 
 const std::error_category& EngineCategory();

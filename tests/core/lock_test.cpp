@@ -124,7 +124,8 @@ TEST(Lock, ErrorCodesLeaveEverythingInPlace) {
     std::filesystem::remove(item);
     EXPECT_EQ(world.Run(3, item, u"wrong"), 86);
     EXPECT_EQ(world.facade().GetErrorMessage(), world.language->GetString("Messages/MSG0119"));
-    EXPECT_EQ(world.Run(3, root / "other.txt", u"pw"), 86);
+    // An entry in the vault with no line of its own: no password opens it.
+    EXPECT_EQ(world.Run(3, root / "other.txt", u"pw"), 1030);
     EXPECT_EQ(world.Run(3, root / "never", u"pw"), 1002);
     EXPECT_TRUE(fs::Exists(root / vault::VaultPath() / "doc.txt"));
 

@@ -140,6 +140,25 @@ TEST(MountInfo, ReadOnlyByTheMountOrByItsFileSystem) {
     EXPECT_TRUE(mounts[2].readOnly);
 }
 
+// A mount is out of sight once another sits on its point or above it, unless that
+// one lies under it (mounted earlier, or listed out of order as "/" can be).
+TEST(MountInfo, MountsCoveredByLaterOnesAreOutOfSight) {
+    test::TempFolder temp;
+    WriteText(temp.path() / "mountinfo", "22 28 0:5 / /proc rw - proc proc rw\n"
+                                         "28 1 8:0 / / rw - ext4 /dev/sda rw\n"
+                                         "40 28 8:17 / /mnt/a rw - ext4 /dev/sdb1 rw\n"
+                                         "41 40 8:33 / /mnt/a/m rw - ext4 /dev/sdc1 rw\n"
+                                         "42 40 8:49 / /mnt/a rw - vfat /dev/sdd1 rw\n"
+                                         "43 42 8:65 / /mnt/a/n rw - vfat /dev/sde1 rw\n"
+                                         "44 28 0:6 / /dev/pts rw - devpts devpts rw\n"
+                                         "45 44 0:7 / /dev/pts rw - devpts devpts rw\n");
+    std::vector<std::string> visible;
+    for (const auto& mount :
+         platform::posix::VisibleMounts(platform::posix::ReadMountInfo(temp.path() / "mountinfo")))
+        visible.push_back(mount.id);
+    EXPECT_EQ(visible, (std::vector<std::string>{"22", "28", "42", "43", "45"}));
+}
+
 TEST(SysfsDiskFacts, ReadsVolumesOfRealDisksInDeviceOrder) {
     Machine machine;
     auto facts = platform::posix::SysfsDiskFacts(machine.sources);

@@ -168,11 +168,16 @@ TEST_F(ToolTest, SaysWhatHappenedWhereItIsNotRoutine) {
         << run.err;
     run = Run({"lock", root.string(), "--password-stdin"}, {"pw"});
     EXPECT_NE(run.err.find(Text("Messages/MSG0131")), std::string::npos) << run.err;
-    // A protect cut off part-way left its list of names: the drive is half protected.
+    // A list of the names being moved with one of them on the root: an unprotect
+    // was cut off part-way, and the drive is half protected.
     const fs::DriveHandle drive(root);
     ASSERT_FALSE(vault::WriteMoveList(drive, {"a.txt"}));
     run = Run({"protect", root.string(), "--password-stdin"}, {"pw"});
+    EXPECT_NE(run.err.find(Text("Messages/MSG0117")), std::string::npos) << run.err;
+    std::filesystem::rename(root / vault::VaultPath() / "a.txt", root / "a.txt");
+    run = Run({"protect", root.string(), "--password-stdin"}, {"pw"});
     EXPECT_NE(run.err.find(Text("Messages2/MSG0162")), std::string::npos) << run.err;
+    std::filesystem::rename(root / "a.txt", root / vault::VaultPath() / "a.txt");
 
     // A password line no password opens is damaged, not a wrong password.
     vault::PasswordMap lines;
@@ -201,6 +206,12 @@ TEST_F(ToolTest, AMovedMarkerSaysWhereItsItemWasLocked) {
     ASSERT_EQ(
         Run({"lock", (root / "dir" / "report.txt").string(), "--password-stdin"}, {"pw"}).status,
         cli::kExitSuccess);
+    // Another item of that name whose marker is at its place is not the one meant.
+    std::filesystem::create_directory(root / "other");
+    WriteText(root / "other" / "report.txt", "o");
+    ASSERT_EQ(
+        Run({"lock", (root / "other" / "report.txt").string(), "--password-stdin"}, {"po"}).status,
+        cli::kExitSuccess);
     std::filesystem::rename(root / "dir", root / "moved");
     const auto run =
         Run({"unlock", (root / "moved" / "report.txt.kvlt").string(), "--password-stdin"}, {"pw"});
@@ -212,6 +223,19 @@ TEST_F(ToolTest, AMovedMarkerSaysWhereItsItemWasLocked) {
         Run({"unlock", (root / "dir" / "report.txt").string(), "--password-stdin"}, {"pw"}).status,
         cli::kExitSuccess);
     EXPECT_EQ(ReadText(root / "dir" / "report.txt"), "r");
+}
+
+// An entry of a locked folder has no password of its own: the folder is named.
+TEST_F(ToolTest, AnEntryOfALockedFolderNamesItsFolder) {
+    const auto docs = world.drive() / "docs";
+    std::filesystem::create_directory(docs);
+    WriteText(docs / "a.txt", "a");
+    ASSERT_EQ(Run({"lock", docs.string(), "--password-stdin"}, {"pw"}).status, cli::kExitSuccess);
+    const auto run = Run({"unlock", (docs / "a.txt").string(), "--password-stdin"}, {"pw"});
+    EXPECT_EQ(run.status, cli::kExitFailure);
+    EXPECT_NE(run.err.find(FormatMessage(Text("Messages2/MSG0171"), "\"" + docs.string() + "\"")),
+              std::string::npos)
+        << run.err;
 }
 
 // An entry that comes back while a new one has its name comes back under a numbered

@@ -144,6 +144,7 @@ mount_points() {
   # mount point all the same.
   mkdir -p "$WORK/outside" && mount --bind "$ROOT/docs" "$WORK/outside" || { fail "bind mount outside"; return; }
   run_cli pw lock "$ROOT/docs" >/dev/null 2>&1; [ $? -eq 1 ] || fail "a folder mounted elsewhere was locked"
+  run_cli pw protect "$ROOT" >/dev/null 2>&1; [ $? -eq 1 ] || fail "a root with a folder mounted elsewhere was protected"
   umount "$WORK/outside"
   mkdir -p "$ROOT/proc" && mount -t proc proc "$ROOT/proc" || { fail "proc mount inside"; return; }
   run_cli pw protect "$ROOT" >/dev/null 2>&1; [ $? -eq 1 ] || fail "a root with proc mounted on top was protected"

@@ -26,6 +26,28 @@ extern "C" void RestoreTerminalAndEnd(int signal) {
     std::raise(signal);
 }
 
+void Quiet(int when) {
+    termios quiet = g_saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(STDIN_FILENO, when, &quiet);
+}
+
+// `flags` SA_RESTART for a handler after which the prompt reads on.
+void Handle(int signal, void (*handler)(int), struct sigaction* before, int flags = 0) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, before);
+}
+
+// Ctrl-Z at the prompt: a shell gives the terminal its own settings while the
+// program is stopped, so the prompt takes echo away again when the program goes on.
+// Right away: what was typed meanwhile stays, and no output is waited for.
+extern "C" void QuietAgain(int) {
+    Quiet(TCSANOW);
+}
+
 // Echo off for as long as it lives, with the ending signals' handlers of before
 // back when it goes.
 class QuietTerminal {
@@ -33,14 +55,10 @@ class QuietTerminal {
     QuietTerminal() : m_terminal(::tcgetattr(STDIN_FILENO, &g_saved) == 0) {
         if (!m_terminal)
             return;
-        struct sigaction restore {};
-        restore.sa_handler = RestoreTerminalAndEnd;
-        sigemptyset(&restore.sa_mask);
         for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
-            ::sigaction(kEndingSignals[i], &restore, &m_before[i]);
-        termios quiet = g_saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+            Handle(kEndingSignals[i], RestoreTerminalAndEnd, &m_before[i]);
+        Handle(SIGCONT, QuietAgain, &m_beforeContinue, SA_RESTART);
+        Quiet(TCSAFLUSH);
     }
     ~QuietTerminal() {
         if (!m_terminal)
@@ -48,6 +66,7 @@ class QuietTerminal {
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
         for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
             ::sigaction(kEndingSignals[i], &m_before[i], nullptr);
+        ::sigaction(SIGCONT, &m_beforeContinue, nullptr);
         std::cerr << '\n';
     }
     QuietTerminal(const QuietTerminal&) = delete;
@@ -56,6 +75,7 @@ class QuietTerminal {
   private:
     bool m_terminal;
     struct sigaction m_before[std::size(kEndingSignals)]{};
+    struct sigaction m_beforeContinue {};
 };
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "platform/posix/sysfs.h"
 
-#include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace sr::platform::posix {
 
@@ -71,23 +71,31 @@ std::vector<MountEntry> ReadMountInfo(const std::filesystem::path& file) {
 }
 
 std::vector<MountEntry> VisibleMounts(const std::vector<MountEntry>& mounts) {
-    const auto byId = [&mounts](const std::string& id) {
-        return std::find_if(mounts.begin(), mounts.end(),
-                            [&id](const MountEntry& m) { return m.id == id; });
-    };
+    // Looked up by number and by place: a machine may hold thousands of mounts.
+    std::unordered_map<std::string, std::size_t> byId;
+    std::unordered_map<std::string, std::vector<std::size_t>> atPoint;
+    for (std::size_t i = 0; i < mounts.size(); ++i) {
+        byId.emplace(mounts[i].id, i);
+        atPoint[mounts[i].mountPoint.native()].push_back(i);
+    }
     std::vector<MountEntry> visible;
-    for (const auto& mount : mounts) {
-        std::set<std::string> under; // the mounts this one sits on, down to the first
-        for (auto it = byId(mount.parentId); it != mounts.end() && under.insert(it->id).second;
-             it = byId(it->parentId)) {
+    for (std::size_t i = 0; i < mounts.size(); ++i) {
+        std::unordered_set<std::string> under; // the mounts this one sits on, down to the first
+        for (auto it = byId.find(mounts[i].parentId);
+             it != byId.end() && under.insert(it->first).second;
+             it = byId.find(mounts[it->second].parentId)) {
         }
-        const bool covered = std::any_of(mounts.begin(), mounts.end(), [&](const MountEntry& m) {
-            const auto inside = mount.mountPoint.lexically_relative(m.mountPoint);
-            return &m != &mount && !under.contains(m.id) && !inside.empty() &&
-                   *inside.begin() != "..";
-        });
+        bool covered = false;
+        for (auto place = mounts[i].mountPoint; !covered; place = place.parent_path()) {
+            if (const auto others = atPoint.find(place.native()); others != atPoint.end()) {
+                for (const std::size_t other : others->second)
+                    covered = covered || (other != i && !under.contains(mounts[other].id));
+            }
+            if (place == place.parent_path())
+                break;
+        }
         if (!covered)
-            visible.push_back(mount);
+            visible.push_back(mounts[i]);
     }
     return visible;
 }
