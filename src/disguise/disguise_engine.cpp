@@ -111,7 +111,11 @@ std::string DisguiseEngine::FailureText(std::error_code result, OperationCode co
         return m_env.language->GetString("Messages/MSG0148");
     const std::string text = ErrorTextForCode(result, Engine::Disguise, *m_env.language);
     if (result == MakeError(kUnusableDriveFile))
-        return FormatMessage(text, "\"" + text::PathForDisplay(m_unusable) + "\"");
+        return FormatMessage(text, text::QuotedForDisplay(m_unusable));
+    // The folder is where it was, under its disguised name: not the vault's text.
+    if (result == MakeError(kDamagedLine))
+        return FormatMessage(m_env.language->GetString("Messages2/MSG0172"),
+                             text::QuotedForDisplay(m_damaged));
     return text;
 }
 
@@ -195,6 +199,16 @@ std::optional<DisguiseEngine::Found> DisguiseEngine::OpenedBy(const std::vector<
         return PasswordOpens(f.verifier, password, OldDigest::IgnoringCase);
     });
     return found == candidates.end() ? std::nullopt : std::optional(*found);
+}
+
+std::error_code DisguiseEngine::NotOpened(const std::vector<Found>& candidates) {
+    const bool damaged = std::none_of(candidates.begin(), candidates.end(), [](const Found& f) {
+        return CanBeOpened(f.verifier, OldDigest::IgnoringCase);
+    });
+    if (!damaged)
+        return MakeError(kWrongPassword);
+    m_damaged = candidates.front().disguised;
+    return MakeError(kDamagedLine);
 }
 
 std::error_code DisguiseEngine::CheckFolder(const Path& folder, FolderPlace& place) {
@@ -314,7 +328,7 @@ std::error_code DisguiseEngine::Restore(Path& folder, const std::u16string& pass
         return MakeError(kNothingToRestore);
     const auto found = OpenedBy(candidates, password);
     if (!found)
-        return MakeError(kWrongPassword);
+        return NotOpened(candidates);
     const std::u16string& verifier = found->verifier;
     Path target = found->original;
     if (drive.IsDirectory(found->disguised)) {

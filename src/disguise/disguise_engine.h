@@ -81,6 +81,9 @@ class DisguiseEngine final : public IOperation {
     std::vector<Found> FindCandidates(const fs::DriveHandle& drive, const vault::PasswordMap& list,
                                       const std::filesystem::path& path) const;
     // The first of `candidates` that `password` opens; nothing when none.
+    // kWrongPassword for `candidates` none of which the password opened, or
+    // kDamagedLine where no password could open any.
+    std::error_code NotOpened(const std::vector<Found>& candidates);
     static std::optional<Found> OpenedBy(const std::vector<Found>& candidates,
                                          const std::u16string& password);
     void DropLeftOvers(const fs::DriveHandle& drive, vault::PasswordMap& list);
@@ -91,6 +94,7 @@ class DisguiseEngine final : public IOperation {
     const EngineEnvironment& m_env;
     std::string m_errorText;
     std::filesystem::path m_unusable; // a file of the drive's that is no plain file
+    std::filesystem::path m_damaged;  // a disguised folder whose line no password opens
     bool m_onlyRead = false;          // a check runs: no record is tidied
     Warnings m_warnings;
 };

@@ -36,7 +36,7 @@ std::error_code DisguiseEngine::ChangeLine(const Path& path, const std::u16strin
         return MakeError(kNotDisguised);
     const auto found = OpenedBy(candidates, current);
     if (!found)
-        return MakeError(kWrongPassword);
+        return NotOpened(candidates);
     const auto newKey = found->lineKey ? found->lineKey : vault::LineKey(root, found->disguised);
     const auto original = text::PathToUtf16(found->original);
     const auto disguised = text::PathToUtf16(found->disguised);

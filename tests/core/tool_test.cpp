@@ -3,6 +3,7 @@
 #include "cli/output.h"
 #include "cli/tool.h"
 #include "core/temp_drive.h"
+#include "engine/disguiselist.h"
 #include "engine/movelist.h"
 #include "engine/vault.h"
 #include "engine/vaultpaths.h"
@@ -223,6 +224,28 @@ TEST_F(ToolTest, AMovedMarkerSaysWhereItsItemWasLocked) {
         Run({"unlock", (root / "dir" / "report.txt").string(), "--password-stdin"}, {"pw"}).status,
         cli::kExitSuccess);
     EXPECT_EQ(ReadText(root / "dir" / "report.txt"), "r");
+}
+
+// A disguised folder whose line on the drive no password opens is said to be
+// damaged, the folder named, instead of a wrong password.
+TEST_F(ToolTest, ADamagedDisguiseLineIsNoWrongPassword) {
+    const auto folder = world.drive() / "music";
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(
+        Run({"disguise", folder.string(), "--as", "printers", "--password-stdin"}, {"pw"}).status,
+        cli::kExitSuccess);
+    const fs::DriveHandle drive(world.drive());
+    vault::PasswordMap lines;
+    ASSERT_FALSE(vault::ReadDisguiseList(drive, lines));
+    ASSERT_EQ(lines.size(), 1u);
+    lines.begin()->second = u"$argon2id$v=19$m=9999999,t=3,p=1$c2FsdHNhbHQ$aGFzaGhhc2hoYXNoaGFzaA";
+    ASSERT_FALSE(vault::WriteDisguiseList(drive, lines));
+    for (const auto& command : {"restore", "passwd"}) {
+        const auto run = Run({command, folder.string(), "--password-stdin"}, {"pw", "new"});
+        EXPECT_EQ(run.status, cli::kExitFailure) << command;
+        EXPECT_NE(run.err.find(Text("Messages2/MSG0172").substr(0, 40)), std::string::npos)
+            << run.err;
+    }
 }
 
 // An entry of a locked folder has no password of its own: the folder is named.
