@@ -38,6 +38,9 @@ MainWindow::MainWindow(COperation& facade, ui::DialogHost& host, QWidget* parent
     setCentralWidget(central);
     setWindowTitle(m_host.Text("MainWnd/FreeTitle"));
     setFixedSize(kFullSize);
+    m_facade.SetProgress([this](ProgressStep step, std::uint64_t done, std::uint64_t total) {
+        ShowProgress(step, done, total);
+    });
     ui::MakeFrameless(*this, Qt::Window);
 
     m_content = new QStackedLayout;
@@ -140,6 +143,7 @@ std::error_code MainWindow::RunAction(Action action,
                                       const QString& path) {
     const auto texts = TextsOf(action);
     const auto result = ui::WhileBusy(operation);
+    m_progress.reset();
     if (result)
         ShowFailure(texts.failure);
     else if (texts.successNamesPath)
@@ -147,6 +151,33 @@ std::error_code MainWindow::RunAction(Action action,
     else
         ShowDone(texts.success, texts.note);
     return result;
+}
+
+// The facade may outlive the window: it reports to nobody after it.
+MainWindow::~MainWindow() {
+    m_facade.SetProgress({});
+}
+
+void MainWindow::ShowProgress(ProgressStep step, std::uint64_t done, std::uint64_t total) {
+    if (!m_progress) {
+        m_progress = std::make_unique<QProgressDialog>(this);
+        m_progress->setObjectName("progress");
+        m_progress->setWindowTitle(m_host.Text("MainWnd/RegisterTitle"));
+        m_progress->setCancelButton(nullptr); // a move is not stopped half-way
+        m_progress->setWindowModality(Qt::WindowModal);
+        m_progress->setMinimumDuration(300);
+        m_progress->setAutoReset(false);
+        m_progress->setAutoClose(false);
+        m_progressShown.start();
+    } else if (done < total && m_progressShown.elapsed() < 40) {
+        return;
+    }
+    m_progressShown.restart();
+    m_progress->setLabelText(m_host.Text(
+        step == ProgressStep::MovingEntries ? "MainWnd/StepMoving" : "MainWnd/StepCopying"));
+    // Out of 1,000: a count of entries may pass what the bar holds.
+    m_progress->setMaximum(1000);
+    m_progress->setValue(total ? static_cast<int>(done * 1000 / total) : 0);
 }
 
 bool MainWindow::Refuses(Action action, std::error_code refusal) {

@@ -5,11 +5,15 @@
 #include "application/actions.h"
 #include "dialogs/frameless.h"
 #include "dialogs/host.h"
+#include "operation/operation.h"
 #include "records/records.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QProgressDialog>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -41,6 +45,7 @@ class MainWindow : public QMainWindow {
     // shows, in its language.
     MainWindow(COperation& facade, ui::DialogHost& host, QWidget* parent = nullptr,
                Qt::WindowFlags flags = {});
+    ~MainWindow() override;
 
     enum class Mode {
         UnlockPanel, // the compact unlock panel
@@ -166,6 +171,9 @@ class MainWindow : public QMainWindow {
     // failure).
     bool RunAttempt(std::error_code& result, Action action,
                     const std::function<std::error_code()>& operation, const QString& path = {});
+    // Shows how far a long step is, a few dozen times a second, which keeps the
+    // window painted while the operation runs on its thread.
+    void ShowProgress(ProgressStep step, std::uint64_t done, std::uint64_t total);
 
     COperation& m_facade;
     ui::DialogHost& m_host;
@@ -193,6 +201,9 @@ class MainWindow : public QMainWindow {
     QLabel* m_driveStatus = nullptr;
     QPushButton* m_changeDrivePasswordLink = nullptr;
     ui::WindowDrag m_drag;
+    // Shown while a long step of an operation runs, from its first report on.
+    std::unique_ptr<QProgressDialog> m_progress;
+    QElapsedTimer m_progressShown;
 };
 
 } // namespace sr::app

@@ -47,6 +47,9 @@ class COperation {
     std::error_code ChangePassword(std::filesystem::path& path, const std::u16string& current,
                                    const std::u16string& next);
 
+    // Tells `progress` of the long steps of every later operation.
+    void SetProgress(Progress progress) { m_env.progress = std::move(progress); }
+
     // The text of the last failure (kept until the next failure replaces it).
     const std::string& GetErrorMessage() const { return m_errorText; }
     // What failed after the last operation took effect; empty when nothing did.
@@ -99,7 +102,7 @@ class COperation {
     std::string m_errorText;
     std::string m_warningText;
     std::string m_noticeText;
-    const EngineEnvironment& m_env;
+    EngineEnvironment m_env; // its own copy, which the progress is set on
     std::vector<LockRecord> m_lockRecords;
     std::vector<LockRecord> m_lockHistory;
     std::vector<DisguiseRecord> m_disguiseRecords;

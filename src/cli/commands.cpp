@@ -37,7 +37,38 @@ auto Calling(COperation& facade, FacadeMethod method, OperationCode code) {
 
 Tool::Tool(COperation& facade, const CLanguageManager& language, Console console,
            platform::DiskFacts* disks)
-    : m_facade(facade), m_language(language), m_console(std::move(console)), m_disks(disks) {}
+    : m_facade(facade), m_language(language), m_console(std::move(console)), m_disks(disks) {
+    if (m_console.showsProgress)
+        m_facade.SetProgress([this](ProgressStep step, std::uint64_t done, std::uint64_t total) {
+            ShowProgress(step, done, total);
+        });
+}
+
+// The facade may outlive the tool: it reports to nobody after it.
+Tool::~Tool() {
+    m_facade.SetProgress({});
+}
+
+void Tool::ShowProgress(ProgressStep step, std::uint64_t done, std::uint64_t total) {
+    const auto now = std::chrono::steady_clock::now();
+    if (done < total && now - m_progressAt < std::chrono::milliseconds(100))
+        return;
+    m_progressAt = now;
+    // Each step on a line of its own.
+    if (m_progressShown && step != m_progressStep)
+        m_console.err << '\n';
+    m_progressStep = step;
+    m_progressShown = true;
+    const char* key =
+        step == ProgressStep::MovingEntries ? "MainWnd/StepMoving" : "MainWnd/StepCopying";
+    m_console.err << '\r' << Text(key) << ": " << done << '/' << total << std::flush;
+}
+
+void Tool::EndProgress() {
+    if (m_progressShown)
+        m_console.err << '\n';
+    m_progressShown = false;
+}
 
 // Runs one operation and reports it with the action's success or failure text.
 template <typename Call>
@@ -49,6 +80,7 @@ int Tool::Run(Call call, Path path, PasswordKind kind, Action action, const Comm
     if (!password)
         return kExitUsage;
     const bool failed = static_cast<bool>(call(path, *password));
+    EndProgress();
     return Report(failed, path, action);
 }
 

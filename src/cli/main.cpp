@@ -12,8 +12,9 @@ namespace {
 
 int RunTool(int argc, char** argv) {
     sr::COperation facade(sr::DefaultEnvironment());
-    sr::cli::Tool tool(facade, *sr::DefaultEnvironment().language,
-                       {std::cout, std::cerr, &sr::platform::ReadSecretLine});
+    sr::cli::Tool tool(
+        facade, *sr::DefaultEnvironment().language,
+        {std::cout, std::cerr, &sr::platform::ReadSecretLine, sr::platform::StderrIsTerminal()});
     return sr::cli::RunCommandLine(argc, argv, tool);
 }
 

@@ -6,7 +6,9 @@
 
 #include "application/actions.h"
 #include "operation/codes.h"
+#include "operation/operation.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -38,6 +40,8 @@ struct Console {
     // One line typed without echo at a terminal, or read from standard input;
     // nothing at the end of the input.
     std::function<std::optional<std::string>()> readSecretLine;
+    // Whether `err` is a terminal, where long steps show how far they are.
+    bool showsProgress = false;
 };
 
 enum class PasswordKind { Existing, New };
@@ -47,6 +51,9 @@ class Tool {
     // `disks` gives the drive list its facts; null asks the system.
     Tool(COperation& facade, const CLanguageManager& language, Console console,
          platform::DiskFacts* disks = nullptr);
+    ~Tool();
+    Tool(const Tool&) = delete;
+    Tool& operator=(const Tool&) = delete;
 
     int Protect(const std::filesystem::path& root, const CommonOptions& options);
     int Unprotect(const std::filesystem::path& root, const CommonOptions& options);
@@ -88,11 +95,18 @@ class Tool {
     template <typename Record> void PrintList(const std::vector<Record>& list, bool json);
     // True, after saying so, when the record or history files cannot be read.
     bool RecordsUnreadable();
+    // Shows how far a long step is on one line of the terminal, a few times a second.
+    void ShowProgress(ProgressStep step, std::uint64_t done, std::uint64_t total);
+    // Ends the progress line, if one is shown, so that what follows starts afresh.
+    void EndProgress();
 
     COperation& m_facade;
     const CLanguageManager& m_language;
     Console m_console;
     platform::DiskFacts* m_disks;
+    bool m_progressShown = false;
+    ProgressStep m_progressStep = ProgressStep::MovingEntries;
+    std::chrono::steady_clock::time_point m_progressAt{};
 };
 
 // Parses a command line and runs its command with `tool`.

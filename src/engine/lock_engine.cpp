@@ -261,6 +261,11 @@ std::string LockEngine::GetWarningMessage() const {
     return m_warnings.Text(*m_env.language);
 }
 
+void LockEngine::Report(ProgressStep step, std::uint64_t done, std::uint64_t total) const {
+    if (m_env.progress)
+        m_env.progress(step, done, total);
+}
+
 std::string LockEngine::GetNoticeMessage() const {
     if (m_renamed.empty())
         return {};
@@ -720,6 +725,7 @@ std::error_code LockEngine::Protect(const Path& root, const std::u16string& pass
             return undo(MakeError(kEntryNotMoved));
         }
         moved.push_back(name);
+        Report(ProgressStep::MovingEntries, moved.size(), names.size());
     }
 
     // The root is protected: what fails from here on is a warning.
@@ -778,7 +784,10 @@ void LockEngine::DressRoot(const fs::DriveHandle& root) {
         if (!made && !vault::IsProgramCopy(root, carried))
             ec = std::make_error_code(std::errc::file_exists);
         else if (!(ec = root.CreateDirectories(carried)))
-            ec = CopyFolder(root, source, carried, vault::kProgramFolderName);
+            ec = CopyFolder(root, source, carried, vault::kProgramFolderName,
+                            [this](std::uint64_t done, std::uint64_t total) {
+                                Report(ProgressStep::CopyingProgram, done, total);
+                            });
         // A first copy that failed (a full drive) leaves no empty folders behind, which
         // the next protect would take for a user's.
         if (ec && made)
@@ -874,7 +883,7 @@ std::error_code LockEngine::Unprotect(const Path& root, const std::u16string& pa
             m_partly = back > 0;
             return MoveError(ec);
         }
-        ++back;
+        Report(ProgressStep::MovingEntries, ++back, entries.size());
     }
     // Whatever this run moved is back; a name of the interrupted run, or one that
     // left the vault during this run, that is on neither side now was lost.

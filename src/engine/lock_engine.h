@@ -85,6 +85,8 @@ class LockEngine final : public IOperation {
                           OldDigest rule, const std::filesystem::path& guarded);
     bool IsSystemRoot(const std::filesystem::path& root) const;
     void DressRoot(const fs::DriveHandle& root);
+    // Tells the front end, if it asked, how far a long step is.
+    void Report(ProgressStep step, std::uint64_t done, std::uint64_t total) const;
 
     const EngineEnvironment& m_env;
     std::filesystem::path m_passwordFilePath;

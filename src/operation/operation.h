@@ -5,7 +5,9 @@
 #include "operation/codes.h"
 #include "passwords/verifier.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -17,6 +19,12 @@ class CRecordManager;
 namespace platform {
 class VolumeTable;
 }
+
+// The long steps an operation reports while it works.
+enum class ProgressStep { MovingEntries, CopyingProgram };
+// Told how far a step is (`done` of `total`), as often as it moves on; the front
+// end decides how often to show it.
+using Progress = std::function<void(ProgressStep step, std::uint64_t done, std::uint64_t total)>;
 
 struct EngineEnvironment {
     const platform::VolumeTable* volumes;
@@ -33,6 +41,8 @@ struct EngineEnvironment {
     // the program; the running program's does, a test's leaves the user's file
     // types alone.
     void (*registerMarkerType)() = nullptr;
+    // Told of the long steps; none by default.
+    Progress progress = {};
 };
 
 class IOperation {

@@ -75,7 +75,8 @@ std::error_code ListChanges(const fs::DriveHandle& drive, const std::filesystem:
 
 std::error_code CopyFolder(const fs::DriveHandle& drive, const std::filesystem::path& source,
                            const std::filesystem::path& destination,
-                           const std::filesystem::path& skip) {
+                           const std::filesystem::path& skip,
+                           const std::function<void(std::uint64_t, std::uint64_t)>& copied) {
     std::vector<FileCopy> changes;
     if (auto ec = ListChanges(drive, source, destination, skip, changes))
         return ec; // a folder that cannot be read or made: nothing is replaced
@@ -95,6 +96,8 @@ std::error_code CopyFolder(const fs::DriveHandle& drive, const std::filesystem::
             dropTwins();
             return ec;
         }
+        if (copied)
+            copied(twins.size(), changes.size());
     }
     if (auto ec = drive.FlushFiles(twins)) {
         dropTwins();

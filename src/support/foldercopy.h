@@ -3,7 +3,9 @@
 
 #include "platform/drivehandle.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace sr {
@@ -18,9 +20,10 @@ namespace sr {
 // keeps its own file. The twins are flushed with one request, however many there
 // are. A file that cannot be copied (a full drive) or a folder that cannot be made
 // stops the copy and leaves the destination as it was. Returns the first failure.
-[[nodiscard]] std::error_code CopyFolder(const fs::DriveHandle& drive,
-                                         const std::filesystem::path& source,
-                                         const std::filesystem::path& destination,
-                                         const std::filesystem::path& skip = {});
+// `copied` is told how many of the files to copy are copied, after each.
+[[nodiscard]] std::error_code
+CopyFolder(const fs::DriveHandle& drive, const std::filesystem::path& source,
+           const std::filesystem::path& destination, const std::filesystem::path& skip = {},
+           const std::function<void(std::uint64_t done, std::uint64_t total)>& copied = {});
 
 } // namespace sr

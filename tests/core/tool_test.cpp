@@ -38,7 +38,8 @@ class ToolTest : public ::testing::Test {
                             auto line = typed.front();
                             typed.pop_front();
                             return line;
-                        }},
+                        },
+                        showsProgress},
                        disks);
         arguments.insert(arguments.begin(), "strongroom-cli");
         std::vector<char*> argv;
@@ -54,6 +55,7 @@ class ToolTest : public ::testing::Test {
 
     test::World world;
     platform::DiskFacts* disks = nullptr; // the system's when none
+    bool showsProgress = false;           // as where the error stream is no terminal
 };
 
 TEST_F(ToolTest, LocksWithOptionsAfterTheCommandAndUnlocksByTheMarkersName) {
@@ -125,6 +127,23 @@ TEST_F(ToolTest, RefusesBeforeAskingAnyPassword) {
         EXPECT_NE(refused.err.find(FormatMessage(Text(c.message), "1")), std::string::npos)
             << refused.err;
     }
+}
+
+// At a terminal a long step shows how far it is, on a line of its own before the
+// outcome; elsewhere (a pipe, a file) nothing but the outcome is written.
+TEST_F(ToolTest, ShowsProgressOnlyAtATerminal) {
+    const auto root = world.drive();
+    for (const char* name : {"a", "b", "c"})
+        WriteText(root / name, name);
+    const std::string moving = Text("MainWnd/StepMoving");
+    showsProgress = true;
+    const auto shown = Run({"protect", root.string(), "--password-stdin"}, {"pw"});
+    ASSERT_EQ(shown.status, cli::kExitSuccess) << shown.err;
+    EXPECT_NE(shown.err.find("\r" + moving + ": 3/3\n"), std::string::npos) << shown.err;
+    showsProgress = false;
+    const auto quiet = Run({"unprotect", root.string(), "--password-stdin"}, {"pw"});
+    ASSERT_EQ(quiet.status, cli::kExitSuccess) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
 }
 
 // A machine whose volume list opens and holds nothing.

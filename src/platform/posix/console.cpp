@@ -84,6 +84,10 @@ bool StdinIsTerminal() {
     return ::isatty(STDIN_FILENO) == 1;
 }
 
+bool StderrIsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
 std::optional<std::string> ReadSecretLine() {
     std::string line;
     bool got = false;
