@@ -190,9 +190,12 @@ std::string COperation::RecordsFolderText(std::error_code what, std::error_code 
 std::error_code COperation::ReadRecords() {
     const auto& folder = m_env.records->Folder();
     std::error_code result;
-    // A file in the folder's place reads on Windows as a folder that is not there.
+    // A file in the folder's place reads on Windows as a folder that is not there,
+    // and a link that leads nowhere everywhere.
     if (fs::Exists(folder) && !fs::IsDirectory(folder))
         result = {platform::ErrorAlreadyExists(), std::system_category()};
+    else if (!fs::Exists(folder) && fs::DriveHandle(folder.parent_path()).EntryExists(folder))
+        result = {platform::ErrorFileNotFound(), std::system_category()};
     if (!result)
         result = m_env.records->LoadLockFiles();
     if (const auto disguises = m_env.records->LoadDisguiseFiles(); !result)

@@ -324,13 +324,20 @@ TEST_F(ToolTest, NamesTheRecordsFolderItCannotUse) {
     EXPECT_NE(locked.err.find(FormatMessage(Text("Messages2/MSG0166"), folder)), std::string::npos)
         << locked.err;
     EXPECT_EQ(ReadText(item), "notes");
-    for (const auto& command : {"status", "history"}) {
-        const auto listed = Run({command}, {});
-        EXPECT_EQ(listed.status, cli::kExitFailure) << command;
-        EXPECT_NE(listed.err.find(FormatMessage(Text("Messages2/MSG0167"), folder)),
-                  std::string::npos)
-            << listed.err;
-    }
+    const auto listed = [&] {
+        for (const auto& command : {"status", "history"}) {
+            const auto run = Run({command}, {});
+            EXPECT_EQ(run.status, cli::kExitFailure) << command;
+            EXPECT_NE(run.err.find(FormatMessage(Text("Messages2/MSG0167"), folder)),
+                      std::string::npos)
+                << run.err;
+        }
+    };
+    listed();
+    // A link in the folder's place that leads nowhere hides no records either.
+    std::filesystem::remove(world.recordsFolder);
+    if (test::TryCreateSymlink(world.temp.path() / "nowhere", world.recordsFolder))
+        listed();
 }
 
 // JSON is valid UTF-8 whatever a name holds; what is no text on its own is escaped
