@@ -3,6 +3,7 @@
 #include "app/drivepath.h"
 #include "application/facade.h"
 #include "dialogs/busy.h"
+#include "dialogs/frameless.h"
 #include "dialogs/itembrowser.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/modal.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -86,12 +88,16 @@ void MainWindow::SetWindowMode(Mode mode, const QString& drivePath) {
 }
 
 void MainWindow::ShowForLaterStart(bool full, const QString& drivePath) {
-    // A dialog open here is finished first; the window has come forward already.
-    if (QApplication::activeModalWidget())
+    // An operation under way, or a dialog open here, is finished first; the window
+    // has come forward already.
+    if (m_operating || QApplication::activeModalWidget())
         return;
     if (full) {
-        if (!m_fullWindow)
+        if (!m_fullWindow) {
+            // After a panel, the full window's own size (a change of mode keeps it).
+            SetFixedWindowSize(kFullSize);
             SetWindowMode(Mode::Full, drivePath);
+        }
     } else if (drivePath != m_drivePath) {
         // The person who started it from another stick gets that stick's panel.
         SetWindowMode(Mode::DrivePanel, drivePath);
@@ -99,8 +105,12 @@ void MainWindow::ShowForLaterStart(bool full, const QString& drivePath) {
 }
 
 void MainWindow::SetCompactSize(int height) {
+    SetFixedWindowSize({kCompactWidth, height});
+}
+
+void MainWindow::SetFixedWindowSize(QSize size) {
     const bool visible = isVisible();
-    setFixedSize(kCompactWidth, height);
+    setFixedSize(size);
     ui::MakeFrameless(*this, Qt::Window); // new flags hide a shown window
     if (visible)
         show();
@@ -142,6 +152,8 @@ std::error_code MainWindow::RunAction(Action action,
                                       const std::function<std::error_code()>& operation,
                                       const QString& path) {
     const auto texts = TextsOf(action);
+    // The progress dialog lets events through: a later start waits its turn.
+    const QScopedValueRollback operating(m_operating, true);
     const auto result = ui::WhileBusy(operation);
     m_progress.reset();
     if (result)
@@ -162,6 +174,8 @@ void MainWindow::ShowProgress(ProgressStep step, std::uint64_t done, std::uint64
     if (!m_progress) {
         m_progress = std::make_unique<QProgressDialog>(this);
         m_progress->setObjectName("progress");
+        // No frame to close it by: it goes when the operation ends.
+        ui::MakeFrameless(*m_progress, Qt::Dialog);
         m_progress->setWindowTitle(m_host.Text("MainWnd/RegisterTitle"));
         m_progress->setCancelButton(nullptr); // a move is not stopped half-way
         m_progress->setWindowModality(Qt::WindowModal);

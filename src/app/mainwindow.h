@@ -104,6 +104,7 @@ class MainWindow : public QMainWindow {
 
   private:
     void SetCompactSize(int height);
+    void SetFixedWindowSize(QSize size);
     QWidget* BuildUnlockPanel();
     QWidget* BuildProtectPanel();
     QWidget* BuildPanel(int bodyHeight, QWidget*& body, const char* confirmKey,
@@ -204,6 +205,7 @@ class MainWindow : public QMainWindow {
     // Shown while a long step of an operation runs, from its first report on.
     std::unique_ptr<QProgressDialog> m_progress;
     QElapsedTimer m_progressShown;
+    bool m_operating = false; // an operation and its messages are under way
 };
 
 } // namespace sr::app

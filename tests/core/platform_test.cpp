@@ -5,6 +5,7 @@
 #include "platform/fs.h"
 #include "platform/instance.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -230,6 +232,21 @@ TEST(Platform, TheSingleInstanceLockIsTheUsers) {
         });
         EXPECT_TRUE(platform::ClaimSingleInstance(name));
         end(child);
+        // A socket of that name another user owns hears none of the user's requests.
+        std::atomic<bool> heard = false;
+        {
+            platform::ShowRequests channel(name, [&](const std::string&) { heard = true; });
+            ASSERT_TRUE(channel.Listening());
+            const auto socket = temp.path() / (name + "-0.socket");
+            ASSERT_EQ(::chown(socket.c_str(), 65534, 65534), 0);
+            EXPECT_FALSE(
+                platform::RequestShow(name, "panel\n/media/stick", std::chrono::milliseconds(100)));
+        }
+        EXPECT_FALSE(heard);
+        // A pipe planted in the lock's place is not waited on.
+        const std::string piped = name + "-pipe";
+        ASSERT_EQ(::mkfifo((temp.path() / (piped + "-0.lock")).c_str(), 0666), 0);
+        EXPECT_TRUE(platform::ClaimSingleInstance(piped));
         ::unsetenv("TMPDIR");
     }
     if (oldRuntime)

@@ -673,6 +673,26 @@ class GuiTest : public QObject {
         QVERIFY(w.window.findChild<QWidget*>("unlockPanel"));
         w.window.ShowForLaterStart(true, second);
         QVERIFY(w.window.findChild<QWidget*>("fullWindow"));
+        QCOMPARE(w.window.size(), QSize(1050, 660));
+    }
+
+    // A later start that arrives while an operation runs (the progress dialog lets
+    // events through) waits its turn: the panel that runs it stays.
+    void laterStartDuringAnOperationLeavesItsPanel() {
+        World own(2);
+        Window w(own);
+        const QString first = Q(own.drive(0)) + "/";
+        test::WriteText(own.drive(0) / "a.txt", "a");
+        w.window.SetWindowMode(app::MainWindow::Mode::DrivePanel, first);
+        w.window.show();
+        own.facade().SetProgress([&](ProgressStep, std::uint64_t, std::uint64_t) {
+            w.window.ShowForLaterStart(false, Q(own.drive(1)) + "/");
+        });
+        DialogRecorder recorder;
+        w.Type("pw", "pw");
+        w.Click("confirmButton");
+        QCOMPARE(w.window.DrivePath(), first);
+        QVERIFY(own.facade().IsProtected(own.drive(0)));
     }
 };
 

@@ -72,15 +72,17 @@ bool ClaimSingleInstance(const std::string& name) {
     if (file.empty())
         return true;
     // Opened without O_CREAT first: a sticky folder refuses O_CREAT on another
-    // user's existing file, while reading it is enough for flock.
-    int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // user's existing file, while reading it is enough for flock. Never waited on:
+    // a pipe planted there would hold the open.
+    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(file.c_str(), kFlags);
     if (fd < 0)
-        fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd = ::open(file.c_str(), kFlags | O_CREAT, 0600);
     if (fd < 0)
         return true;
-    // A file of that name that another user made holds nobody's lock.
+    // Anything but a plain file of the user's holds nobody's lock.
     struct stat made {};
-    if (::fstat(fd, &made) != 0 || made.st_uid != ::getuid()) {
+    if (::fstat(fd, &made) != 0 || !S_ISREG(made.st_mode) || made.st_uid != ::getuid()) {
         ::close(fd);
         return true;
     }
@@ -165,9 +167,17 @@ bool ShowRequests::Listening() const {
 
 bool RequestShow(const std::string& name, const std::string& message,
                  std::chrono::milliseconds wait) {
+    const auto socket = InstanceFile(name, ".socket");
     sockaddr_un address;
-    if (!Address(InstanceFile(name, ".socket"), address))
+    if (!Address(socket, address))
         return false;
+    // Only a socket of the user's own hears the request: in a shared temporary
+    // folder another user may have made one of that name.
+    const auto owned = [&socket] {
+        struct stat made {};
+        return ::lstat(socket.c_str(), &made) == 0 && S_ISSOCK(made.st_mode) &&
+               made.st_uid == ::getuid();
+    };
     const std::string request = kRequest + message.substr(0, kShowMessageLimit);
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
@@ -175,6 +185,7 @@ bool RequestShow(const std::string& name, const std::string& message,
         if (fd < 0)
             return false;
         const bool sent =
+            owned() &&
             ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
             ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
                 static_cast<ssize_t>(request.size());
