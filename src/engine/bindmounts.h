@@ -6,12 +6,26 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace sr {
 
 namespace platform {
 class VolumeTable;
-}
+struct Volume;
+} // namespace platform
+
+// A mount at another place that shows what lies at a path: where it is, and what
+// it shows, relative to that path ("." for the path itself).
+struct ShownElsewhere {
+    std::filesystem::path at;
+    std::filesystem::path inside;
+};
+// The mounts of `volumes`, none at `path` or inside it, that show `path` or
+// something in it (with `strictly`, only something in it): moving or renaming
+// `path` or what it holds leaves that in view there.
+std::vector<ShownElsewhere> MountsShowing(const std::vector<platform::Volume>& volumes,
+                                          const std::filesystem::path& path, bool strictly);
 
 // Refuses a lock or disguise (operation `code`) of `path` (absolute, links
 // resolved) that would leave what it hides in view: with kBindMounted where a

@@ -1,5 +1,6 @@
 #include "engine/lock_engine.h"
 
+#include "engine/bindmounts.h"
 #include "engine/disguiselist.h"
 #include "engine/linekeys.h"
 #include "engine/movelist.h"
@@ -631,19 +632,9 @@ std::error_code LockEngine::CheckMountsOf(const fs::DriveHandle& here, const Roo
             return MakeError(kMountedOnRoot);
         }
     }
-    const auto holder = platform::HolderOf(volumes, root);
-    if (!holder || volumes[*holder].fileSystem.empty())
-        return {};
-    const platform::Volume& volume = volumes[*holder];
-    const Path inFileSystem =
-        (volume.mountedFolder / root.lexically_relative(volume.root)).lexically_normal();
-    for (const auto& other : volumes) {
-        if (other.fileSystem != volume.fileSystem ||
-            text::PathIsOrLiesIn(other.root, root, false) ||
-            !text::PathIsOrLiesIn(other.mountedFolder, inFileSystem, false, true))
-            continue;
-        if (!stays(*other.mountedFolder.lexically_relative(inFileSystem).begin())) {
-            m_named = other.root;
+    for (const auto& shown : MountsShowing(volumes, root, true)) {
+        if (!stays(*shown.inside.begin())) {
+            m_named = shown.at;
             return MakeError(kMountedElsewhere);
         }
     }
