@@ -1,7 +1,7 @@
 // The start-up floor for Strongroom's protect panel: the same widgets, fonts and style
-// sheets, built directly with nothing else. It registers the fonts of the folder it
-// runs from, as Strongroom does, so placed beside it in a program folder it loads the
-// same plug-ins and fonts.
+// sheets, built directly with nothing else. It registers the Carlito of the folder it
+// runs from, as Strongroom does for a panel in English, so placed beside it in a
+// program folder it loads the same plug-ins and fonts.
 #include "dialogs/styles.h"
 
 #include <QApplication>
@@ -54,7 +54,7 @@ QPushButton* Button(QWidget* parent, const QString& text, QRect geometry) {
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     const QDir fonts(QApplication::applicationDirPath() + "/fonts");
-    for (const auto& name : fonts.entryList({"*.ttf"}, QDir::Files))
+    for (const auto& name : fonts.entryList({"Carlito-*.ttf"}, QDir::Files))
         QFontDatabase::addApplicationFont(fonts.filePath(name));
 
     QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
@@ -80,10 +80,14 @@ int main(int argc, char* argv[]) {
     layout->addWidget(titleBar);
 
     auto* body = new QLabel;
-    body->setMinimumHeight(150);
-    auto* password = PasswordRow(body, "Password:", 0);
-    PasswordRow(body, "Confirm password:", 40);
-    Label(body, "Drive:/media/stick", {0, 90, 560, 35});
+    body->setMinimumHeight(180);
+    Label(body,
+          "Everything on this drive moves into a hidden vault on the same drive, and this "
+          "password brings it back. Nothing is enciphered: the data is hidden, not encrypted.",
+          {0, 4, 560, 60});
+    auto* password = PasswordRow(body, "Password:", 70);
+    PasswordRow(body, "Confirm password:", 106);
+    Label(body, "Drive to protect: /media/stick", {0, 142, 800, 35});
     auto* bodyArea = new QHBoxLayout;
     bodyArea->setContentsMargins(20, 0, 20, 0);
     bodyArea->addWidget(body);

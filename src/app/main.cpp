@@ -38,8 +38,9 @@ int main(int argc, char* argv[]) {
         sr::app::AskFirstCopyToShow(full, drivePath);
         return 0;
     }
-    sr::ui::RegisterCarriedFonts(QApplication::applicationDirPath() + "/fonts");
     sr::ui::DialogHost host(*sr::CLanguageManager::GetInstance());
+    sr::ui::RegisterCarriedFonts(QApplication::applicationDirPath() + "/fonts",
+                                 host.Language().GetLanguage());
     sr::ui::UseQtTranslations(host.Language().GetLanguage());
     sr::COperation facade(sr::DefaultEnvironment());
     sr::app::MainWindow window(facade, host);

@@ -20,6 +20,8 @@ QMenu* MainWindow::BuildMenu(QPushButton* button) {
     auto* languages = menu->addMenu(QIcon(":/image/language.png"), m_host.Text("MainWnd/Language"));
     languages->setObjectName("languageMenu");
     languages->menuAction()->setData("Language");
+    // Each language is named in its own script.
+    ui::RegisterCarriedCjkGlyphs();
     const CLanguageManager& language = m_host.Language();
     for (const auto& item : language.GetLanguageList()) {
         QAction* action = languages->addAction(QString::fromStdString(item.name));

@@ -53,10 +53,34 @@ void UseQtTranslations(const std::string& languageId) {
     }
 }
 
-void RegisterCarriedFonts(const QString& folder) {
+namespace {
+
+QString& CarriedFontFolder() {
+    static QString folder;
+    return folder;
+}
+
+void RegisterFonts(const QString& folder, const QStringList& patterns) {
     const QDir fonts(folder);
-    for (const auto& name : fonts.entryList({"*.ttf"}, QDir::Files))
+    for (const auto& name : fonts.entryList(patterns, QDir::Files))
         QFontDatabase::addApplicationFont(fonts.filePath(name));
+}
+
+} // namespace
+
+void RegisterCarriedFonts(const QString& folder, const std::string& languageId) {
+    CarriedFontFolder() = folder;
+    RegisterFonts(folder, {"Carlito-*.ttf"});
+    if (languageId == "Japan" || languageId == "zh-CN" || languageId == "zh-TW")
+        RegisterCarriedCjkGlyphs();
+}
+
+void RegisterCarriedCjkGlyphs() {
+    static bool registered = false;
+    if (registered || CarriedFontFolder().isEmpty())
+        return;
+    registered = true;
+    RegisterFonts(CarriedFontFolder(), {"WenQuanYiMicroHei-*.ttf"});
 }
 
 } // namespace sr::ui

@@ -20,8 +20,14 @@ QFont Calibri(int points, bool bold = false);
 // from the translations folder qt.conf names, else the system's Qt's.
 void UseQtTranslations(const std::string& languageId);
 
-// Makes the fonts in `folder` (the Carlito the program folder carries) available,
-// so the windows look the same on a computer that has none installed.
-void RegisterCarriedFonts(const QString& folder);
+// Makes the Carlito that `folder` (the program folder's fonts) carries available, so
+// the windows look the same on a computer that has none installed, and the folder's
+// Chinese and Japanese glyphs too when `languageId` is one of those languages.
+void RegisterCarriedFonts(const QString& folder, const std::string& languageId);
+
+// Makes the carried Chinese and Japanese glyphs available, once: for a window that
+// shows those texts or the languages' own names. Registering them costs a
+// noticeable part of the start-up, so a panel in another language goes without.
+void RegisterCarriedCjkGlyphs();
 
 } // namespace sr::ui
