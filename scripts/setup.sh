@@ -7,7 +7,7 @@ packages=(cmake ninja-build g++ libgtest-dev libcli11-dev clang-format
           qt6-base-dev fonts-crosextra-carlito fonts-wqy-microhei python3-fonttools
           shared-mime-info desktop-file-utils xdg-utils
           libudev-dev pkg-config libgcrypt20-dev libgcrypt-mingw-w64-dev
-          e2fsprogs exfat-fuse exfatprogs ntfs-3g fuse3 util-linux python3
+          e2fsprogs exfat-fuse exfatprogs ntfs-3g fuse3 util-linux python3 python3-hypothesis
           strace clang libclang-rt-14-dev
           patchelf qt6-wayland qt6-translations-l10n debootstrap xvfb xdotool imagemagick
           weston openbox dpkg-dev x11-utils)

@@ -230,17 +230,38 @@ std::filesystem::path COperation::DropStaleRecords(const std::filesystem::path& 
     if (TakeLocks(m_env, resolved, locks))
         return resolved;
     m_env.records->ReloadRecords();
-    std::vector<LockRecord> records;
-    m_env.records->GetLockRecords(kRecord, records);
-    for (const auto& record : records) {
-        const auto path = text::PathFromUtf16(record.path);
+    // The drive of a record of `root` or below it, where one is mounted. A place
+    // that a mount of a folder covers now (a bind mount) shows another place's
+    // entries: its record cannot be judged there, and stays.
+    const auto driveOf = [&](const std::u16string& text) -> std::optional<fs::DriveHandle> {
+        const auto path = text::PathFromUtf16(text);
         const auto relative = path.lexically_relative(resolved);
         if (relative.empty() || *relative.begin() == "..")
-            continue;
-        const auto driveRoot = m_env.volumes->DriveRootOf(path);
-        // A record that cannot be dropped now is dropped at the next look.
-        if (driveRoot && !vault::ShowsLocked(fs::DriveHandle(*driveRoot), path))
+            return std::nullopt;
+        const auto volume = m_env.volumes->VolumeOf(path);
+        if (!volume || volume->mountedFolder != volume->mountedFolder.root_path())
+            return std::nullopt;
+        return fs::DriveHandle(volume->root);
+    };
+    // A record that cannot be dropped now is dropped at the next look.
+    std::vector<LockRecord> lockRecords;
+    m_env.records->GetLockRecords(kRecord, lockRecords);
+    for (const auto& record : lockRecords) {
+        const auto drive = driveOf(record.path);
+        if (drive && !vault::ShowsLocked(*drive, text::PathFromUtf16(record.path)))
             (void)m_env.records->AddLockRecord(record.path, kUnlockItem);
+    }
+    // A folder restored while the drive was mounted at another place is neither
+    // at its place nor in the vault (where a protect or a lock of a folder above
+    // takes it).
+    std::vector<DisguiseRecord> disguises;
+    m_env.records->GetDisguiseRecords(kRecord, disguises);
+    for (const auto& record : disguises) {
+        const auto drive = driveOf(record.path);
+        const auto disguised = text::PathFromUtf16(record.disguisedPath);
+        if (drive && !drive->IsDirectory(disguised) && !vault::ShowsLocked(*drive, disguised))
+            (void)m_env.records->AddDisguiseRecord(record.path, {}, record.passwordDigest,
+                                                   kRestore);
     }
     return resolved;
 }

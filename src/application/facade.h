@@ -67,8 +67,8 @@ class COperation {
     // True when `path` is the root of a drive of the volume table.
     bool IsDriveRoot(const std::filesystem::path& path) const;
 
-    // Drops this user's lock records of `root` and below that the drive there does
-    // not show as locked; returns the path as resolved.
+    // Drops this user's lock and disguise records of `root` and below that the drive
+    // there does not show as locked or disguised; returns the path as resolved.
     std::filesystem::path DropStaleRecords(const std::filesystem::path& root);
 
     // Reads every record and history file again from disk: kRecordsUnreadable, its

@@ -553,12 +553,14 @@ std::error_code LockEngine::CheckRoot(const Path& root, RootPlace& place) {
     // some of them still (or again) on the root.
     if (driveRoot && vault::IsDriveProtected(here, *driveRoot)) {
         const auto listed = vault::ReadMoveList(here);
-        if (std::any_of(listed.begin(), listed.end(),
-                        [&](const Path& name) { return here.EntryExists(root / name); }))
-            return MakeError(kHalfProtected);
+        place.halfProtected = std::any_of(listed.begin(), listed.end(), [&](const Path& name) {
+            return here.EntryExists(root / name);
+        });
     }
-    if (auto ec = CheckRecord(*key, drive))
-        return ec;
+    if (!place.halfProtected) {
+        if (auto ec = CheckRecord(*key, drive))
+            return ec;
+    }
     if (IsSystemRoot(root))
         return MakeError(kUnsafeRoot);
     if (auto ec = CheckNotRecordFolder(root, m_env.records->Folder(), *m_env.volumes))
@@ -572,7 +574,7 @@ std::error_code LockEngine::CheckRoot(const Path& root, RootPlace& place) {
     place.driveRoot = *driveRoot;
     place.lines = &lines->second;
     const Path local = root / vault::VaultPath();
-    if (here.EntryExists(local) && !IsEmptyFolder(here, local)) {
+    if (!place.halfProtected && here.EntryExists(local) && !IsEmptyFolder(here, local)) {
         // Protected already (maybe half-way: unprotect finishes it), or holding
         // items locked one by one, which stay under their own passwords. Empty
         // folders without any password line are what a failed lock left: they go
@@ -675,17 +677,27 @@ std::error_code LockEngine::Protect(const Path& root, const std::u16string& pass
         return ec;
     };
 
-    std::u16string verifier;
-    if (auto ec = NewVerifier(password, m_env.verifierCost, verifier))
-        return ec;
-    if (!here.EntryExists(local)) {
-        if (auto ec = vault::CreateVault(here, &m_warnings))
+    if (place.halfProtected) {
+        // Finished with the password the drive already has; any other is told
+        // the drive is half protected, not that its new password is wrong.
+        const auto stored = vault::FindRootLine(here, place.driveRoot);
+        const auto ec = stored ? Opens(stored->value, password, OldDigest::Exact, root)
+                               : MakeError(kHalfProtected);
+        if (ec)
+            return ec == MakeError(kWrongPassword) ? MakeError(kHalfProtected) : ec;
+    } else {
+        std::u16string verifier;
+        if (auto ec = NewVerifier(password, m_env.verifierCost, verifier))
+            return ec;
+        if (!here.EntryExists(local)) {
+            if (auto ec = vault::CreateVault(here, &m_warnings))
+                return undo(ec);
+        }
+        if (auto ec = vault::AppendPasswordEntry(here, passwordFile, place.lineKey, verifier))
             return undo(ec);
+        appended = true;
+        (*place.lines)[place.lineKey] = verifier;
     }
-    if (auto ec = vault::AppendPasswordEntry(here, passwordFile, place.lineKey, verifier))
-        return undo(ec);
-    appended = true;
-    (*place.lines)[place.lineKey] = verifier;
 
     std::vector<fs::DirEntry> entries;
     if (auto ec = here.ListDirectory(root, entries))

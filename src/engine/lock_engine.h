@@ -51,6 +51,9 @@ class LockEngine final : public IOperation {
         std::u16string lineKey;
         std::filesystem::path programTop; // the program's folder on the root, if there
         vault::PasswordMap* lines = nullptr;
+        // A protect or unprotect cut off part-way left entries on both sides:
+        // the root's own password finishes the protect.
+        bool halfProtected = false;
     };
     // Everything that refuses a protect of `root` before its password is used.
     std::error_code CheckRoot(const std::filesystem::path& root, RootPlace& place);

@@ -38,6 +38,8 @@ struct OtherUser {
           facade(env) {}
     test::Outcome Run(int number, Path path, const std::u16string& password) {
         const auto code = static_cast<OperationCode>(number);
+        if (code == kRestore)
+            return {facade.Undisguise(path, password, code)};
         return {code == kUnlockItem || code == kUnprotectRoot ? facade.Unlock(path, password, code)
                                                               : facade.Lock(path, password, code)};
     }
@@ -281,6 +283,27 @@ TEST(Soundness, TheDriveDecidesOverThisComputersRecords) {
     ASSERT_EQ(world.Run(2, root, u"pw"), 0) << world.facade().GetErrorMessage();
     ASSERT_EQ(world.Run(4, root, u"pw"), 0);
     EXPECT_EQ(ReadText(root / "item"), "i");
+
+    // A folder restored by another (as on this computer with the drive mounted at
+    // another place) leaves a disguise record the drive no longer shows.
+    WriteText(root / "dir" / "f", "f");
+    ASSERT_EQ(world.Run(6, root / "dir", u"pw"), 0);
+    ASSERT_EQ(other.Run(9, root / "dir", u"pw"), 0);
+    EXPECT_FALSE(world.records().DisguiseRecordsNaming(U(root / "dir")).empty());
+    world.facade().DropStaleRecords(root);
+    EXPECT_TRUE(world.records().DisguiseRecordsNaming(U(root / "dir")).empty());
+
+    // A locked item whose folder a mount of another folder covers now: what shows
+    // there is not the item's drive, and its record stays.
+    WriteText(root / "shown" / "x", "x");
+    WriteText(root / "covered" / "inner", "i");
+    ASSERT_EQ(world.Run(1, root / "covered" / "inner", u"pw"), 0);
+    auto bind = world.volumes.volumes.front();
+    bind.root = root / "covered";
+    bind.mountedFolder = "/shown";
+    world.volumes.volumes.push_back(bind);
+    world.facade().DropStaleRecords(root);
+    EXPECT_TRUE(world.records().IsLocked(U(root / "covered" / "inner")));
 }
 
 // A name the drive cannot extend by ".kvlt" is refused before anything moves; a

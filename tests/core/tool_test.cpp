@@ -189,15 +189,20 @@ TEST_F(ToolTest, SaysWhatHappenedWhereItIsNotRoutine) {
     run = Run({"lock", root.string(), "--password-stdin"}, {"pw"});
     EXPECT_NE(run.err.find(Text("Messages/MSG0131")), std::string::npos) << run.err;
     // A list of the names being moved with one of them on the root: an unprotect
-    // was cut off part-way, and the drive is half protected.
+    // was cut off part-way, and the drive is half protected. Another password is
+    // told so; the drive's own finishes the protect.
     const fs::DriveHandle drive(root);
     ASSERT_FALSE(vault::WriteMoveList(drive, {"a.txt"}));
     run = Run({"protect", root.string(), "--password-stdin"}, {"pw"});
     EXPECT_NE(run.err.find(Text("Messages/MSG0117")), std::string::npos) << run.err;
     std::filesystem::rename(root / vault::VaultPath() / "a.txt", root / "a.txt");
-    run = Run({"protect", root.string(), "--password-stdin"}, {"pw"});
+    run = Run({"protect", root.string(), "--password-stdin"}, {"another"});
     EXPECT_NE(run.err.find(Text("Messages2/MSG0162")), std::string::npos) << run.err;
-    std::filesystem::rename(root / "a.txt", root / vault::VaultPath() / "a.txt");
+    EXPECT_TRUE(std::filesystem::exists(root / "a.txt"));
+    ASSERT_EQ(Run({"protect", root.string(), "--password-stdin"}, {"pw"}).status,
+              cli::kExitSuccess);
+    EXPECT_TRUE(std::filesystem::exists(root / vault::VaultPath() / "a.txt"));
+    EXPECT_FALSE(std::filesystem::exists(root / "a.txt"));
 
     // A password line no password opens is damaged, not a wrong password.
     vault::PasswordMap lines;

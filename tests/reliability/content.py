@@ -22,6 +22,8 @@ def describe(path, rel):
         return "l " + os.readlink(path)
     if os.path.isdir(path):
         return "d"
+    if not os.path.isfile(path):
+        return "o"  # a pipe, a socket or a device: what it is, not what it holds
     with open(path, "rb") as f:
         data = f.read()
     if os.path.basename(rel) == ".hidden":
@@ -48,13 +50,11 @@ def user_path(rel):
         return None  # a lock's marker
     if rel.startswith(LOCAL + "/"):
         rel = rel[len(LOCAL) + 1:]
-        if rel in DISGUISE_LISTS:
+        if rel in PROGRAM_TOP | DISGUISE_LISTS:
             return None
     elif (LOCAL + "/").startswith(rel + "/") or rel.startswith(VAULT + "/"):
         return None
-    parts = rel.split("/")
-    parts[0] = DISGUISE_SUFFIX.sub("", parts[0])
-    return "/".join(parts)
+    return "/".join(DISGUISE_SUFFIX.sub("", part) for part in rel.split("/"))
 
 
 def manifest(root):

@@ -29,6 +29,7 @@ class Drive:
         self.loop = None
         self.fuse_pid = None
         self.roots = {}  # the mount point of each saved state
+        self.fingerprints = {}  # what each saved state holds
         os.makedirs(self.root, exist_ok=True)
         os.makedirs(self.appdata, exist_ok=True)
 
@@ -67,7 +68,7 @@ class Drive:
         # The image is copied over only once no loop device holds it: one lets go
         # when its last user closed it (a FUSE driver ending after the unmount, or
         # the kernel's own clearing), which on a loaded machine can take a while.
-        for _ in range(100):
+        for _ in range(300):
             if not subprocess.run(["losetup", "-j", self.image], capture_output=True,
                                   text=True).stdout.strip():
                 break
@@ -75,6 +76,7 @@ class Drive:
 
     def save(self, name):
         """Keeps the image and the data folder as they are now under `name`."""
+        self.fingerprints[name] = self.fingerprint()
         self.unmount()
         sh("cp", "--sparse=always", self.image, self.image + "." + name)
         saved = self.appdata + "." + name
@@ -84,12 +86,37 @@ class Drive:
         self.mount()
 
     def restore(self, name):
-        self.unmount()
-        sh("cp", "--sparse=always", self.image + "." + name, self.image)
-        shutil.rmtree(self.appdata, ignore_errors=True)
-        sh("cp", "-a", self.appdata + "." + name, self.appdata)
-        self.root = self.roots.get(name, self.root)
-        self.mount()
+        """Puts back the state saved as `name`, and checks that every entry of the
+        drive and the data folder is as it was saved: a driver or a tool that was
+        still writing when the image was copied leaves a mix, and a case started on
+        it tests something else."""
+        for attempt in range(3):
+            self.unmount()
+            sh("cp", "--sparse=always", self.image + "." + name, self.image)
+            shutil.rmtree(self.appdata, ignore_errors=True)
+            sh("cp", "-a", self.appdata + "." + name, self.appdata)
+            self.root = self.roots.get(name, self.root)
+            self.mount()
+            now = self.fingerprint()
+            if now == self.fingerprints[name]:
+                return
+            time.sleep(2 * (attempt + 1))
+        differ = sorted(set(now) ^ set(self.fingerprints[name]))
+        raise RuntimeError("the drive's state %s cannot be put back: %s" % (name, differ[:5]))
+
+    def fingerprint(self):
+        """Every entry of the drive and the data folder: its kind, size, time and
+        link target."""
+        entries = set()
+        for top in (self.root, self.appdata):
+            for folder, dirs, files in os.walk(top):
+                for entry in dirs + files:
+                    path = os.path.join(folder, entry)
+                    st = os.lstat(path)
+                    entries.add((os.path.relpath(path, os.path.dirname(top)), st.st_mode,
+                                 st.st_size if not os.path.isdir(path) else 0, st.st_mtime_ns,
+                                 os.readlink(path) if os.path.islink(path) else None))
+        return frozenset(entries)
 
     def move_elsewhere(self):
         """The drive mounted at another place, on a computer with no records of it."""

@@ -3,6 +3,7 @@ disk, and kills the tool or fails a call at any one of them."""
 import os
 import re
 import shutil
+import signal
 import subprocess
 
 PASSWORD = "Sw0rdfish-Reliab1lity"
@@ -63,20 +64,32 @@ class Tool:
         return Result(proc.returncode, out, err)
 
     def run(self, drive, args, strace=(), password=PASSWORD):
+        """Runs the tool; one still running after two minutes is killed with
+        everything it started (a tool that strace lets go of would otherwise go on
+        changing the drive while the next case sets it up) and TimeoutExpired raised."""
+        proc = self.start(drive, args, strace)
+        return self.finished(proc, *self.answer(proc, password))
+
+    def start(self, drive, args, strace):
         cmd, env = self.command(drive, args, strace)
-        proc = subprocess.run(cmd, input=password + "\n", capture_output=True, text=True,
-                              env=env, timeout=120)
-        return self.finished(proc, proc.stdout, proc.stderr)
+        return subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True, env=env,
+                                start_new_session=True)
+
+    @staticmethod
+    def answer(proc, password):
+        """Gives the password and waits for the end: (out, err)."""
+        try:
+            return proc.communicate(password + "\n", timeout=120)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.communicate()
+            raise
 
     def run_together(self, drive, runs):
         """Starts every (args, strace, password) of `runs` at once and waits for all."""
-        procs = []
-        for args, strace, _ in runs:
-            cmd, env = self.command(drive, args, strace)
-            proc = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                    stderr=subprocess.PIPE, text=True, env=env)
-            procs.append(proc)
-        return [self.finished(p, *p.communicate(password + "\n", timeout=120))
+        procs = [self.start(drive, args, strace) for args, strace, _ in runs]
+        return [self.finished(p, *self.answer(p, password))
                 for p, (_, _, password) in zip(procs, runs)]
 
     def trace(self, drive, args, extra=(), password=PASSWORD):
@@ -106,6 +119,29 @@ def changes_disk(name, args):
     if name == "ioctl":
         return "SET" in args
     return True
+
+
+# Paths a call names: quoted absolute paths, and the targets of descriptors
+# (strace -y); the working folder behind AT_FDCWD is not a target.
+QUOTED = re.compile(r'"(/[^"]*)"|(?<!AT_FDCWD)<(/[^>]*)>')
+
+
+def writes_outside(log, allowed):
+    """The paths outside `allowed` (prefixes) that a traced run changed."""
+    found = []
+    with open(log, errors="replace") as f:
+        for line in f:
+            m = LINE.match(line)
+            if not m or not changes_disk(m.group(1), m.group(2)) or m.group(3) == "-1":
+                continue
+            # What a write writes is data; only its descriptor names a file.
+            named = m.group(2).split(",")[0] if m.group(1).startswith(("write", "pwrite")) \
+                else m.group(2)
+            for quoted, fd in QUOTED.findall(named):
+                path = quoted or fd
+                if not path.startswith(allowed) and "pipe:" not in path:
+                    found.append(path)
+    return found
 
 
 def parse(log):

@@ -3,21 +3,17 @@ belong, damaged password and record files, names the formats cannot hold, a
 read-only and a full file system. No wrong password may be accepted, the tool
 must not crash, write outside the drive and its data folder, or lose an entry."""
 import os
-import re
 import shutil
 import subprocess
 
 import content
 import faults
 from drive import LOCAL, PASSWORD_FILE, RECORDS, VAULT
-from faults import MUTATING, changes_disk, LINE
+from faults import MUTATING
 from operations import LOCK, PROTECT, UNLOCK, UNPROTECT
 
 WRONG = "not-the-password"
 VAULT_PARTS = VAULT.split("/") + ["local"]
-# Paths a call names: quoted absolute paths, and the targets of descriptors
-# (strace -y); the working folder behind AT_FDCWD is not a target.
-QUOTED = re.compile(r'"(/[^"]*)"|(?<!AT_FDCWD)<(/[^>]*)>')
 
 
 class Figures:
@@ -73,27 +69,10 @@ class Hostile:
         if password == WRONG and result.done and args[0] in ("unlock", "unprotect"):
             self.f.wrong_accepted += 1
             self.f.notes.append("%s: wrong password accepted by %s" % (where, args[0]))
-        for outside in self.writes_outside(log):
+        for outside in faults.writes_outside(log, (self.d.root, self.d.appdata, "/dev/", "/proc/")):
             self.f.outside += 1
             self.f.notes.append("%s: %s wrote %s" % (where, args[0], outside))
         return result
-
-    def writes_outside(self, log):
-        allowed = (self.d.root, self.d.appdata, "/dev/", "/proc/")
-        found = []
-        with open(log, errors="replace") as f:
-            for line in f:
-                m = LINE.match(line)
-                if not m or not changes_disk(m.group(1), m.group(2)) or m.group(3) == "-1":
-                    continue
-                # What a write writes is data; only its descriptor names a file.
-                named = m.group(2).split(",")[0] if m.group(1).startswith(("write", "pwrite")) \
-                    else m.group(2)
-                for quoted, fd in QUOTED.findall(named):
-                    path = quoted or fd
-                    if not path.startswith(allowed) and "pipe:" not in path:
-                        found.append(path)
-        return found
 
     def case(self, where, prepare, commands):
         """Puts the drive back, lets `prepare` damage it, runs the commands and

@@ -20,9 +20,16 @@ import faults
 import hostile
 import report
 import secrets
+import stateful
 import unplug
 from operations import OPERATIONS, home_operations
 from sweep import Figures, Scenario
+
+# Goal 12's budgets: (fixed seeds, fresh seeds, sequences per seed, steps per
+# sequence). The fixed seeds are the ones that found faults once.
+STATEFUL_SEEDS = [1, 2, 3, 4, 5, 6, 7, 8]
+STATEFUL_FAST = (2, 1, 30, 25)
+STATEFUL_LONG = (8, 8, 40, 40)
 
 
 class Harness:
@@ -179,6 +186,16 @@ class Harness:
         self.report(6, "[%s] hostile drives: %s" % (d.fs, f.line()), f.failed(d.fs == "ext4"),
                     f.notes)
 
+    def goal12(self, d):
+        """Random sequences checked against a model: a fixed list of seeds, so that
+        what was found once stays covered, and fresh ones, so that each run looks
+        somewhere new."""
+        fixed, fresh, examples, steps = (STATEFUL_LONG if self.args.long else STATEFUL_FAST)
+        seeds = STATEFUL_SEEDS[:fixed] + stateful.fresh_seeds(fresh)
+        f = stateful.run(self.tool, d, self.work, "base", seeds, examples, steps)
+        self.report(12, "random sequences checked against a model: " + f.line(d.fs),
+                    f.violations or f.sequences == 0, f.notes)
+
     def goal8(self):
         try:
             f = unplug.run(self.tool, self.work, self.args.long)
@@ -226,7 +243,7 @@ class Harness:
                 self.part("%s: %s" % (mode, fs))
                 d = self.drive(fs)
                 if d:
-                    for g in (1, 2, 3, 4, 5, 6, 9, 11):
+                    for g in (1, 2, 3, 4, 5, 6, 9, 11, 12):
                         if g in goals:
                             getattr(self, "goal%d" % g)(d)
                 self.end_part()
@@ -272,10 +289,10 @@ def main():
                         "for when the fuzzers still run)")
     args = parser.parse_args()
     goals = args.goals.split(",")
-    unknown = [g for g in goals if g not in [str(n) for n in report.GOALS]]
+    known = [str(n) for n in report.GOALS + report.ON_REQUEST]
+    unknown = [g for g in goals if g not in known]
     if unknown:
-        parser.error("no such goal: %s (goals: %s)" % (", ".join(unknown),
-                                                      ",".join(map(str, report.GOALS))))
+        parser.error("no such goal: %s (goals: %s)" % (", ".join(unknown), ",".join(known)))
     if args.report and args.long and not args.fuzz_report:
         parser.error("a long run's report includes the fuzzers': give --fuzz-report")
     if args.fs is None:

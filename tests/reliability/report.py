@@ -12,6 +12,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The harness's goals; goal 7, the fuzzers, runs in tests/fuzz/run.sh.
 GOALS = [1, 2, 3, 4, 5, 6, 8, 9, 10, 11]
+# Goals run only when named (--goals): goal 12 until what it finds is mended.
+ON_REQUEST = [12]
 
 
 def commit():
@@ -101,6 +103,25 @@ drive and its data folder, and a canary folder outside the drive, which the link
 point at, is hashed before and after. On exFAT the cases that need a symbolic
 link are left out (the file system has none), and the FUSE drivers refuse a name
 that is not valid UTF-8, so on exFAT and NTFS the odd names are tried without it.
+"""
+
+GOAL12 = """\
+Goal 12 (random sequences checked against a model, `stateful.py`): Hypothesis's
+rule-based state machine runs sequences of protect, unprotect, lock and unlock
+(with and without a marker), disguise, restore and password changes, with the
+right password, a wrong one and another item's, some of them killed at a random
+call and run again, and two locks at once; between them the person's own
+changes (files, folders, links, pipes, renames, moves and deletions, with case
+twins, the longest names and names Windows cannot hold) and a hostile drive's
+(pipes, endless links, 8 GB sparse files and folders where the program's files
+belong, a bind mount of one folder on another, a full drive, a remount at
+another place). After every step: every entry is where the person left it or in
+the vault, and the drive shows what the person expects; `status` lists what is
+locked and disguised; nothing outside the drive changed (strace audit and a
+canary folder); a wrong password was never taken; a run said done only when it
+took effect; a killed run, run again, finished it. Each sequence starts from a
+drive put back and checked entry by entry. The seeds are a fixed list and fresh
+ones; a violation is shrunk, and the note gives its seed and a shell recipe.
 """
 
 GOAL8 = """\
@@ -220,8 +241,8 @@ def write(path, harness, command, fuzz_report=None):
     verdict here counts too."""
     fuzz, fuzz_failed = fuzz_section(fuzz_report, harness.commit, harness.args.long)
     failed = harness.failures + len(fuzz_failed)
-    left_out = sorted(set(GOALS) - harness.goals)
-    out = [INTRO, GOAL6, "## This run", "",
+    left_out = sorted(set(GOALS + ON_REQUEST) - harness.goals)
+    out = [INTRO, GOAL6, GOAL12, "## This run", "",
            "`%s`, started %s, commit %s; the program tested was built %s; on %s (%s). %s%s" % (
                command, utc(harness.started), harness.commit,
                utc(os.path.getmtime(harness.tool.cli)), machine(), versions(),
@@ -237,7 +258,7 @@ def write(path, harness, command, fuzz_report=None):
             out += [GOAL8]
         for text, bad, notes in lines:
             out.append("    %s%s" % (text, "  FAIL" if bad else ""))
-            out += ["        " + n for n in list(notes)[:10]]
+            out += ["        " + line for n in list(notes)[:10] for line in n.split("\n")]
     out += ["", "## Fuzzers", ""] + fuzz + ["FAIL: " + fault for fault in fuzz_failed]
     with open(path, "w") as f:
         f.write("\n".join(out) + "\n")

@@ -8,4 +8,4 @@ set -uo pipefail
 source "$(dirname "$0")/../skip.sh"
 [ "$(id -u)" -eq 0 ] || skip "mounting test images needs root"
 command -v strace >/dev/null || skip "strace is not installed"
-exec python3 "$(dirname "$0")/reliability.py" "$@"
+exec /usr/bin/python3 "$(dirname "$0")/reliability.py" "$@"
