@@ -575,7 +575,7 @@ std::error_code LockEngine::CheckRoot(const Path& root, RootPlace& place) {
     place.lines = &lines->second;
     const Path local = root / vault::VaultPath();
     if (!place.halfProtected && here.EntryExists(local) && !IsEmptyFolder(here, local)) {
-        // Protected already (maybe half-way: unprotect finishes it), or holding
+        // Protected already (half-way is found above: its password finishes it), or holding
         // items locked one by one, which stay under their own passwords. Empty
         // folders without any password line are what a failed lock left: they go
         // (with the protect, not with a check before it).

@@ -318,7 +318,7 @@ class DriveMachine(RuleBasedStateMachine):
     @rule(entry=st.integers(0, 50), name=st.sampled_from(NAMES), into=st.integers(0, 20),
           move=st.booleans())
     def rename(self, entry, name, into, move):
-        entries = [e for e in self.visible() if self.own_place(e)]
+        entries = [e for e in self.visible() if self.own_place(e) and e != "filler.bin"]
         if not entries:
             return
         rel = entries[entry % len(entries)]
@@ -348,6 +348,7 @@ class DriveMachine(RuleBasedStateMachine):
                 lock[1] = None if new is None else new + lock[1][len(rel):]
         for folder in [f for f in self.disguised if below(f, rel)]:
             entry = self.disguised.pop(folder)
+            entry[2] = None  # the record names a place the folder left
             if new is not None:
                 self.disguised[new + folder[len(rel):]] = entry
         self.keep_mirrors()
@@ -355,7 +356,8 @@ class DriveMachine(RuleBasedStateMachine):
     @precondition(lambda self: self.pending is None)
     @rule(entry=st.integers(0, 50))
     def delete(self, entry):
-        entries = [e for e in self.visible() if self.own_place(e) and
+        # The filler goes with make_room, which knows the drive has room again.
+        entries = [e for e in self.visible() if self.own_place(e) and e != "filler.bin" and
                    not any(below(f, e) for f in self.disguised)]
         if not entries:
             return
@@ -460,8 +462,9 @@ class DriveMachine(RuleBasedStateMachine):
 
         def effect():
             del self.disguised[rel]
+        moved = self.disguised[rel][2] is None
         expect = "refused" if password != right else \
-            "done" if not self.hidden(rel) else "either"
+            "done" if not self.hidden(rel) and not moved else "either"
         self.operate(["restore", self.on_disk(rel)], password, expect, effect, kill)
 
     @precondition(lambda self: self.pending is None and (
@@ -520,8 +523,9 @@ class DriveMachine(RuleBasedStateMachine):
     def two_at_once(self, first, second, password):
         """Two copies of the tool lock two entries at once: each that says done
         has locked its entry, with its own password."""
-        entries = [e for e in self.visible() if self.own_place(e) and not any(
-            below(e, i) or below(i, e) for i in list(self.locked) + list(self.disguised))]
+        entries = [e for e in self.visible() if self.own_place(e) and
+                   self.content[e][0] in "fd" and not any(
+                       below(e, i) or below(i, e) for i in list(self.locked) + list(self.disguised))]
         if len(entries) < 2:
             return
         a = entries[first % len(entries)]
@@ -675,7 +679,8 @@ class DriveMachine(RuleBasedStateMachine):
         want = {record for _, _, record in self.locked.values() if here(record)}
         if self.protected is not None and self.protect_record == self.root:
             want.add(self.root)
-        want_disguised = {record for _, _, record in self.disguised.values() if here(record)}
+        want_disguised = {record for _, _, record in self.disguised.values()
+                          if record and here(record)}
         if listing.get("protected") != (self.protected is not None):
             raise self.violation("status says %sprotected" % ("" if listing.get("protected")
                                                              else "not "))
