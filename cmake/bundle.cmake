@@ -1,6 +1,6 @@
-# Lays out the program folder as it sits on a drive: the programs, the files that
-# ship beside them, and the KestrelVaultExt payload, a copy of the same folder that
-# protection leaves on every drive it protects. On Linux the folder carries what
+# Lays out the program folder as it sits on a drive: the programs and the files that
+# ship beside them. The folder is itself the copy that protection leaves on every
+# drive it protects (as KestrelVaultExt), so it is carried once. On Linux it carries what
 # the programs load (CARRY names the script); the Windows programs, where they were
 # built (WINDOWS_BIN), ride along so a drive protected on Linux opens on Windows.
 # The programs' debug information stays in DEBUG, outside the folder.
@@ -32,8 +32,6 @@ file(COPY_FILE ${ICON_PNG} ${OUT}/Lock.png)
 if(CARRY)
   execute_process(COMMAND bash ${CARRY} ${OUT} ${DEBUG} COMMAND_ERROR_IS_FATAL ANY)
 endif()
-file(GLOB laid_out ${OUT}/*)
-file(COPY ${laid_out} DESTINATION ${OUT}/KestrelVaultExt)
 if(CARRY)
   execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/folder_sizes.sh ${OUT} COMMAND_ERROR_IS_FATAL ANY)
 endif()

@@ -8,9 +8,10 @@ size() { du -cb "$@" 2>/dev/null | tail -1 | cut -f1; }
 line() { awk -v what="$1" -v bytes="$2" 'BEGIN { printf "  %-36s %6.1f MB\n", what, bytes / 1e6 }'; }
 
 shopt -s nullglob
-echo "Program folder $out, by part:"
+echo "Program folder $out (what each protected drive carries), by part:"
 line "window (Strongroom)" "$(size "$out/Strongroom")"
 line "Linux tool (strongroom-cli)" "$(size "$out/strongroom-cli")"
+line "Windows window (Strongroom.exe)" "$(size "$out/Strongroom.exe")"
 line "Windows tool (strongroom-cli.exe)" "$(size "$out/strongroom-cli.exe")"
 line "Qt libraries" "$(size "$out"/lib/libQt6*)"
 line "ICU" "$(size "$out"/lib/libicu*)"
@@ -22,5 +23,4 @@ line "other libraries (${#others[@]})" "$(size "${others[@]}" /dev/null)"
 line "Qt plug-ins" "$(size "$out/plugins")"
 line "fonts (Carlito, the CJK glyphs)" "$(size "$out/fonts")"
 line "languages, help, icons, settings" "$(size "$out/Languages" "$out/translations" "$out/help" "$out"/*.ini "$out"/*.txt "$out"/Lock.*)"
-line "the copy left on each drive" "$(size "$out/KestrelVaultExt")"
 line "total" "$(size "$out")"

@@ -550,14 +550,17 @@ std::error_code LockEngine::CheckRoot(const Path& root, RootPlace& place) {
     if (!here.IsDirectory(root))
         return PlatformError(platform::ErrorFileNotFound());
     // A protect or unprotect cut off part-way left its list of the names it moved,
-    // some of them still (or again) on the root.
-    if (driveRoot && vault::IsDriveProtected(here, *driveRoot)) {
+    // some of them perhaps still (or again) on the root. A protect deletes the list
+    // only once its moves, the dressing and the record are done.
+    if (driveRoot && vault::IsDriveProtected(here, *driveRoot) &&
+        here.EntryExists(root / vault::MoveListPath())) {
+        place.cutOff = true;
         const auto listed = vault::ReadMoveList(here);
         place.halfProtected = std::any_of(listed.begin(), listed.end(), [&](const Path& name) {
             return here.EntryExists(root / name);
         });
     }
-    if (!place.halfProtected) {
+    if (!place.cutOff) {
         if (auto ec = CheckRecord(*key, drive))
             return ec;
     }
@@ -574,8 +577,8 @@ std::error_code LockEngine::CheckRoot(const Path& root, RootPlace& place) {
     place.driveRoot = *driveRoot;
     place.lines = &lines->second;
     const Path local = root / vault::VaultPath();
-    if (!place.halfProtected && here.EntryExists(local) && !IsEmptyFolder(here, local)) {
-        // Protected already (half-way is found above: its password finishes it), or holding
+    if (!place.cutOff && here.EntryExists(local) && !IsEmptyFolder(here, local)) {
+        // Protected already (a cut-off run is found above: its password finishes it), or holding
         // items locked one by one, which stay under their own passwords. Empty
         // folders without any password line are what a failed lock left: they go
         // (with the protect, not with a check before it).
@@ -677,14 +680,15 @@ std::error_code LockEngine::Protect(const Path& root, const std::u16string& pass
         return ec;
     };
 
-    if (place.halfProtected) {
-        // Finished with the password the drive already has; any other is told
-        // the drive is half protected, not that its new password is wrong.
+    if (place.cutOff) {
+        // Finished with the password the drive already has; any other is told the
+        // drive is half protected, or protected already, not that its new password
+        // is wrong.
+        const auto refused = MakeError(place.halfProtected ? kHalfProtected : kAlreadyLocked);
         const auto stored = vault::FindRootLine(here, place.driveRoot);
-        const auto ec = stored ? Opens(stored->value, password, OldDigest::Exact, root)
-                               : MakeError(kHalfProtected);
+        const auto ec = stored ? Opens(stored->value, password, OldDigest::Exact, root) : refused;
         if (ec)
-            return ec == MakeError(kWrongPassword) ? MakeError(kHalfProtected) : ec;
+            return ec == MakeError(kWrongPassword) ? refused : ec;
     } else {
         std::u16string verifier;
         if (auto ec = NewVerifier(password, m_env.verifierCost, verifier))
@@ -732,7 +736,7 @@ std::error_code LockEngine::Protect(const Path& root, const std::u16string& pass
     }
 
     // The root is protected: what fails from here on is a warning.
-    DressRoot(here);
+    DressRoot(here, !place.programTop.empty());
     if (!m_env.records->IsLocked(place.key)) {
         m_warnings.Note(WarningStep::Records,
                         m_env.records->AddLockRecord(place.key, kProtectRoot));
@@ -748,7 +752,7 @@ std::error_code LockEngine::Protect(const Path& root, const std::u16string& pass
     return {};
 }
 
-void LockEngine::DressRoot(const fs::DriveHandle& root) {
+void LockEngine::DressRoot(const fs::DriveHandle& root, bool programOnRoot) {
     // Nothing here replaces a file of the user's: an entry of the same name that
     // could not move keeps its content. A failure to write the readme, desktop.ini
     // or the .hidden list (a full drive, a failed flush) is a warning: the root is
@@ -773,21 +777,18 @@ void LockEngine::DressRoot(const fs::DriveHandle& root) {
         }
     }
     m_warnings.Note(WarningStep::DriveFiles, root.FlushFiles(dressed));
-    // The copy of the program the drive carries: the program folder's own copy; a
-    // program that runs from a drive's copy (a KestrelVaultExt folder with no copy
-    // inside) copies its own folder.
+    // The copy of the program the drive carries, unless the program runs from a
+    // folder of this root: the drive then carries the folder the person copied.
     const Path carried = root.Anchor() / vault::kProgramFolderName;
-    Path source = program / vault::kProgramFolderName;
-    if (!fs::IsDirectory(source) && program.filename() == vault::kProgramFolderName)
-        source = program;
-    if (fs::IsDirectory(source) && fs::ResolvePath(source) != fs::ResolvePath(carried)) {
+    const auto source = vault::CarriedProgram(program);
+    if (!programOnRoot && source && fs::ResolvePath(*source) != fs::ResolvePath(carried)) {
         // A user's folder of that name that could not move keeps its files.
         std::error_code ec;
         const bool made = !root.EntryExists(carried);
         if (!made && !vault::IsProgramCopy(root, carried))
             ec = std::make_error_code(std::errc::file_exists);
         else if (!(ec = root.CreateDirectories(carried)))
-            ec = CopyFolder(root, source, carried, vault::kProgramFolderName,
+            ec = CopyFolder(root, *source, carried, vault::kProgramFolderName,
                             [this](std::uint64_t done, std::uint64_t total) {
                                 Report(ProgressStep::CopyingProgram, done, total);
                             });

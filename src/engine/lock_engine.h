@@ -51,8 +51,10 @@ class LockEngine final : public IOperation {
         std::u16string lineKey;
         std::filesystem::path programTop; // the program's folder on the root, if there
         vault::PasswordMap* lines = nullptr;
-        // A protect or unprotect cut off part-way left entries on both sides:
-        // the root's own password finishes the protect.
+        // A protect or unprotect cut off part-way left its list of moved names: the
+        // root's own password finishes the protect (the moves, the dressing, this
+        // computer's record). Half protected: some of those names are on the root.
+        bool cutOff = false;
         bool halfProtected = false;
     };
     // Everything that refuses a protect of `root` before its password is used.
@@ -87,7 +89,8 @@ class LockEngine final : public IOperation {
     std::error_code Opens(const std::u16string& stored, const std::u16string& password,
                           OldDigest rule, const std::filesystem::path& guarded);
     bool IsSystemRoot(const std::filesystem::path& root) const;
-    void DressRoot(const fs::DriveHandle& root);
+    // `programOnRoot`: the running program's folder is a top-level folder of the root.
+    void DressRoot(const fs::DriveHandle& root, bool programOnRoot);
     // Tells the front end, if it asked, how far a long step is.
     void Report(ProgressStep step, std::uint64_t done, std::uint64_t total) const;
 

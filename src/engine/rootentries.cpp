@@ -2,6 +2,7 @@
 
 #include "engine/disguiselist.h"
 #include "platform/fs.h"
+#include "support/foldercopy.h"
 #include "support/text.h"
 
 #include <string>
@@ -32,9 +33,19 @@ bool IsOwnDressing(const fs::DriveHandle& root, const DressingFile& file,
            !root.ReadFile(root.Anchor() / file.onRoot, placed, shipped.size()) && placed == shipped;
 }
 
+std::optional<Path> CarriedProgram(const Path& programFolder) {
+    if (fs::IsDirectory(programFolder / kProgramFolderName))
+        return programFolder / kProgramFolderName;
+    if (programFolder.filename() == kProgramFolderName ||
+        fs::IsRegularFile(programFolder / "qt.conf"))
+        return programFolder;
+    return std::nullopt;
+}
+
 bool IsProgramCopy(const fs::DriveHandle& drive, const Path& folder) {
     for (const char* program : kProgramFiles) {
-        if (drive.IsRegularFile(folder / program))
+        if (drive.IsRegularFile(folder / program) ||
+            drive.IsRegularFile(folder / (std::string(program) + kCopyTwinSuffix)))
             return true;
     }
     return false;

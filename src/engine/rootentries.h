@@ -5,6 +5,8 @@
 #include "engine/vaultpaths.h"
 #include "platform/drivehandle.h"
 
+#include <optional>
+
 namespace sr::vault {
 
 // A file protection places on the root, and the file of the program folder it is
@@ -29,7 +31,16 @@ bool IsOwnDressing(const fs::DriveHandle& root, const DressingFile& file,
 inline constexpr const char* kProgramFiles[] = {"Strongroom", "Strongroom.exe", "strongroom-cli",
                                                 "strongroom-cli.exe"};
 
-// True for a folder that is a copy of the program: it holds one of the programs.
+// The folder a protected drive gets as its copy of the program running from
+// `programFolder`: a "KestrelVaultExt" folder inside it (a program folder laid out
+// with its copy inside), or else the program folder itself when it is one laid out
+// to be carried: named "KestrelVaultExt", or under any name holding the settings
+// that let its programs find what it carries (qt.conf). A folder the programs
+// were built in is neither, and nothing is copied from it.
+std::optional<Path> CarriedProgram(const Path& programFolder);
+
+// True for a folder that is a copy of the program: it holds one of the programs, or
+// the twin of one that a copy cut off left.
 // A folder of the program folder's name without one is a user's, which protection
 // hides like any other entry and never copies into.
 bool IsProgramCopy(const fs::DriveHandle& drive, const Path& folder);

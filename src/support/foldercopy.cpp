@@ -50,7 +50,7 @@ std::error_code ListChanges(const fs::DriveHandle& drive, const std::filesystem:
         case fs::EntryKind::File:
             if (!IsUnchangedCopy(drive, from, to)) {
                 auto twin = to;
-                twin += ".kvltnew";
+                twin += kCopyTwinSuffix;
                 changes.push_back({from, to, twin});
             }
             break;

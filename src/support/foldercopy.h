@@ -10,6 +10,9 @@
 
 namespace sr {
 
+// The suffix of the twin a changed file is copied to before it replaces the old one.
+inline constexpr const char* kCopyTwinSuffix = ".kvltnew";
+
 // Copies the tree below `source` into `destination` (which the caller created) on
 // `drive`, leaving out a subfolder named `skip`; nothing is written through a link
 // or into another file system there, and links in `source` are not the program's

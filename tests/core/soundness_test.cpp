@@ -495,3 +495,61 @@ TEST(Soundness, EveryProtectedDriveCarriesTheWholeProgram) {
     ASSERT_EQ(world.Run(4, first, u"pw"), 0);
     EXPECT_EQ(ReadText(first / "a"), "a");
 }
+
+// A program folder laid out to be carried is itself the copy, carried once: under
+// any name it copies itself onto another drive; on its own drive it stays what the
+// person copied, with no second copy beside it. A folder the program was built in
+// copies nothing. A protect cut off while it copied is finished by protecting
+// again with the drive's password, which also writes this computer's record.
+TEST(Soundness, TheProgramFolderIsCarriedOnce) {
+    World world(2);
+    const auto first = world.drive();
+    const auto second = world.drive(1);
+    WriteText(first / "a", "a");
+    WriteText(second / "b", "b");
+    const auto laidOut = first / "Tools";
+    WriteText(laidOut / "strongroom-cli", "program");
+    WriteText(laidOut / "qt.conf", "[Paths]");
+    WriteText(laidOut / "lib" / "libQt6Core.so.6", "qt");
+    CRecordManager records(world.temp.path() / "carried-appdata", *world.language);
+    const auto protectFrom = [&](const Path& program, const Path& root,
+                                 const std::u16string& password) {
+        EngineEnvironment env{&world.volumes, &records, world.language.get(),
+                              program,        {},       test::kTestVerifierCost};
+        COperation facade(env);
+        auto path = root;
+        return test::Outcome{facade.Lock(path, password, kProtectRoot)};
+    };
+
+    ASSERT_EQ(protectFrom(laidOut, second, u"pw"), 0);
+    EXPECT_EQ(ReadText(second / "KestrelVaultExt" / "lib" / "libQt6Core.so.6"), "qt");
+    EXPECT_FALSE(fs::Exists(second / "KestrelVaultExt" / "KestrelVaultExt"));
+    ASSERT_EQ(protectFrom(laidOut, first, u"pw"), 0);
+    EXPECT_FALSE(fs::Exists(first / "a"));
+    EXPECT_EQ(ReadText(laidOut / "strongroom-cli"), "program");
+    EXPECT_FALSE(fs::Exists(first / "KestrelVaultExt"));
+    ASSERT_EQ(world.Run(4, first, u"pw"), 0);
+
+    const auto built = world.temp.path() / "build";
+    WriteText(built / "strongroom-cli", "program");
+    ASSERT_EQ(world.Run(4, second, u"pw"), 0);
+    std::filesystem::remove_all(second / "KestrelVaultExt");
+    ASSERT_EQ(protectFrom(built, second, u"pw"), 0);
+    EXPECT_FALSE(fs::Exists(second / "KestrelVaultExt"));
+    ASSERT_EQ(protectFrom(built, second, u"pw"), 1001);
+
+    // Cut off while it copied: the list of moved names is still there, a file of the
+    // copy has only its twin, and this computer has no record.
+    const auto key = *text::PathToUtf16(second);
+    ASSERT_FALSE(records.AddLockRecord(key, kUnprotectRoot));
+    ASSERT_FALSE(vault::WriteMoveList(fs::DriveHandle(second), {"b"}));
+    WriteText(second / "KestrelVaultExt" / "strongroom-cli.kvltnew", "prog");
+    ASSERT_EQ(protectFrom(laidOut, second, u"other"), 1001);
+    ASSERT_EQ(protectFrom(laidOut, second, u"pw"), 0);
+    EXPECT_EQ(ReadText(second / "KestrelVaultExt" / "strongroom-cli"), "program");
+    EXPECT_FALSE(fs::Exists(second / "KestrelVaultExt" / "strongroom-cli.kvltnew"));
+    EXPECT_FALSE(fs::Exists(second / vault::MoveListPath()));
+    EXPECT_TRUE(records.IsLocked(key));
+    ASSERT_EQ(world.Run(4, second, u"pw"), 0);
+    EXPECT_EQ(ReadText(second / "b"), "b");
+}

@@ -8,6 +8,7 @@
 #include "engine/vault.h"
 #include "engine/vaultpaths.h"
 #include "platform/disks.h"
+#include "support/text.h"
 
 #include <deque>
 #include <gtest/gtest.h>
@@ -188,13 +189,23 @@ TEST_F(ToolTest, SaysWhatHappenedWhereItIsNotRoutine) {
         << run.err;
     run = Run({"lock", root.string(), "--password-stdin"}, {"pw"});
     EXPECT_NE(run.err.find(Text("Messages/MSG0131")), std::string::npos) << run.err;
-    // A list of the names being moved with one of them on the root: an unprotect
-    // was cut off part-way, and the drive is half protected. Another password is
-    // told so; the drive's own finishes the protect.
+    // A list of the names being moved, all in the vault, and no record of this
+    // computer's: a protect was cut off after its moves. Another password is told
+    // the drive is protected; the drive's own finishes the protect.
     const fs::DriveHandle drive(root);
     ASSERT_FALSE(vault::WriteMoveList(drive, {"a.txt"}));
-    run = Run({"protect", root.string(), "--password-stdin"}, {"pw"});
+    const auto key = *text::PathToUtf16(root);
+    ASSERT_FALSE(world.records().AddLockRecord(key, kUnprotectRoot));
+    run = Run({"protect", root.string(), "--password-stdin"}, {"another"});
     EXPECT_NE(run.err.find(Text("Messages/MSG0117")), std::string::npos) << run.err;
+    EXPECT_FALSE(world.records().IsLocked(key));
+    ASSERT_EQ(Run({"protect", root.string(), "--password-stdin"}, {"pw"}).status,
+              cli::kExitSuccess);
+    EXPECT_TRUE(world.records().IsLocked(key));
+    EXPECT_FALSE(std::filesystem::exists(root / vault::MoveListPath()));
+    // With one of them on the root, an unprotect was cut off part-way, and the
+    // drive is half protected: another password is told so.
+    ASSERT_FALSE(vault::WriteMoveList(drive, {"a.txt"}));
     std::filesystem::rename(root / vault::VaultPath() / "a.txt", root / "a.txt");
     run = Run({"protect", root.string(), "--password-stdin"}, {"another"});
     EXPECT_NE(run.err.find(Text("Messages2/MSG0162")), std::string::npos) << run.err;

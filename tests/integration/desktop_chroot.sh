@@ -105,7 +105,7 @@ run_suite() {
   printf 'pw\n' | in_desktop /opt/strongroom/strongroom-cli --password-stdin protect /media/stick ||
     fail "protect from the program folder"
   [ ! -e "$ROOT/media/stick/Photos" ] || fail "the drive's content stayed in view"
-  diff -r "$BUNDLE/KestrelVaultExt" "$ROOT/media/stick/KestrelVaultExt" >/dev/null ||
+  diff -r "$BUNDLE" "$ROOT/media/stick/KestrelVaultExt" >/dev/null ||
     fail "the copy of the program left on the drive is not the whole program"
   printf 'pw\n' | in_desktop /media/stick/KestrelVaultExt/strongroom-cli --password-stdin \
     unprotect /media/stick || fail "unprotect with the copy on the drive"
