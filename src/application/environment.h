@@ -1,7 +1,7 @@
 // The environment the running program's engines work in.
 #pragma once
 
-#include "operation/operation.h"
+#include "engine/environment.h"
 
 namespace sr {
 

@@ -2,6 +2,7 @@
 // executed once, its error text kept for the caller.
 #pragma once
 
+#include "engine/environment.h"
 #include "operation/codes.h"
 #include "operation/operation.h"
 #include "records/records.h"

@@ -2,6 +2,7 @@
 // the file manager shows a system object in its place, and renames it back.
 #pragma once
 
+#include "engine/environment.h"
 #include "engine/vault.h"
 #include "operation/codes.h"
 #include "operation/operation.h"

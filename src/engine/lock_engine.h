@@ -2,6 +2,7 @@
 // Every move is a rename within one volume; nothing is copied or enciphered.
 #pragma once
 
+#include "engine/environment.h"
 #include "engine/linechange.h"
 #include "engine/vault.h"
 #include "operation/codes.h"

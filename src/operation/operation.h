@@ -1,49 +1,21 @@
-// The operation interface every engine implements, and what an engine needs from
-// the rest of the program. Tests hand engines their own environment.
+// The operation interface every engine implements, and the long steps it reports.
 #pragma once
 
 #include "operation/codes.h"
-#include "passwords/verifier.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <system_error>
-#include <vector>
 
 namespace sr {
-
-class CLanguageManager;
-class CRecordManager;
-namespace platform {
-class VolumeTable;
-}
 
 // The long steps an operation reports while it works.
 enum class ProgressStep { MovingEntries, CopyingProgram };
 // Told how far a step is (`done` of `total`), as often as it moves on; the front
 // end decides how often to show it.
 using Progress = std::function<void(ProgressStep step, std::uint64_t done, std::uint64_t total)>;
-
-struct EngineEnvironment {
-    const platform::VolumeTable* volumes;
-    CRecordManager* records;
-    const CLanguageManager* language;
-    // The folder of the running program: the files a protected root carries come
-    // from here, and its top-level folder on a root is never moved.
-    std::filesystem::path programFolder;
-    // Folders whose drive, or any ancestor of which, is never protected whole.
-    std::vector<std::filesystem::path> systemFolders;
-    // The cost of the verifiers new password lines get (lowered by the tests only).
-    VerifierCost verifierCost = ProgramVerifierCost();
-    // Registers the marker file type before a lock, so the markers it leaves open
-    // the program; the running program's does, a test's leaves the user's file
-    // types alone.
-    void (*registerMarkerType)() = nullptr;
-    // Told of the long steps; none by default.
-    Progress progress = {};
-};
 
 class IOperation {
   public:
