@@ -1,5 +1,7 @@
 // The lock engine: locks and unlocks single items, protects and unprotects roots.
 // Every move is a rename within one volume; nothing is copied or enciphered.
+// lock_items.cpp holds the single items, lock_roots.cpp the roots, lock_password.cpp
+// the password changes, and lock_engine.cpp what they share.
 #pragma once
 
 #include "engine/environment.h"

@@ -88,6 +88,10 @@ class Context:
             f.write(b"outside the drive")
         self.audit = os.path.join(work, "stateful-audit.txt")
         self.sequences = self.steps = self.runs = 0
+        # An older program may lack a command: its rule is left out, so the rest of
+        # the machine still runs against it.
+        usage = subprocess.run([tool.cli, "--help"], capture_output=True, text=True).stdout
+        self.commands = set(re.findall(r"^  (\w+) ", usage, re.M))
 
 
 class DriveMachine(RuleBasedStateMachine):
@@ -467,7 +471,7 @@ class DriveMachine(RuleBasedStateMachine):
             "done" if not self.hidden(rel) and not moved else "either"
         self.operate(["restore", self.on_disk(rel)], password, expect, effect, kill)
 
-    @precondition(lambda self: self.pending is None and (
+    @precondition(lambda self: self.pending is None and "passwd" in self.ctx.commands and (
         self.protected is not None or self.locked or self.disguised))
     @rule(which=st.integers(0, 20), choice=st.sampled_from(["right", "wrong", "other"]),
           new=st.sampled_from(PASSWORDS))
