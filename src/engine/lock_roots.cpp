@@ -295,7 +295,12 @@ void LockEngine::DressRoot(const fs::DriveHandle& root, bool programOnRoot) {
     std::vector<Path> dressed;
     for (const auto& file : vault::kDressing) {
         const Path placed = root.Anchor() / file.onRoot;
-        if (!fs::Exists(program / file.source) || root.EntryExists(placed))
+        if (!fs::Exists(program / file.source))
+            continue;
+        // A user's file of that name stays; the program's own, cut short, is written anew.
+        bool whole = false;
+        if (root.EntryExists(placed) && (!vault::IsOwnDressing(root, file, program, &whole) ||
+                                         whole || root.DeleteFile(placed)))
             continue;
         // A copy cut short (a full drive) is not the program's own and would stay.
         if (auto ec = root.CopyFile(program / file.source, placed, false)) {

@@ -23,19 +23,48 @@ bool IsSystemEntry(const Path& name) {
            native.starts_with(Path(".Trash-").native());
 }
 
+// How deep the program folder's own folders go (plugins/platforms).
+constexpr int kProgramFolderDepth = 3;
+
+// True for a folder that holds nothing but copy twins and folders of the same kind,
+// `depth` levels down at most: the start of a copy of the program, cut off.
+bool HoldsOnlyTwins(const fs::DriveHandle& drive, const Path& folder, int depth) {
+    std::vector<fs::DirEntry> entries;
+    if (drive.ListDirectory(folder, entries))
+        return false;
+    for (const auto& entry : entries) {
+        const bool twin = entry.kind == fs::EntryKind::File &&
+                          Path(entry.name).native().ends_with(Path(kCopyTwinSuffix).native());
+        if (!twin && (entry.kind != fs::EntryKind::Directory || depth == 0 ||
+                      !HoldsOnlyTwins(drive, folder / entry.name, depth - 1)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
-bool IsOwnDressing(const fs::DriveHandle& root, const DressingFile& file,
-                   const Path& programFolder) {
+bool IsOwnDressing(const fs::DriveHandle& root, const DressingFile& file, const Path& programFolder,
+                   bool* whole) {
     // Only as much of the placed file is read as the shipped one holds.
     std::string placed, shipped;
-    return !fs::ReadFile(programFolder / file.source, shipped) &&
-           !root.ReadFile(root.Anchor() / file.onRoot, placed, shipped.size()) && placed == shipped;
+    if (fs::ReadFile(programFolder / file.source, shipped) ||
+        root.ReadFile(root.Anchor() / file.onRoot, placed, shipped.size()) ||
+        !shipped.starts_with(placed))
+        return false;
+    if (whole)
+        *whole = placed.size() == shipped.size();
+    return true;
 }
 
 std::optional<Path> CarriedProgram(const Path& programFolder) {
-    if (fs::IsDirectory(programFolder / kProgramFolderName))
-        return programFolder / kProgramFolderName;
+    // A link of that name is not followed: it may lead anywhere, the drive too.
+    std::vector<fs::DirEntry> entries;
+    (void)fs::ListDirectory(programFolder, entries);
+    for (const auto& entry : entries) {
+        if (Path(entry.name) == kProgramFolderName && entry.kind == fs::EntryKind::Directory)
+            return programFolder / kProgramFolderName;
+    }
     if (programFolder.filename() == kProgramFolderName ||
         fs::IsRegularFile(programFolder / "qt.conf"))
         return programFolder;
@@ -48,7 +77,7 @@ bool IsProgramCopy(const fs::DriveHandle& drive, const Path& folder) {
             drive.IsRegularFile(folder / (std::string(program) + kCopyTwinSuffix)))
             return true;
     }
-    return false;
+    return HoldsOnlyTwins(drive, folder, kProgramFolderDepth);
 }
 
 bool HasRecyclerName(const Path& name) {

@@ -22,10 +22,11 @@ inline constexpr DressingFile kDressing[] = {
 inline constexpr const char* kDesktopIni = "desktop.ini";
 
 // True when the file at `root` holds the same bytes as the copy the program
-// ships: only then is it the program's to leave in place or to delete, never a
-// user's file of that name.
-bool IsOwnDressing(const fs::DriveHandle& root, const DressingFile& file,
-                   const Path& programFolder);
+// ships, or a beginning of them (a copy cut off while it was written): only then is
+// it the program's to complete, leave in place or delete, never a user's file of
+// that name. `whole` is told whether it holds all of them.
+bool IsOwnDressing(const fs::DriveHandle& root, const DressingFile& file, const Path& programFolder,
+                   bool* whole = nullptr);
 
 // The programs a copy of the program folder carries, for either system.
 inline constexpr const char* kProgramFiles[] = {"Strongroom", "Strongroom.exe", "strongroom-cli",
@@ -39,8 +40,9 @@ inline constexpr const char* kProgramFiles[] = {"Strongroom", "Strongroom.exe", 
 // were built in is neither, and nothing is copied from it.
 std::optional<Path> CarriedProgram(const Path& programFolder);
 
-// True for a folder that is a copy of the program: it holds one of the programs, or
-// the twin of one that a copy cut off left.
+// True for a folder that is a copy of the program: it holds one of the programs or
+// the twin of one, or (a first copy cut off before it wrote a program) nothing but
+// folders and twins.
 // A folder of the program folder's name without one is a user's, which protection
 // hides like any other entry and never copies into.
 bool IsProgramCopy(const fs::DriveHandle& drive, const Path& folder);

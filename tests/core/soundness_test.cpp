@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -552,4 +553,68 @@ TEST(Soundness, TheProgramFolderIsCarriedOnce) {
     EXPECT_TRUE(records.IsLocked(key));
     ASSERT_EQ(world.Run(4, second, u"pw"), 0);
     EXPECT_EQ(ReadText(second / "b"), "b");
+}
+
+// What a protect cut off while it dressed the root left is the program's own: a
+// readme cut short and a copy of the program cut off before its first program are
+// completed by the protect that finishes it, and nothing of them comes back among
+// the person's entries. A link where an older program folder keeps its copy is not
+// followed.
+TEST(Soundness, WhatACutOffDressingLeftIsTheProgramsOwn) {
+    World world;
+    const auto root = world.drive();
+    WriteText(root / "a", "a");
+    ASSERT_EQ(world.Run(2, root, u"pw"), 0);
+    const auto readme = ReadText(root / "ZUDUzurede-Readme.txt");
+    const auto cutOff = [&] {
+        ASSERT_FALSE(vault::WriteMoveList(fs::DriveHandle(root), {"a"}));
+        ASSERT_FALSE(world.records().AddLockRecord(*text::PathToUtf16(root), kUnprotectRoot));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> leave;
+    } kCases[] = {
+        {"an empty readme", [&] { WriteText(root / "ZUDUzurede-Readme.txt", ""); }},
+        {"half a readme",
+         [&] { WriteText(root / "ZUDUzurede-Readme.txt", readme.substr(0, readme.size() / 2)); }},
+        {"a copy of folders and a twin",
+         [&] {
+             std::filesystem::remove_all(root / "KestrelVaultExt");
+             std::filesystem::create_directories(root / "KestrelVaultExt" / "Languages" / "x");
+             WriteText(root / "KestrelVaultExt" / "payload.txt.kvltnew", "");
+         }},
+        {"an empty copy",
+         [&] {
+             std::filesystem::remove_all(root / "KestrelVaultExt");
+             std::filesystem::create_directories(root / "KestrelVaultExt");
+         }},
+    };
+    for (const auto& c : kCases) {
+        c.leave();
+        cutOff();
+        ASSERT_EQ(world.Run(2, root, u"pw"), 0) << c.what;
+        EXPECT_EQ(ReadText(root / "ZUDUzurede-Readme.txt"), readme) << c.what;
+        EXPECT_EQ(ReadText(root / "KestrelVaultExt" / "payload.txt"), "payload") << c.what;
+        EXPECT_FALSE(fs::Exists(root / "KestrelVaultExt" / "payload.txt.kvltnew")) << c.what;
+    }
+    ASSERT_EQ(world.Run(4, root, u"pw"), 0);
+    auto top = TopLevel(root);
+    std::erase(top, ".hidden");
+    EXPECT_EQ(top, (std::vector<std::string>{"KestrelVaultExt", "a"}));
+
+    // An older program folder whose copy is a link to the drive itself.
+    const auto older = world.temp.path() / "older";
+    WriteText(older / "strongroom-cli", "program");
+    std::filesystem::remove_all(root / "KestrelVaultExt");
+    if (!test::TryCreateSymlink(root, older / "KestrelVaultExt"))
+        return;
+    CRecordManager records(world.temp.path() / "older-appdata", *world.language);
+    EngineEnvironment env{&world.volumes, &records, world.language.get(),
+                          older,          {},       test::kTestVerifierCost};
+    COperation facade(env);
+    auto path = root;
+    ASSERT_EQ(test::Outcome{facade.Lock(path, u"pw", kProtectRoot)}, 0);
+    EXPECT_FALSE(fs::EntryExists(root / "KestrelVaultExt"));
+    ASSERT_EQ(world.Run(4, root, u"pw"), 0);
+    EXPECT_EQ(ReadText(root / "a"), "a");
 }
