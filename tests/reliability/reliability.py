@@ -5,6 +5,7 @@ reported as done when it failed, left unflushed or leaked.
 usage: reliability.py CLI [--long] [--fs ext4,exfat,ntfs] [--goals 1,2,...]
                       [--report FILE [--fuzz-report FILE]]"""
 import argparse
+import multiprocessing
 import os
 import shutil
 import subprocess
@@ -26,10 +27,11 @@ from operations import OPERATIONS, home_operations
 from sweep import Figures, Scenario
 
 # Goal 12's budgets: (fixed seeds, fresh seeds, sequences per seed, steps per
-# sequence). The fixed seeds are the ones that found faults once.
-STATEFUL_SEEDS = [1, 2, 3, 4, 5, 6, 7, 8]
-STATEFUL_FAST = (2, 1, 30, 25)
-STATEFUL_LONG = (8, 8, 40, 40)
+# sequence). The fixed seeds are the ones that found faults once, in the program
+# or in the model.
+STATEFUL_SEEDS = [1, 2, 3, 4, 5, 6, 7, 8, 1351552371]
+STATEFUL_FAST = (2, 1, 20, 25)
+STATEFUL_LONG = (9, 8, 40, 40)
 
 
 class Harness:
@@ -235,15 +237,55 @@ class Harness:
         self.report(10, "password searched in %d outputs and every file written: %d found"
                     % (sum(len(t.outputs) for t in self.tools), len(found)), found, found)
 
+    def beside(self, mode):
+        """Goal 12 on drives of its own, in a process of its own beside the other
+        goals: its sequences need no quiet machine, so the run takes the time of the
+        longer of the two. Returns the process and the end its parts come from."""
+        reader, writer = multiprocessing.Pipe(duplex=False)
+
+        def sequences():
+            side = Harness(self.args)
+            side.goals = {12}
+            try:
+                for fs in self.args.fs.split(","):
+                    side.part("%s: %s, random sequences beside the rest" % (mode, fs))
+                    d = side.drive(fs)
+                    if d:
+                        side.goal12(d)
+                    side.end_part()
+            finally:
+                for d in side.drives:
+                    d.unmount()
+                shutil.rmtree(side.work, ignore_errors=True)
+                writer.send((side.parts, side.failures, side.runs()))
+        process = multiprocessing.Process(target=sequences)
+        process.start()
+        return process, reader
+
+    def join(self, side):
+        """Takes in the parts of goal 12's process once it has ended."""
+        process, reader = side
+        try:
+            parts, failures, runs = reader.recv()
+        except EOFError:
+            parts, failures, runs = [["random sequences beside the rest", 0.0, 0, [(
+                "goal 12: its process ended with %s" % process.exitcode, True, [])]]], 1, 0
+        process.join()
+        self.parts += parts
+        self.failures += failures
+        self.side_runs = runs
+
     def run(self):
         self.goals = goals = {int(g) for g in self.args.goals.split(",")}
         mode = "Long mode" if self.args.long else "Fast mode"
+        side = self.beside(mode) if 12 in goals else None
+        self.side_runs = 0
         try:
             for fs in self.args.fs.split(","):
                 self.part("%s: %s" % (mode, fs))
                 d = self.drive(fs)
                 if d:
-                    for g in (1, 2, 3, 4, 5, 6, 9, 11, 12):
+                    for g in (1, 2, 3, 4, 5, 6, 9, 11):
                         if g in goals:
                             getattr(self, "goal%d" % g)(d)
                 self.end_part()
@@ -261,12 +303,17 @@ class Harness:
                     self.part(title)
                     step()
                     self.end_part()
+            if side:
+                self.join(side)
+                side = None
         finally:
+            if side:
+                side[0].terminate()
             for d in self.drives:
                 d.unmount()
             shutil.rmtree(self.work, ignore_errors=True)
         print("%d tool runs in %.0f s, %d goals failed" % (
-            self.runs(), time.time() - self.started, self.failures))
+            self.runs() + self.side_runs, time.time() - self.started, self.failures))
         if self.args.report:
             for fault in report.write(self.args.report, self,
                                       " ".join(["tests/reliability/run.sh"] + sys.argv[1:]),

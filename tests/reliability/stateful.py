@@ -109,7 +109,9 @@ class DriveMachine(RuleBasedStateMachine):
         self.canary_before = content.manifest(c.canary)[0]
         self.protected = None  # the drive's password while it is protected
         self.vaulted = set()  # the names protect took from the top
-        self.protect_record = None  # the path this computer's record of it names
+        # The places this computer's records name the drive protected at: one per
+        # place it was protected at, kept while the drive there shows protected.
+        self.protect_records = set()
         self.locked = {}  # item -> [password, marker or None, record's path]
         self.disguised = {}  # folder -> [password, its name now, record's path]
         self.pending = None  # (args, password, expect, effect) of a killed run
@@ -383,7 +385,7 @@ class DriveMachine(RuleBasedStateMachine):
     def protect(self, password, kill):
         def effect():
             self.protected = password
-            self.protect_record = self.root
+            self.protect_records.add(self.root)
             self.vaulted = {p.split("/")[0] for p in list(self.content) + self.markers()
                             if not self.hidden(p)} - {".hidden"}
         ordinary = not self.locked and not self.disguised
@@ -399,6 +401,7 @@ class DriveMachine(RuleBasedStateMachine):
         def effect():
             self.protected = None
             self.vaulted = set()
+            self.protect_records.discard(self.root)
         expect = "done" if self.protected is not None and password == right else "refused"
         self.operate(["unprotect", ""], password, expect, effect, kill)
 
@@ -416,8 +419,10 @@ class DriveMachine(RuleBasedStateMachine):
                                 os.path.join(self.root, rel)]
         nested = any(below(rel, i) or below(i, rel) for i in
                      list(self.locked) + list(self.disguised))
-        expect = "either" if nested or self.content[rel][0] not in "fd" or \
-            self.protected is not None else "done"
+        # A marker's name is the item's and ".kvlt": past 255 bytes no file system holds it.
+        no_marker_name = marker and len(os.path.basename(rel).encode()) + 5 > 255
+        expect = "refused" if no_marker_name else "either" if nested or \
+            self.content[rel][0] not in "fd" or self.protected is not None else "done"
         self.operate(["lock", rel] + ([] if marker else ["--no-marker"]), password, expect,
                      effect, kill)
 
@@ -512,11 +517,18 @@ class DriveMachine(RuleBasedStateMachine):
             return  # the invariants check that nothing changed
         saved = (dict(self.content), set(self.mirrors), self.protected, set(self.vaulted),
                  {k: list(v) for k, v in self.locked.items()},
-                 {k: list(v) for k, v in self.disguised.items()})
-        effect()
-        if self.expected_view() != self.actual_view():
+                 {k: list(v) for k, v in self.disguised.items()}, set(self.protect_records))
+        # Whether the killed run took effect: an effect that finds nothing of it (a
+        # disguise without its new name) did not; what the drive shows cannot tell
+        # whether a hidden item was touched, and status decides that.
+        try:
+            effect()
+            took = self.expected_view() == self.actual_view() and not self.status_mismatch()
+        except Violation:
+            took = False
+        if not took:
             (self.content, self.mirrors, self.protected, self.vaulted, self.locked,
-             self.disguised) = saved
+             self.disguised, self.protect_records) = saved
             if expect == "done":
                 raise self.violation("%s, run again after a kill, failed and did not finish: %s"
                                 % (args[0], (result.out + result.err).strip()))
@@ -670,28 +682,34 @@ class DriveMachine(RuleBasedStateMachine):
 
     @invariant()
     def status_agrees(self):
-        if self.pending is not None:
-            return
+        if self.pending is None:
+            mismatch = self.status_mismatch()
+            if mismatch:
+                raise self.violation(mismatch)
+
+    def status_mismatch(self):
+        """How `status` disagrees with the model; None when it agrees."""
         result = self.ctx.tool.run(self.ctx.d, ["status", "--json", self.root])
         try:
             listing = json.loads(result.out)
         except ValueError:
-            raise self.violation("status --json is not JSON: %r" % result.out[:200])
+            return "status --json is not JSON: %r" % result.out[:200]
         here = lambda path: below(path, self.root)  # noqa: E731
         locked = {r["path"] for r in listing["locked"] if here(r["path"])}
         disguised = {r["path"] for r in listing["disguised"] if here(r["path"])}
         want = {record for _, _, record in self.locked.values() if here(record)}
-        if self.protected is not None and self.protect_record == self.root:
+        if self.protected is None:
+            self.protect_records.discard(self.root)  # status drops a record out of date
+        elif self.root in self.protect_records:
             want.add(self.root)
         want_disguised = {record for _, _, record in self.disguised.values()
                           if record and here(record)}
         if listing.get("protected") != (self.protected is not None):
-            raise self.violation("status says %sprotected" % ("" if listing.get("protected")
-                                                             else "not "))
+            return "status says %sprotected" % ("" if listing.get("protected") else "not ")
         if locked != want or disguised != want_disguised:
-            raise self.violation("status lists locked %s, disguised %s; expected %s, %s"
-                            % (sorted(locked), sorted(disguised), sorted(want),
-                               sorted(want_disguised)))
+            return "status lists locked %s, disguised %s; expected %s, %s" % (
+                sorted(locked), sorted(disguised), sorted(want), sorted(want_disguised))
+        return None
 
     @invariant()
     def nothing_outside_changed(self):
