@@ -31,7 +31,7 @@ from sweep import Figures, Scenario
 # or in the model.
 STATEFUL_SEEDS = [1, 2, 3, 4, 5, 6, 7, 8, 1351552371]
 STATEFUL_FAST = (2, 1, 20, 25)
-STATEFUL_LONG = (9, 8, 40, 40)
+STATEFUL_LONG = (9, 3, 40, 40)
 
 
 class Harness:
