@@ -42,9 +42,7 @@ std::optional<Path> WithoutDisguiseSuffix(const Path& path) {
 
 std::error_code ReadDisguiseList(const fs::DriveHandle& drive, PasswordMap& lines, Path* unusable) {
     for (const auto& file : {ListPath(drive), TwinPath(drive)}) {
-        if (!drive.EntryExists(file))
-            continue;
-        if (const auto size = drive.RegularFileSize(file); !size || *size > kPasswordFileLimit) {
+        if (IsUnusableDriveFile(drive, file, kPasswordFileLimit)) {
             if (unusable)
                 *unusable = file;
             return MakeError(kUnusableDriveFile);

@@ -42,6 +42,12 @@ std::u16string DriveKey(const Path& root);
 inline constexpr std::uint64_t kPasswordFileLimit = 16ull << 20;
 inline constexpr std::uint64_t kMoveListLimit = 16ull << 20;
 
+// True for a file of the program's on a drive that is there and no plain file, or
+// larger than `limit`. A check made before the operation's locks reads while other
+// copies replace such files through twins: a file that vanishes meanwhile is not
+// there, and one caught between two names is looked at again.
+bool IsUnusableDriveFile(const fs::DriveHandle& drive, const Path& file, std::uint64_t limit);
+
 // Refuses a vault whose folders are links, files or mount points: each existing
 // vault folder must be a real folder on the root's own file system
 // (kDamagedVault). Refuses one whose password file or move list (or their twins)
