@@ -265,6 +265,14 @@ class DriveMachine(RuleBasedStateMachine):
                         self.content[new + p[len(gone):]] = d
                     break
 
+    def nested(self, rel):
+        """True when `rel` holds, lies in or is a locked or disguised item, as the
+        drive compares names: on one that ignores case, names that differ only in
+        case are the same."""
+        fold = (lambda p: p.lower()) if self.ctx.d.fs in ("exfat", "ntfs") else (lambda p: p)
+        return any(below(fold(rel), fold(i)) or below(fold(i), fold(rel))
+                   for i in list(self.locked) + list(self.disguised))
+
     def item_path(self, item):
         """What names a locked item to the tool: its marker, else its place."""
         return self.locked[item][1] or item
@@ -417,8 +425,7 @@ class DriveMachine(RuleBasedStateMachine):
         def effect():
             self.locked[rel] = [password, rel + ".kvlt" if marker else None,
                                 os.path.join(self.root, rel)]
-        nested = any(below(rel, i) or below(i, rel) for i in
-                     list(self.locked) + list(self.disguised))
+        nested = self.nested(rel)
         # A marker's name is the item's and ".kvlt": past 255 bytes no file system holds it.
         no_marker_name = marker and len(os.path.basename(rel).encode()) + 5 > 255
         expect = "refused" if no_marker_name else "either" if nested or \
@@ -459,8 +466,10 @@ class DriveMachine(RuleBasedStateMachine):
             if name is None:
                 raise self.violation("disguise said done, and %s has no new name" % rel)
             self.disguised[rel] = [password, name, os.path.join(self.root, rel)]
-        self.operate(["disguise", rel, "--as", as_type], password,
-                     "done" if self.protected is None else "either", effect, kill)
+        # A disguised folder's path goes into a list whose fields a semicolon separates.
+        expect = "refused" if ";" in rel else "either" if self.protected is not None or \
+            self.nested(rel) else "done"
+        self.operate(["disguise", rel, "--as", as_type], password, expect, effect, kill)
 
     @precondition(lambda self: self.pending is None and self.disguised)
     @rule(item=st.integers(0, 20), choice=CHOICES, kill=KILLS)
